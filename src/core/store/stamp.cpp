@@ -1,0 +1,155 @@
+#include "core/store/stamp.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kestro {
+
+namespace {
+
+std::string twoDigits(int n) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+std::string fourDigits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", n);
+    return buf;
+}
+
+std::string groupThousands(std::uint64_t whole, const std::string& separator) {
+    std::string digits = std::to_string(whole);
+    std::string out;
+    const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    out.append(digits, 0, lead);
+    for (std::size_t i = lead; i < digits.size(); i += 3) {
+        out += separator;
+        out.append(digits, i, 3);
+    }
+    return out;
+}
+
+// "#,##0.00" followed by the unit.
+std::string formatTwoDecimals(double value, const char* unit, const LocaleFormat& locale) {
+    const auto cents = static_cast<std::uint64_t>(std::llround(value * 100.0));
+    return groupThousands(cents / 100, locale.thousandsSeparator()) + locale.decimalSeparator() +
+           twoDigits(static_cast<int>(cents % 100)) + " " + unit;
+}
+
+int stampSeconds(std::string_view stamp) {
+    return toInt(copyText(stamp, static_cast<long>(stamp.size()) - 4, 2));
+}
+
+std::string withoutSeconds(std::string_view stamp) {
+    std::string s(stamp);
+    const long at = static_cast<long>(s.size()) - 5;  // 1-based position of ":ss"
+    if (at >= 1 && at <= static_cast<long>(s.size())) {
+        s.erase(static_cast<std::size_t>(at - 1), 3);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string_view copyText(std::string_view text, long index, long count) {
+    const long start = index < 1 ? 0 : index - 1;
+    if (count <= 0 || start >= static_cast<long>(text.size())) {
+        return {};
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+}
+
+int toInt(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) {
+        throw ConversionError("'" + std::string(digits) + "' is not a valid integer value");
+    }
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            throw ConversionError("'" + std::string(digits) + "' is not a valid integer value");
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string formatDate(const LocalDateTime& t) {
+    return fourDigits(t.year) + "/" + twoDigits(t.month) + "/" + twoDigits(t.day);
+}
+
+std::string formatTime12(const LocalDateTime& t) {
+    const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    return twoDigits(hour12) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second) +
+           (t.hour < 12 ? " am" : " pm");
+}
+
+std::string formatStamp(const LocalDateTime& t) { return formatDate(t) + ", " + formatTime12(t); }
+
+std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay) {
+    int month = today.month + 1;
+    int year = today.year;
+    if (month == 13) {
+        month = 1;
+        ++year;
+    }
+    return fourDigits(year) + "/" + twoDigits(month) + "/" + twoDigits(static_cast<int>(startingDay));
+}
+
+bool isValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = month == 2 && leap ? 29 : kDays[month - 1];
+    return day <= last;
+}
+
+int GetStartSeconds(std::string_view stamp) {
+    const int s = stampSeconds(stamp);
+    return s >= 1 && s <= 59 ? 60 - s : 0;
+}
+
+int GetEndSeconds(std::string_view stamp) {
+    const int s = stampSeconds(stamp);
+    return s >= 1 && s <= 59 ? s : 0;
+}
+
+bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b) {
+    return withoutSeconds(a) == withoutSeconds(b);
+}
+
+std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale) {
+    const int year = toInt(copyText(text, 1, 4));
+    const int month = toInt(copyText(text, 6, 2));
+    const int day = toInt(copyText(text, 9, 2));
+    if (!isValidDate(year, month, day)) {
+        throw ConversionError("'" + std::string(text) + "' is not a valid date");
+    }
+    return locale.shortDate(year, month, day);
+}
+
+std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale) {
+    constexpr std::uint64_t kKiB = 1024;
+    constexpr std::uint64_t kMiB = kKiB * 1024;
+    constexpr std::uint64_t kGiB = kMiB * 1024;
+    constexpr std::uint64_t kTiB = kGiB * 1024;
+    const auto value = static_cast<double>(count);
+    if (count < kKiB) {
+        return formatTwoDecimals(value, "B", locale);
+    }
+    if (count < kMiB) {
+        return formatTwoDecimals(value / static_cast<double>(kKiB), "KB", locale);
+    }
+    if (count < kGiB) {
+        return formatTwoDecimals(value / static_cast<double>(kMiB), "MB", locale);
+    }
+    if (count < kTiB) {
+        return formatTwoDecimals(value / static_cast<double>(kGiB), "GB", locale);
+    }
+    return formatTwoDecimals(value / static_cast<double>(kTiB), "TB", locale);
+}
+
+}  // namespace kestro

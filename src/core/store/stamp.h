@@ -1,0 +1,48 @@
+#pragma once
+// Date and stamp texts of the personal file ("yyyy/mm/dd", "yyyy/mm/dd, hh:nn:ss am") and the
+// small helpers that read them back by fixed character positions.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/ports/clock.h"
+#include "core/ports/locale_format.h"
+
+namespace kestro {
+
+// A text that should hold a number or a date and does not. It ends the operation that read
+// the text, and its message says what could not be converted.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string formatDate(const LocalDateTime& t);    // "2024/03/05"
+std::string formatTime12(const LocalDateTime& t);  // "09:07:03 pm"
+std::string formatStamp(const LocalDateTime& t);   // "2024/03/05, 09:07:03 pm"
+
+// The day the next period begins: StartingDay of the month after today's month.
+std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay);
+
+bool isValidDate(int year, int month, int day);
+
+// Seconds left in the minute the span started: 60 - s for seconds s in 1..59, else 0.
+int GetStartSeconds(std::string_view stamp);
+// The stamp's seconds s when they lie in 1..59, else 0.
+int GetEndSeconds(std::string_view stamp);
+// True when the two stamps are equal once their ":ss" is removed: the same clock minute.
+bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b);
+// "yyyy/mm/dd" (by character positions) in the user's short date form.
+std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale);
+// "1,023.00 B", "1.50 KB", "1,024.00 MB", "2.00 GB", "1.00 TB".
+std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale);
+
+// Whole number from a text of digits; anything else throws ConversionError.
+int toInt(std::string_view digits);
+// Characters from the 1-based position `index`, as many as `count` and the text allow; a
+// position before the first character starts at the first.
+std::string_view copyText(std::string_view text, long index, long count);
+
+}  // namespace kestro

@@ -1,0 +1,87 @@
+#pragma once
+// Every stored display text of the program, in one table: its role, its decoded length and its
+// decoder variant. The literals exist only at compile time; the program holds their scrambled
+// bytes and decodes them on each use with decode(). The length given with each text is checked
+// against the literal when it is compiled.
+
+#include "core/text/decoder.h"
+
+namespace kestro::texts {
+
+// ---- Fixed names ---------------------------------------------------------------------------
+
+// settings key path below the current user's root
+KESTRO_STORED_TEXT(SettingsKey, Enc4, 24, "Software\\Qor\\Kestro v3.2");
+
+// ---- Record writer and file pointer ---------------------------------------------------------
+
+// status line when a span record cannot be saved (file cannot be opened)
+KESTRO_STORED_TEXT(SpanSaveFailedStatus, Enc3, 25, "Span not saved, no access");
+// error box when a header record cannot be written
+KESTRO_STORED_TEXT(SaveFailedMessage, Enc3, 33, "Failing to write to personal file");
+// hidden diagnostic label before the next record number
+KESTRO_STORED_TEXT(FilePointerLabel, Enc2, 19, "Next record number:");
+// error box when the next record number cannot be found
+KESTRO_STORED_TEXT(FilePointerFailed, Enc2, 48, "Failing to find the next free record of the file");
+// second piece of that error box
+KESTRO_STORED_TEXT(FilePointerFailedAdvice, Enc2, 81, ". New spans are not recorded until the file can be read again; check the file now");
+// third piece of that error box, before the failure's message
+KESTRO_STORED_TEXT(ErrorReason, Enc2, 7, "Reason:");
+// ---- Billing period ------------------------------------------------------------------------
+
+// period line while there is no valid personal file
+KESTRO_STORED_TEXT(NoFilePeriodLine, Enc2, 18, "No personal file !");
+// period line prefix
+KESTRO_STORED_TEXT(PeriodLabelPrefix, Enc2, 13, "Period : from");
+// first half of the warning that today lies before the creation date
+KESTRO_STORED_TEXT(DateWarningA, Enc2, 99, "The system date lies before the creation date of the personal file, so the clock may have been set.");
+// second half of that warning
+KESTRO_STORED_TEXT(DateWarningB, Enc2, 108, "Recording goes on, but please check the date and time of this computer before you trust the new records now.");
+// header's starting day out of range
+KESTRO_STORED_TEXT(StartingDayError, Enc2, 36, "The starting day is out of its range");
+// explanation shared by both day errors
+KESTRO_STORED_TEXT(DayErrorExplanation, Enc2, 92, "A starting day must lie between 1 and 28, an ending day between 1 and 31, in the header of :");
+// advice shared by both day errors
+KESTRO_STORED_TEXT(DayErrorAdvice, Enc2, 43, "Create a new personal file to go on again !");
+// period line for a header with bad days
+KESTRO_STORED_TEXT(BadFilePeriodLine, Enc2, 34, "The personal file is not valid !!!");
+// header's ending day out of range
+KESTRO_STORED_TEXT(EndingDayError, Enc2, 34, "The ending day is out of its range");
+// the header's creation date cannot be read
+KESTRO_STORED_TEXT(HeaderDateUnreadable, Enc4, 43, "The creation date cannot be read from file:");
+// the file cannot be opened for the creation date check
+KESTRO_STORED_TEXT(HeaderDateOpenFailed, Enc4, 33, "Failing to open the personal file");
+// advice shared by both creation date errors
+KESTRO_STORED_TEXT(HeaderDateAdvice, Enc4, 121, ". The next billing period cannot begin until this is mended. Create a new personal file, or put back a good backup of it.");
+// period line prefix after a rollover
+KESTRO_STORED_TEXT(PeriodLabelPrefixAfterRollover, Enc2, 13, "Period : from");
+// status line after a new period began
+KESTRO_STORED_TEXT(NewPeriodStatus, Enc2, 28, "A new billing period began !");
+// status line when the new header could not be written
+KESTRO_STORED_TEXT(NewPeriodFailedStatus, Enc2, 38, "A new billing period failed to begin :");
+// ---- Backups -------------------------------------------------------------------------------
+
+// backup: the active file is missing
+KESTRO_STORED_TEXT(BackupMissingFile, Enc4, 15, "Cannot back up:");
+// backup: second piece of that message
+KESTRO_STORED_TEXT(BackupMissingFileAdvice, Enc4, 43, "because the file is missing from its folder");
+// backup: the archive sub-folder cannot be created
+KESTRO_STORED_TEXT(BackupFolderError, Enc4, 132, "The full set of 24 backups could not be archived, because a new archive sub-folder could not be created inside the backup folder of:");
+// backup: second piece of that message
+KESTRO_STORED_TEXT(BackupFolderAdvice, Enc4, 55, ". Check that the folder exists and that it is writable.");
+// backup: the 24th backup could not be archived
+KESTRO_STORED_TEXT(BackupArchiveError, Enc4, 104, "The full set of 24 backups could not be moved into a new archive sub-folder; it is still in the folder :");
+// backup: second piece of that message
+KESTRO_STORED_TEXT(BackupArchiveAdvice, Enc4, 55, ". Check the folder, and move the old backups by hand !!");
+// backup: the active file cannot be renamed (before the path)
+KESTRO_STORED_TEXT(BackupRenameError, Enc4, 37, "Failing to move the personal file of ");
+// backup: the active file cannot be renamed (after the path)
+KESTRO_STORED_TEXT(BackupRenameAdvice, Enc4, 60, " into its backup folder. The file was left where it was now.");
+
+// Decodes a stored display text; each call decodes afresh.
+template <std::size_t N>
+std::string decode(const text::StoredText<N>& t) {
+    return t.decode();
+}
+
+}  // namespace kestro::texts

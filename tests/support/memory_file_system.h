@@ -1,0 +1,61 @@
+#pragma once
+// An in-memory file system for tests, with the failures a real disk rarely shows on demand:
+// open refused, read-only folders, renames refused, a full disk, a write cut short.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ports/file_system.h"
+
+namespace kestro::test {
+
+class MemoryFileSystem final : public FileSystem {
+public:
+    MemoryFileSystem() { folders.insert(""); }
+
+    std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
+                                     FsStatus& status) override;
+    bool fileExists(const std::string& path) override;
+    bool folderExists(const std::string& path) override;
+    FsStatus createFolders(const std::string& path) override;
+    FsStatus renameNoReplace(const std::string& from, const std::string& to) override;
+    FsStatus removeFile(const std::string& path) override;
+    FsStatus syncFolder(const std::string& path) override;
+    FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
+    char separator() const override { return '/'; }
+
+    // Content, keyed by path without a trailing separator.
+    std::map<std::string, std::vector<std::byte>> files;
+    std::set<std::string> folders;
+    std::set<std::string> specialFiles;  // listed with special attributes (hidden, read-only)
+
+    // Faults.
+    std::set<std::string> readOnlyFolders;            // nothing can be created, written or moved here
+    std::map<std::string, FsStatus> openFailures;     // open of this path fails so
+    std::function<bool(const std::string& from, const std::string& to)> refuseRename;
+    std::set<std::string> refuseCreateFolder;         // createFolders of this path fails
+    std::optional<std::uint64_t> capacity;            // total bytes of all files; beyond: disk full
+    std::optional<std::size_t> cutNextWriteAfter;     // the next write stores this many bytes, fails
+    std::optional<std::string> failSyncOf;            // sync of this file fails
+
+    // What happened.
+    int writeCount = 0;
+    int syncCount = 0;
+    int folderSyncCount = 0;
+    int openCount = 0;
+    int closeCount = 0;
+
+    void putFile(const std::string& path, std::vector<std::byte> bytes);
+    std::uint64_t usedBytes() const;
+    static std::string parentOf(const std::string& path);
+    static std::string normalized(const std::string& path);
+
+private:
+    bool writable(const std::string& path) const;
+};
+
+}  // namespace kestro::test
