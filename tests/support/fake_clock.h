@@ -6,14 +6,14 @@
 namespace kestro::test {
 
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(LocalDateTime start = {2024, 3, 5, 10, 0, 0}) : now_(start) {}
     LocalDateTime now() const override { return now_; }
     void set(LocalDateTime t) { now_ = t; }
     void advanceSeconds(long seconds);
     void advanceDays(long days) { advanceSeconds(days * 86400L); }
 
-private:
+  private:
     LocalDateTime now_;
 };
 

@@ -7,11 +7,15 @@ namespace kestro::test {
 
 namespace {
 
-FsStatus notFound() { return FsStatus::failure(FsErrorKind::NotFound, kFileNotFoundMessage); }
-FsStatus denied() { return FsStatus::failure(FsErrorKind::AccessDenied, "Access denied"); }
+FsStatus notFound() {
+    return FsStatus::failure(FsErrorKind::NotFound, kFileNotFoundMessage);
+}
+FsStatus denied() {
+    return FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
+}
 
 class MemoryFile final : public RecordFile {
-public:
+  public:
     MemoryFile(MemoryFileSystem& fs, std::string path, bool writable)
         : fs_(fs), path_(std::move(path)), writable_(writable) {}
     ~MemoryFile() override {
@@ -73,7 +77,7 @@ public:
         return FsStatus::success();
     }
 
-private:
+  private:
     std::vector<std::byte>& content() { return fs_.files[path_]; }
 
     MemoryFileSystem& fs_;

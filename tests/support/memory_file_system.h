@@ -14,7 +14,7 @@
 namespace kestro::test {
 
 class MemoryFileSystem final : public FileSystem {
-public:
+  public:
     MemoryFileSystem() { folders.insert(""); }
 
     std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
@@ -34,13 +34,13 @@ public:
     std::set<std::string> specialFiles;  // listed with special attributes (hidden, read-only)
 
     // Faults.
-    std::set<std::string> readOnlyFolders;            // nothing can be created, written or moved here
-    std::map<std::string, FsStatus> openFailures;     // open of this path fails so
+    std::set<std::string> readOnlyFolders;         // nothing can be created, written or moved here
+    std::map<std::string, FsStatus> openFailures;  // open of this path fails so
     std::function<bool(const std::string& from, const std::string& to)> refuseRename;
-    std::set<std::string> refuseCreateFolder;         // createFolders of this path fails
-    std::optional<std::uint64_t> capacity;            // total bytes of all files; beyond: disk full
-    std::optional<std::size_t> cutNextWriteAfter;     // the next write stores this many bytes, fails
-    std::optional<std::string> failSyncOf;            // sync of this file fails
+    std::set<std::string> refuseCreateFolder;      // createFolders of this path fails
+    std::optional<std::uint64_t> capacity;         // total bytes of all files; beyond: disk full
+    std::optional<std::size_t> cutNextWriteAfter;  // the next write stores this many bytes, fails
+    std::optional<std::string> failSyncOf;         // sync of this file fails
 
     // What happened.
     int writeCount = 0;
@@ -54,7 +54,7 @@ public:
     static std::string parentOf(const std::string& path);
     static std::string normalized(const std::string& path);
 
-private:
+  private:
     bool writable(const std::string& path) const;
 };
 

@@ -11,7 +11,7 @@
 namespace kestro::test {
 
 class RecordingDialogs final : public Dialogs {
-public:
+  public:
     struct Box {
         bool error;
         std::string text;
@@ -25,7 +25,7 @@ public:
     std::vector<Box> boxes;
     std::function<void()> whileOpen;  // runs inside every box, like a nested event loop
 
-private:
+  private:
     void show(Box box) {
         boxes.push_back(std::move(box));
         if (whileOpen) {

@@ -8,7 +8,7 @@
 namespace kestro {
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void beep() = 0;
     virtual void showError(const std::string& text) = 0;

@@ -27,7 +27,7 @@ inline constexpr const char* kFileNotFoundMessage = "File not found";
 // An open file. Every call reports its own failure; close() is called by the owner and the
 // destructor closes a file still open without reporting.
 class RecordFile {
-public:
+  public:
     virtual ~RecordFile() = default;
     virtual FsStatus size(std::uint64_t& bytes) = 0;
     // Reads exactly buffer.size() bytes; fewer is a failure (ShortIo).
@@ -54,7 +54,7 @@ struct FolderEntry {
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     virtual std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
                                              FsStatus& status) = 0;

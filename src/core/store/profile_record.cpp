@@ -9,8 +9,8 @@ namespace {
 
 // Byte offsets of the fields, in file order.
 constexpr std::size_t kTagAt = 0;
-constexpr std::size_t kCreationDateAt = kTagAt + 1 + kTagWidth;            // 18
-constexpr std::size_t kRolloverDateAt = kCreationDateAt + 1 + kDateWidth;  // 29
+constexpr std::size_t kCreationDateAt = kTagAt + 1 + kTagWidth;               // 18
+constexpr std::size_t kRolloverDateAt = kCreationDateAt + 1 + kDateWidth;     // 29
 constexpr std::size_t kDayOrDownloadedAt = kRolloverDateAt + 1 + kDateWidth;  // 40
 constexpr std::size_t kDayOrUploadedAt = kDayOrDownloadedAt + 4;              // 44
 constexpr std::size_t kStartStampAt = kDayOrUploadedAt + 4;                   // 48
@@ -32,8 +32,7 @@ void putU32(RecordBytes& out, std::size_t at, std::uint32_t value) {
     }
 }
 
-std::string getText(std::span<const std::byte, kRecordSize> in, std::size_t at,
-                    std::size_t width) {
+std::string getText(std::span<const std::byte, kRecordSize> in, std::size_t at, std::size_t width) {
     const std::size_t n = std::min(width, std::to_integer<std::size_t>(in[at]));
     std::string text(n, '\0');
     for (std::size_t i = 0; i < n; ++i) {

@@ -22,8 +22,8 @@ inline constexpr std::size_t kStampWidth = 25;
 
 struct ProfileRecord {
     std::string tag;
-    std::string creationDate;  // header: "yyyy/mm/dd"; span: empty
-    std::string rolloverDate;  // header: "yyyy/mm/dd"; span: empty
+    std::string creationDate;           // header: "yyyy/mm/dd"; span: empty
+    std::string rolloverDate;           // header: "yyyy/mm/dd"; span: empty
     std::uint32_t dayOrDownloaded = 0;  // header: StartingDay; span: Downloaded
     std::uint32_t dayOrUploaded = 0;    // header: EndingDay; span: Uploaded
     std::string startStamp;             // span: "yyyy/mm/dd, hh:nn:ss am"
@@ -52,7 +52,9 @@ RecordBytes encodeRecord(const ProfileRecord& record);
 ProfileRecord decodeRecord(std::span<const std::byte, kRecordSize> bytes);
 
 // The number of whole records in a file of this size; a trailing partial record is not counted.
-constexpr std::uint64_t recordCountOfSize(std::uint64_t bytes) { return bytes / kRecordSize; }
+constexpr std::uint64_t recordCountOfSize(std::uint64_t bytes) {
+    return bytes / kRecordSize;
+}
 constexpr std::uint64_t recordOffset(std::uint64_t recordNumber) {
     return recordNumber * kRecordSize;
 }

@@ -85,7 +85,9 @@ std::string formatTime12(const LocalDateTime& t) {
            (t.hour < 12 ? " am" : " pm");
 }
 
-std::string formatStamp(const LocalDateTime& t) { return formatDate(t) + ", " + formatTime12(t); }
+std::string formatStamp(const LocalDateTime& t) {
+    return formatDate(t) + ", " + formatTime12(t);
+}
 
 std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay) {
     int month = today.month + 1;
@@ -94,7 +96,8 @@ std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay) 
         month = 1;
         ++year;
     }
-    return fourDigits(year) + "/" + twoDigits(month) + "/" + twoDigits(static_cast<int>(startingDay));
+    return fourDigits(year) + "/" + twoDigits(month) + "/" +
+           twoDigits(static_cast<int>(startingDay));
 }
 
 bool isValidDate(int year, int month, int day) {

@@ -15,7 +15,7 @@ namespace kestro {
 // A text that should hold a number or a date and does not. It ends the operation that read
 // the text, and its message says what could not be converted.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

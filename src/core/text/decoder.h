@@ -80,6 +80,6 @@ consteval StoredText<N> encode(const char (&literal)[L]) {
 }  // namespace kestro::text
 
 // Declares one stored display text with its decoder variant and decoded length.
-#define KESTRO_STORED_TEXT(name, variant, length, literal)      \
-    inline constexpr ::kestro::text::StoredText<length> name =  \
+#define KESTRO_STORED_TEXT(name, variant, length, literal)     \
+    inline constexpr ::kestro::text::StoredText<length> name = \
         ::kestro::text::encode<::kestro::text::Variant::variant, length>(literal)

@@ -36,10 +36,12 @@ FsStatus fromErrno(int err) {
     }
 }
 
-FsStatus lastError() { return fromErrno(errno); }
+FsStatus lastError() {
+    return fromErrno(errno);
+}
 
 class PosixRecordFile final : public RecordFile {
-public:
+  public:
     explicit PosixRecordFile(int fd) : fd_(fd) {}
     ~PosixRecordFile() override {
         if (fd_ >= 0) {
@@ -102,7 +104,7 @@ public:
         return ::close(fd) == 0 ? FsStatus::success() : lastError();
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -145,7 +147,9 @@ bool PosixFileSystem::fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool PosixFileSystem::folderExists(const std::string& path) { return isFolder(path); }
+bool PosixFileSystem::folderExists(const std::string& path) {
+    return isFolder(path);
+}
 
 FsStatus PosixFileSystem::createFolders(const std::string& path) {
     std::string partial;
@@ -208,7 +212,8 @@ FsStatus PosixFileSystem::listFolder(const std::string& path, std::vector<Folder
             entry.isFolder = S_ISDIR(st.st_mode);
             const bool hidden = !entry.name.empty() && entry.name[0] == '.';
             const bool readOnly = (st.st_mode & S_IWUSR) == 0;
-            entry.hasSpecialAttributes = hidden || readOnly || !(S_ISREG(st.st_mode) || entry.isFolder);
+            entry.hasSpecialAttributes =
+                hidden || readOnly || !(S_ISREG(st.st_mode) || entry.isFolder);
         }
         entries.push_back(std::move(entry));
     }

@@ -7,7 +7,7 @@
 namespace kestro::posix {
 
 class PosixFileSystem final : public FileSystem {
-public:
+  public:
     std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
                                      FsStatus& status) override;
     bool fileExists(const std::string& path) override;

@@ -1,0 +1,59 @@
+#pragma once
+// The billing period of the personal file: reading and checking the header, whether today is a
+// recording day, and the rollover into a new file when the rollover date has come.
+//
+// The rollover never writes a new header over a file that holds spans: the new file is built
+// under a temporary name and flushed, the old file is moved into the backups, and only then is
+// the new one renamed into place. A start that finds this half done finishes it. When the old
+// file cannot be moved away, it stays intact, the error is shown once, and the rollover waits
+// for the next start or for the user to choose a file.
+
+#include "core/store/backups.h"
+#include "core/store/profile_record.h"
+#include "core/store/record_writer.h"
+#include "core/tracking/tracker_state.h"
+
+namespace kestro {
+
+class BillingPeriod {
+  public:
+    BillingPeriod(StoreContext context, TrackerState& state, RecordWriter& writer,
+                  Backups& backups);
+
+    // Re-reads the header, resets the tracker state and shows the period line.
+    void UserProfileInitial(int ignored = 0);
+    bool IsTodayInPeriod();
+    void CheckHeaderDate();
+    // Called at the start of every tick while the header is valid.
+    void StartNewPeriodIfDue();
+
+    // Makes a new file holding only `header` the active personal file. An existing active file
+    // is moved into the backups first; if that fails nothing is written. Returns true when the
+    // new file is in place.
+    bool replaceActiveFile(const ProfileRecord& header);
+    // Completes or discards a replacement that a crash interrupted.
+    void finishInterruptedReplacement();
+    // The user chose or created a file: a blocked rollover may be tried again.
+    void allowRolloverAgain() { rolloverBlocked_ = false; }
+    bool rolloverBlocked() const { return rolloverBlocked_; }
+
+    const std::string& periodLine() const { return periodLine_; }
+
+  private:
+    bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status);
+    void checkDays(const ProfileRecord& header);
+    void showDayError(const std::string& firstPiece);
+    void showHeaderDateError(const std::string& firstPiece);
+    void setPeriodLine(std::string text);
+    std::string dayEnding(std::uint8_t endDay) const;
+
+    StoreContext ctx_;
+    TrackerState& state_;
+    RecordWriter& writer_;
+    Backups& backups_;
+    std::string periodLine_;
+    bool replacing_ = false;
+    bool rolloverBlocked_ = false;
+};
+
+}  // namespace kestro

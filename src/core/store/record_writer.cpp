@@ -1,0 +1,115 @@
+#include "core/store/record_writer.h"
+
+#include "core/store/stamp.h"
+#include "core/text/stored_texts.h"
+
+namespace kestro {
+
+namespace {
+
+void throwIfFailed(const FsStatus& status) {
+    if (!status.ok()) {
+        throw StoreIoError(status.message);
+    }
+}
+
+}  // namespace
+
+void writeRecordDurably(RecordFile& file, std::uint64_t recordNumber, const ProfileRecord& record) {
+    const RecordBytes bytes = encodeRecord(record);
+    FsStatus status = file.writeAt(recordOffset(recordNumber), bytes);
+    if (status.ok()) {
+        status = file.sync();
+    }
+    const FsStatus closed = file.close();
+    throwIfFailed(status);
+    throwIfFailed(closed);
+}
+
+bool readRecord(RecordFile& file, std::uint64_t recordNumber, ProfileRecord& record) {
+    RecordBytes bytes{};
+    if (!file.readAt(recordOffset(recordNumber), bytes).ok()) {
+        return false;
+    }
+    record = decodeRecord(bytes);
+    return true;
+}
+
+void RecordWriter::showSaveError(const std::string& message) {
+    ctx_.dialogs.beep();
+    SaveErrorShowing = true;
+    ctx_.dialogs.showError(texts::decode(texts::SaveFailedMessage) + " " +
+                           ctx_.location.personalFileName + "." + kCrLf + "Error # " + message);
+    SaveErrorShowing = false;
+}
+
+void RecordWriter::showSpanNotSaved() {
+    ctx_.view.setStatusLine(texts::decode(texts::SpanSaveFailedStatus) + " " +
+                            ctx_.location.personalFileName + ". " + formatTime12(ctx_.clock.now()));
+}
+
+bool RecordWriter::SaveProfileInfo(const ProfileRecord& record, bool createIfMissing,
+                                   std::int32_t recordNumber) {
+    const std::string path = ctx_.location.activeFile();
+    FsStatus status;
+    auto file = ctx_.fs.open(path, OpenMode::ReadWrite, status);
+    if (!file && createIfMissing && status.kind == FsErrorKind::NotFound) {
+        FsStatus created;
+        file = ctx_.fs.open(path, OpenMode::CreateReadWrite, created);
+        if (file) {
+            ctx_.fs.syncFolder(ctx_.location.programFolder);
+        }
+    }
+    if (!file) {
+        if (createIfMissing) {
+            showSaveError(status.message);
+        } else {
+            showSpanNotSaved();
+        }
+        return false;
+    }
+    std::uint64_t size = 0;
+    throwIfFailed(file->size(size));
+    const std::uint64_t records = recordCountOfSize(size);
+    // A span never lands on the header, and no record leaves a gap behind the last one.
+    const bool spanOnHeader = !createIfMissing && recordNumber < 1;
+    if (recordNumber < 0 || spanOnHeader || static_cast<std::uint64_t>(recordNumber) > records) {
+        file->close();
+        if (spanOnHeader) {
+            showSpanNotSaved();
+            return false;
+        }
+        throw StoreIoError("Seek beyond end of file");
+    }
+    writeRecordDurably(*file, static_cast<std::uint64_t>(recordNumber), record);
+    return true;
+}
+
+std::int32_t RecordWriter::GetNextPointerOnmrLogFile() {
+    FsStatus status;
+    auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::ReadWrite, status);
+    std::uint64_t size = 0;
+    if (file) {
+        status = file->size(size);
+        const FsStatus closed = file->close();
+        if (status.ok()) {
+            status = closed;
+        }
+    }
+    if (status.ok() && recordCountOfSize(size) <= INT32_MAX) {
+        const auto records = static_cast<std::int32_t>(recordCountOfSize(size));
+        ctx_.view.setFilePointerText(texts::decode(texts::FilePointerLabel) + " " +
+                                     std::to_string(records));
+        return records;
+    }
+    if (status.ok()) {
+        status = FsStatus::failure(FsErrorKind::Other, "File too large");
+    }
+    ctx_.dialogs.showError(texts::decode(texts::FilePointerFailed) + " " +
+                           ctx_.location.personalFileName +
+                           texts::decode(texts::FilePointerFailedAdvice) + kCrLf +
+                           texts::decode(texts::ErrorReason) + " " + status.message);
+    return kUnknownRecordNumber;
+}
+
+}  // namespace kestro
