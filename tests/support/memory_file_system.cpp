@@ -25,6 +25,9 @@ class MemoryFile final : public RecordFile {
     }
 
     FsStatus size(std::uint64_t& bytes) override {
+        if (fs_.failSize) {
+            return *fs_.failSize;
+        }
         bytes = content().size();
         return FsStatus::success();
     }
@@ -42,6 +45,7 @@ class MemoryFile final : public RecordFile {
         if (!writable_) {
             return denied();
         }
+        fs_.mutate();
         ++fs_.writeCount;
         auto& bytes = content();
         std::size_t n = data.size();
@@ -87,6 +91,14 @@ class MemoryFile final : public RecordFile {
 };
 
 }  // namespace
+
+void MemoryFileSystem::mutate() {
+    if (crashBeforeMutation && mutationCount == *crashBeforeMutation) {
+        crashBeforeMutation.reset();
+        throw SimulatedCrash{};
+    }
+    ++mutationCount;
+}
 
 std::string MemoryFileSystem::normalized(const std::string& path) {
     std::string p = path;
@@ -140,6 +152,7 @@ std::unique_ptr<RecordFile> MemoryFileSystem::open(const std::string& path, Open
             status = denied();
             return nullptr;
         }
+        mutate();
         files[p];
     }
     ++openCount;
@@ -169,6 +182,7 @@ FsStatus MemoryFileSystem::createFolders(const std::string& path) {
     if (!writable(p)) {
         return denied();
     }
+    mutate();
     folders.insert(p);
     return FsStatus::success();
 }
@@ -188,6 +202,7 @@ FsStatus MemoryFileSystem::renameNoReplace(const std::string& from, const std::s
     if ((refuseRename && refuseRename(f, t)) || !writable(f) || !writable(t)) {
         return denied();
     }
+    mutate();
     files[t] = std::move(files[f]);
     files.erase(f);
     return FsStatus::success();
@@ -201,6 +216,7 @@ FsStatus MemoryFileSystem::removeFile(const std::string& path) {
     if (!writable(p)) {
         return denied();
     }
+    mutate();
     files.erase(p);
     return FsStatus::success();
 }

@@ -13,6 +13,8 @@
 
 namespace kestro::test {
 
+struct SimulatedCrash {};
+
 class MemoryFileSystem final : public FileSystem {
   public:
     MemoryFileSystem() { folders.insert(""); }
@@ -41,6 +43,12 @@ class MemoryFileSystem final : public FileSystem {
     std::optional<std::uint64_t> capacity;         // total bytes of all files; beyond: disk full
     std::optional<std::size_t> cutNextWriteAfter;  // the next write stores this many bytes, fails
     std::optional<std::string> failSyncOf;         // sync of this file fails
+    // The machine stops before the mutation with this number (0 = the next one): SimulatedCrash
+    // is thrown and nothing of that mutation happens. Mutations: a file created, a write, a
+    // rename, a removal, a folder created.
+    std::optional<int> crashBeforeMutation;
+    std::optional<FsStatus> failSize;  // asking any open file for its size fails so
+    int mutationCount = 0;
 
     // What happened.
     int writeCount = 0;
@@ -53,6 +61,9 @@ class MemoryFileSystem final : public FileSystem {
     std::uint64_t usedBytes() const;
     static std::string parentOf(const std::string& path);
     static std::string normalized(const std::string& path);
+
+    // Counts a mutation, and throws SimulatedCrash where the crash is due.
+    void mutate();
 
   private:
     bool writable(const std::string& path) const;

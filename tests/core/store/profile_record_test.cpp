@@ -5,7 +5,9 @@
 namespace kestro {
 namespace {
 
-std::size_t at(std::size_t offset) { return offset; }
+std::size_t at(std::size_t offset) {
+    return offset;
+}
 
 TEST(ProfileRecord, HeaderBytesLieAtTheirFixedOffsets) {
     const RecordBytes b = encodeRecord(makeHeaderRecord("2024/03/05", "2024/04/15", 15, 14));
@@ -25,8 +27,9 @@ TEST(ProfileRecord, HeaderBytesLieAtTheirFixedOffsets) {
 }
 
 TEST(ProfileRecord, SpanIntegersAreLittleEndian) {
-    const RecordBytes b = encodeRecord(
-        makeSpanRecord(0x01020304u, 0xA0B0C0D0u, "2024/03/05, 09:07:03 pm", "2024/03/05, 09:08:00 pm", 0x11223344));
+    const RecordBytes b =
+        encodeRecord(makeSpanRecord(0x01020304u, 0xA0B0C0D0u, "2024/03/05, 09:07:03 pm",
+                                    "2024/03/05, 09:08:00 pm", 0x11223344));
     EXPECT_EQ(std::to_integer<int>(b[40]), 0x04);
     EXPECT_EQ(std::to_integer<int>(b[43]), 0x01);
     EXPECT_EQ(std::to_integer<int>(b[44]), 0xD0);

@@ -40,12 +40,12 @@ TEST(Stamp, SecondsHelpers) {
 }
 
 TEST(Stamp, SameMinuteIgnoresSeconds) {
-    EXPECT_TRUE(StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm",
-                                                     "2024/03/05, 09:07:59 pm"));
-    EXPECT_FALSE(StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm",
-                                                      "2024/03/05, 09:08:03 pm"));
-    EXPECT_FALSE(StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm",
-                                                      "2024/03/06, 09:07:03 pm"));
+    EXPECT_TRUE(
+        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/05, 09:07:59 pm"));
+    EXPECT_FALSE(
+        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/05, 09:08:03 pm"));
+    EXPECT_FALSE(
+        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/06, 09:07:03 pm"));
     EXPECT_TRUE(StartAndEnd_DateTime_Records_AreSame("", ""));
 }
 

@@ -1,0 +1,283 @@
+#include "core/store/billing_period.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/stored_texts.h"
+#include "store_env.h"
+
+namespace kestro::test {
+namespace {
+
+const ProfileRecord kSpan = span("2024/12/10, 10:00:50 am", "2024/12/10, 10:03:20 am", 3, 10, 20);
+
+std::string prefix() {
+    return texts::decode(texts::PeriodLabelPrefix);
+}
+
+TEST(BillingPeriod, TodayInPeriod) {
+    struct Row {
+        std::uint32_t s, e;
+        int day;
+        bool in;
+    };
+    const Row rows[] = {
+        {1, 31, 1, true},   {1, 31, 31, true},   {10, 20, 9, false}, {10, 20, 10, true},
+        {10, 20, 20, true}, {10, 20, 21, false}, {15, 14, 1, true},  {15, 14, 14, true},
+        {15, 14, 15, true}, {15, 14, 31, true},  {25, 5, 6, false},  {25, 5, 24, false},
+        {25, 5, 25, true},  {25, 5, 5, true},    {7, 7, 7, false},   {7, 7, 8, false},
+    };
+    for (const Row& r : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {header("2024/03/01", "2024/04/15", r.s, r.e)});
+        env.clock.set({2024, 3, r.day, 12, 0, 0});
+        EXPECT_EQ(env.period.IsTodayInPeriod(), r.in) << r.s << "-" << r.e << " day " << r.day;
+    }
+}
+
+TEST(BillingPeriod, ValidHeaderSetsTheStateAndThePeriodLine) {
+    StoreEnv<PosixRoot> env;
+    env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan, kSpan});
+    env.state.SpanOpen = true;
+    env.state.SpanMinutes = 42;
+    env.period.UserProfileInitial(0);
+    EXPECT_TRUE(env.state.HeaderValid);
+    EXPECT_TRUE(env.state.InPeriod);
+    EXPECT_EQ(env.state.FilePointer, 3);
+    EXPECT_EQ(env.state.NextPeriodDate, "2024/04/15");
+    EXPECT_EQ(env.state.CreatedMonth, 3);
+    EXPECT_EQ(env.state.CreatedDay, 15);
+    EXPECT_FALSE(env.state.SpanOpen);
+    EXPECT_EQ(env.state.SpanMinutes, 0);
+    EXPECT_EQ(env.state.PointerStep, 1);
+    EXPECT_EQ(env.view.periodLine, prefix() + " 15 to 14 - home -");
+    ASSERT_EQ(env.view.refreshed.size(), 1u);
+    EXPECT_EQ(env.view.refreshed[0], env.disk.root + "home/");
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+TEST(BillingPeriod, BadDaysShowTheirErrorAndRecordNothing) {
+    struct Row {
+        std::uint32_t s, e;
+        const char* firstPiece;
+        std::string line;
+    };
+    const std::string bad = texts::decode(texts::BadFilePeriodLine);
+    const Row rows[] = {
+        {0, 20, "start", bad + " to 20 - home -"},
+        {4294967295u, 20, "start", bad + " to 20 - home -"},
+        {10, 32, "end", bad},
+        {10, 0, "end", bad},
+    };
+    for (const Row& r : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {header("2024/03/15", "2024/04/15", r.s, r.e)});
+        env.period.UserProfileInitial(0);
+        EXPECT_FALSE(env.state.HeaderValid);
+        EXPECT_EQ(env.view.periodLine, r.line);
+        ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+        const std::string first = std::string(r.firstPiece) == "start"
+                                      ? texts::decode(texts::StartingDayError)
+                                      : texts::decode(texts::EndingDayError);
+        EXPECT_EQ(env.dialogs.boxes[0].text,
+                  first + " " + texts::decode(texts::DayErrorExplanation) + " home.kst " +
+                      texts::decode(texts::DayErrorAdvice));
+    }
+}
+
+TEST(BillingPeriod, NoFileOrWrongTagIsSilent) {
+    for (bool present : {false, true}) {
+        StoreEnv<MemoryRoot> env;
+        if (present) {
+            ProfileRecord h = header("2024/03/15", "2024/04/15", 15, 14);
+            h.tag = "[UserProfile] ";
+            env.putFile("home.kst", {h});
+        }
+        env.period.UserProfileInitial(0);
+        EXPECT_FALSE(env.state.HeaderValid);
+        EXPECT_EQ(env.view.periodLine, texts::decode(texts::NoFilePeriodLine));
+        EXPECT_TRUE(env.dialogs.boxes.empty());
+        EXPECT_EQ(env.dialogs.beeps, 0);
+    }
+}
+
+TEST(BillingPeriod, ClockBeforeCreationWarnsButKeepsRecordingAndDoesNotRollOver) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/12/15", "2025/01/15", 15, 14)});
+    env.clock.set({2024, 12, 10, 8, 0, 0});
+    env.period.UserProfileInitial(0);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_FALSE(env.dialogs.boxes[0].error);
+    EXPECT_EQ(env.dialogs.boxes[0].text,
+              texts::decode(texts::DateWarningA) + " " + texts::decode(texts::DateWarningB));
+    EXPECT_TRUE(env.state.HeaderValid);
+    env.period.StartNewPeriodIfDue();
+    EXPECT_EQ(env.recordsOf("home.kst").size(), 1u);
+    EXPECT_FALSE(env.exists("home/1.kst"));
+}
+
+TEST(BillingPeriod, UnreadableCreationDateBlocksTheRollover) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/03/1x", "2024/04/15", 15, 14)});
+    env.clock.set({2024, 5, 1, 8, 0, 0});
+    env.period.UserProfileInitial(0);
+    EXPECT_EQ(env.state.CreatedMonth, 255);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::HeaderDateUnreadable) + " home.kst" +
+                                             texts::decode(texts::HeaderDateAdvice));
+    env.period.StartNewPeriodIfDue();
+    EXPECT_FALSE(env.exists("home/1.kst"));
+}
+
+template <class Root>
+class RolloverOnDisk : public ::testing::Test {
+  protected:
+    StoreEnv<Root> store;
+};
+
+using Disks = ::testing::Types<MemoryRoot, PosixRoot>;
+TYPED_TEST_SUITE(RolloverOnDisk, Disks);
+
+TYPED_TEST(RolloverOnDisk, DueDateMovesTheOldFileAndStartsAFreshOne) {
+    auto& env = this->store;
+    env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan, kSpan});
+    const auto old = env.bytesOf("home.kst");
+    env.clock.set({2024, 12, 15, 0, 0, 5});
+    env.period.UserProfileInitial(0);
+    env.state.SpanOpen = true;
+
+    env.period.StartNewPeriodIfDue();
+
+    EXPECT_EQ(env.bytesOf("home/1.kst"), old);
+    const auto fresh = env.recordsOf("home.kst");
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0], header("2024/12/15", "2025/01/15", 15, 14));
+    EXPECT_FALSE(env.exists("home.kst.new"));
+    EXPECT_EQ(env.state.FilePointer, 1);
+    EXPECT_FALSE(env.state.SpanOpen);
+    EXPECT_EQ(env.state.NextPeriodDate, "2025/01/15");
+    EXPECT_EQ(env.view.statusLine, texts::decode(texts::NewPeriodStatus));
+    EXPECT_EQ(env.view.periodLine,
+              texts::decode(texts::PeriodLabelPrefixAfterRollover) + " 15 to 14 - home - ");
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+
+    env.period.StartNewPeriodIfDue();  // the next tick: nothing more is due
+    EXPECT_FALSE(env.exists("home/2.kst"));
+}
+
+TEST(BillingPeriod, LongPauseStartsOnePeriodDatedFromTheCurrentMonth) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/02/15", "2024/03/15", 15, 14), kSpan});
+    env.clock.set({2024, 6, 20, 9, 0, 0});
+    env.period.UserProfileInitial(0);
+    env.period.StartNewPeriodIfDue();
+    EXPECT_EQ(env.recordsOf("home.kst").at(0).rolloverDate, "2024/07/15");
+    EXPECT_TRUE(env.exists("home/1.kst"));
+    EXPECT_FALSE(env.exists("home/2.kst"));
+}
+
+TEST(BillingPeriod, FailedBackupKeepsTheOldFileWholeAndSaysSoOnce) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
+    const auto old = env.bytesOf("home.kst");
+    env.clock.set({2024, 12, 16, 9, 0, 0});
+    env.period.UserProfileInitial(0);
+    env.disk.fs.refuseRename = [](const std::string& from, const std::string&) {
+        return from == "/kestro/home.kst";
+    };
+
+    for (int tick = 0; tick < 5; ++tick) {
+        env.period.StartNewPeriodIfDue();
+        env.clock.advanceSeconds(1);
+    }
+
+    EXPECT_EQ(env.bytesOf("home.kst"), old);
+    EXPECT_FALSE(env.exists("home.kst.new"));
+    EXPECT_EQ(env.dialogs.boxes.size(), 1u) << "the error is shown once, not every second";
+    EXPECT_EQ(env.view.statusLine.rfind(texts::decode(texts::NewPeriodFailedStatus), 0), 0u);
+    EXPECT_TRUE(env.state.HeaderValid) << "spans go on being recorded in the old file";
+    EXPECT_EQ(env.state.FilePointer, 2);
+
+    env.disk.fs.refuseRename = nullptr;
+    env.period.allowRolloverAgain();
+    env.period.StartNewPeriodIfDue();
+    EXPECT_EQ(env.bytesOf("home/1.kst"), old);
+    EXPECT_EQ(env.recordsOf("home.kst").size(), 1u);
+}
+
+TEST(BillingPeriod, NestedTicksUnderAnErrorBoxNeitherBackUpNorWriteTwice) {
+    StoreEnv<MemoryRoot> env;
+    for (int k = 1; k <= kBackupSetSize; ++k) {
+        env.putFile("home/" + std::to_string(k) + ".kst",
+                    {header("2023/01/01", "2023/02/01", 1, 31)});
+    }
+    env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
+    env.clock.set({2024, 12, 15, 9, 0, 0});
+    env.period.UserProfileInitial(0);
+    // The archive folder cannot be made: an error box opens inside the backup, and the
+    // once-a-second timer keeps ticking under it.
+    env.disk.fs.refuseCreateFolder.insert("/kestro/home/1");
+    int nested = 0;
+    env.dialogs.whileOpen = [&] {
+        ++nested;
+        const int writes = env.disk.fs.writeCount;
+        const int mutations = env.disk.fs.mutationCount;
+        env.period.StartNewPeriodIfDue();
+        EXPECT_EQ(env.disk.fs.writeCount, writes);
+        EXPECT_EQ(env.disk.fs.mutationCount, mutations);
+    };
+    env.period.StartNewPeriodIfDue();
+    EXPECT_EQ(nested, 2);  // the folder error, then the rename error
+    EXPECT_EQ(env.recordsOf("home.kst").size(), 2u) << "the old file keeps its spans";
+    EXPECT_EQ(env.recordsOf("home.kst").at(0).creationDate, "2024/11/15");
+}
+
+// The machine stops at every possible point of the rollover; after the restart the program
+// finds either the old file untouched (and rolls over again) or the old file in the backups
+// and the new one in place. Never a mixed or missing file, never a lost span.
+TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
+    const ProfileRecord oldHeader = header("2024/11/15", "2024/12/15", 15, 14);
+    const ProfileRecord newHeader = header("2024/12/15", "2025/01/15", 15, 14);
+    bool completedWithoutCrash = false;
+    for (int crashAt = 0; !completedWithoutCrash; ++crashAt) {
+        ASSERT_LT(crashAt, 50);
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {oldHeader, kSpan, kSpan});
+        const auto old = env.bytesOf("home.kst");
+        env.clock.set({2024, 12, 15, 0, 0, 1});
+        env.period.UserProfileInitial(0);
+        env.disk.fs.mutationCount = 0;
+        env.disk.fs.crashBeforeMutation = crashAt;
+        try {
+            env.period.StartNewPeriodIfDue();
+            completedWithoutCrash = true;
+        } catch (const SimulatedCrash&) {
+        }
+        // Restart: a new program over the same disk.
+        StoreContext ctx{env.disk.fs, env.clock, env.dialogs, env.view, env.location};
+        TrackerState state;
+        RecordWriter writer(ctx);
+        Backups backups(ctx);
+        BillingPeriod period(ctx, state, writer, backups);
+        period.UserProfileInitial(0);
+        period.StartNewPeriodIfDue();
+
+        EXPECT_EQ(env.bytesOf("home/1.kst"), old) << "crash before mutation " << crashAt;
+        EXPECT_EQ(env.recordsOf("home.kst"), std::vector<ProfileRecord>{newHeader})
+            << "crash before mutation " << crashAt;
+        EXPECT_FALSE(env.exists("home.kst.new"));
+        EXPECT_FALSE(env.exists("home/2.kst"));
+    }
+}
+
+TEST(BillingPeriod, UnknownEndOfFileStopsRecording) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan});
+    env.disk.fs.failSize = FsStatus::failure(FsErrorKind::Other, "Input/output error");
+    env.period.UserProfileInitial(0);
+    EXPECT_FALSE(env.state.HeaderValid) << "a span could otherwise land on an earlier one";
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_NE(env.dialogs.boxes[0].text.find("Input/output error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestro::test

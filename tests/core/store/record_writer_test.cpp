@@ -1,0 +1,164 @@
+#include "core/store/record_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/stored_texts.h"
+#include "store_env.h"
+
+namespace kestro::test {
+namespace {
+
+const ProfileRecord kHeader = header("2024/03/15", "2024/04/15", 15, 14);
+const ProfileRecord kSpanA = span("2024/03/16, 10:00:50 am", "2024/03/16, 10:03:20 am", 3, 500, 70);
+const ProfileRecord kSpanB = span("2024/03/17, 09:00:00 pm", "2024/03/17, 09:00:30 pm", 0, 9, 9);
+
+template <class Root>
+class RecordWriterOnDisk : public ::testing::Test {
+  protected:
+    StoreEnv<Root> store;
+};
+
+using Disks = ::testing::Types<MemoryRoot, PosixRoot>;
+TYPED_TEST_SUITE(RecordWriterOnDisk, Disks);
+
+TYPED_TEST(RecordWriterOnDisk, HeaderCreatesAOneRecordFileWhoseNextSpanIsRecordOne) {
+    auto& env = this->store;
+    EXPECT_TRUE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
+    EXPECT_EQ(env.recordsOf("home.kst").at(0), kHeader);
+    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 1);
+    EXPECT_EQ(env.view.filePointerText, texts::decode(texts::FilePointerLabel) + " 1");
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndSaysSoInTheStatusLine) {
+    auto& env = this->store;
+    env.clock.set({2024, 3, 20, 0, 30, 15});
+    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanA, false, 1));
+    EXPECT_FALSE(env.exists("home.kst"));
+    EXPECT_EQ(env.view.statusLine,
+              texts::decode(texts::SpanSaveFailedStatus) + " home.kst. 12:30:15 am");
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+    EXPECT_EQ(env.dialogs.beeps, 0);
+}
+
+TYPED_TEST(RecordWriterOnDisk, AppendsAtTheEndAndRewritesInPlace) {
+    auto& env = this->store;
+    env.putFile("home.kst", {kHeader, kSpanA, kSpanA});
+    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 3));
+    EXPECT_EQ(env.recordsOf("home.kst").size(), 4u);
+    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 1));
+    const auto records = env.recordsOf("home.kst");
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], kHeader);
+    EXPECT_EQ(records[1], kSpanB);
+    EXPECT_EQ(records[2], kSpanA);
+    EXPECT_EQ(records[3], kSpanB);
+}
+
+TYPED_TEST(RecordWriterOnDisk, StrayTrailingBytesAreNotARecordAndGetOverwritten) {
+    auto& env = this->store;
+    env.putFile("home.kst", {kHeader, kSpanA}, 22);  // 230 bytes
+    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 2);
+    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 2));
+    EXPECT_EQ(env.bytesOf("home.kst").size(), 3 * kRecordSize);
+    EXPECT_EQ(env.recordsOf("home.kst").at(2), kSpanB);
+}
+
+TYPED_TEST(RecordWriterOnDisk, EmptyFileHasNextPointerZeroButASpanNeverLandsOnTheHeader) {
+    auto& env = this->store;
+    env.putFile("home.kst", {});
+    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 0);
+    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanA, false, 0));
+    EXPECT_TRUE(env.bytesOf("home.kst").empty());
+}
+
+TYPED_TEST(RecordWriterOnDisk, SaveBeyondTheEndIsRefusedWithoutAGap) {
+    auto& env = this->store;
+    env.putFile("home.kst", {kHeader});
+    EXPECT_THROW(env.writer.SaveProfileInfo(kSpanA, false, 3), StoreIoError);
+    EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
+}
+
+TEST(RecordWriter, UnknownPointerNeverOverwritesTheHeader) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {kHeader, kSpanA});
+    const auto before = env.bytesOf("home.kst");
+    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanB, false, kUnknownRecordNumber));
+    EXPECT_EQ(env.bytesOf("home.kst"), before);
+}
+
+TEST(RecordWriter, EverySaveIsOneWriteFollowedByAFlush) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {kHeader});
+    const int writes = env.disk.fs.writeCount;
+    const int syncs = env.disk.fs.syncCount;
+    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanA, false, 1));
+    EXPECT_EQ(env.disk.fs.writeCount - writes, 1);
+    EXPECT_EQ(env.disk.fs.syncCount - syncs, 1);
+    EXPECT_EQ(env.disk.fs.openCount, env.disk.fs.closeCount);
+}
+
+TEST(RecordWriter, HeaderThatCannotBeCreatedShowsTheFirstFailure) {
+    StoreEnv<MemoryRoot> env;
+    env.disk.fs.readOnlyFolders.insert("/kestro");
+    bool showingDuringBox = false;
+    env.dialogs.whileOpen = [&] { showingDuringBox = env.writer.SaveErrorShowing; };
+    EXPECT_FALSE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(env.dialogs.boxes[0].error);
+    EXPECT_EQ(env.dialogs.boxes[0].text,
+              texts::decode(texts::SaveFailedMessage) + " home.kst.\r\nError # File not found");
+    EXPECT_EQ(env.dialogs.beeps, 1);
+    EXPECT_TRUE(showingDuringBox);
+    EXPECT_FALSE(env.writer.SaveErrorShowing);
+}
+
+TEST(RecordWriter, HeaderOpenRefusedForAnotherReasonShowsThatReason) {
+    StoreEnv<MemoryRoot> env;
+    env.disk.fs.openFailures["/kestro/home.kst"] =
+        FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
+    EXPECT_FALSE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_NE(env.dialogs.boxes[0].text.find("Error # Access denied"), std::string::npos);
+}
+
+TEST(RecordWriter, FullDiskOrCutWriteEndsTheOperationAndKeepsEarlierRecords) {
+    for (bool cut : {false, true}) {
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {kHeader, kSpanA});
+        if (cut) {
+            env.disk.fs.cutNextWriteAfter = 50;
+        } else {
+            env.disk.fs.capacity = env.disk.fs.usedBytes() + 10;
+        }
+        EXPECT_THROW(env.writer.SaveProfileInfo(kSpanB, false, 2), StoreIoError);
+        const auto records = env.recordsOf("home.kst");
+        EXPECT_EQ(records.at(0), kHeader);
+        EXPECT_EQ(records.at(1), kSpanA);
+        EXPECT_EQ(env.disk.fs.openCount, env.disk.fs.closeCount) << "the file is closed";
+    }
+}
+
+TEST(RecordWriter, FailedFlushIsAFailure) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {kHeader});
+    env.disk.fs.failSyncOf = "/kestro/home.kst";
+    EXPECT_THROW(env.writer.SaveProfileInfo(kSpanA, false, 1), StoreIoError);
+}
+
+TEST(RecordWriter, PointerFailureShowsTheBoxAndGivesNoUsableRecordNumber) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {kHeader});
+    env.disk.fs.openFailures["/kestro/home.kst"] =
+        FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
+    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), kUnknownRecordNumber);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::FilePointerFailed) + " home.kst" +
+                                             texts::decode(texts::FilePointerFailedAdvice) +
+                                             "\r\n" + texts::decode(texts::ErrorReason) +
+                                             " Access denied");
+}
+
+}  // namespace
+}  // namespace kestro::test
