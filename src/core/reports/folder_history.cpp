@@ -1,0 +1,100 @@
+#include "core/reports/folder_history.h"
+
+#include <algorithm>
+
+#include "core/settings/text_compare.h"
+
+namespace kestro {
+
+void FolderHistory::load() {
+    entries_.clear();
+    for (std::size_t n = 0; n < kMaxEntries; ++n) {
+        std::string folder =
+            ReadIniFromReg(settings_.store(), settings_.keys().HistoryDirKey, std::to_string(n));
+        if (!folder.empty()) {
+            entries_.push_back(std::move(folder));
+        }
+    }
+}
+
+void FolderHistory::AddPathToHistory(const std::string& folder) {
+    if (entries_.size() > kMaxEntries) {
+        entries_.resize(kMaxEntries);
+    }
+    const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const std::string& e) {
+        return equalsIgnoringCase(e, folder);
+    });
+    if (known) {
+        return;
+    }
+    if (entries_.size() == kMaxEntries) {
+        entries_.pop_back();
+    }
+    entries_.insert(entries_.begin(), folder);
+    store();
+}
+
+void FolderHistory::store() {
+    SettingsStore& store = settings_.store();
+    const std::string& key = settings_.keys().HistoryDirKey;
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        WriteIniToReg(store, key, std::to_string(n), entries_[n]);
+    }
+    // Values beyond the entries are left over from a longer history: the stored history holds
+    // exactly the entries.
+    for (std::size_t n = entries_.size(); n < kMaxEntries; ++n) {
+        static_cast<void>(store.deleteValue(key, std::to_string(n)));
+    }
+}
+
+std::optional<std::string> FolderHistory::choose(std::optional<std::size_t> selected,
+                                                 const std::string& typed) {
+    if (selected && *selected >= entries_.size()) {
+        selected.reset();
+    }
+    std::string folder = selected ? entries_[*selected] : typed;
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    if (fs_.folderExists(folder)) {
+        // A bare drive such as "D:" means its root folder.
+        if (folder.size() == 2 && folder.find(':') != std::string::npos) {
+            folder += fs_.separator();
+        }
+        AddPathToHistory(folder);
+        return folder;
+    }
+    fail(kDirectoryMissingMessage);
+    if (selected) {
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*selected));
+    }
+    store();
+    return std::nullopt;
+}
+
+bool FolderHistory::accept(const std::string& path) {
+    if (path.empty() || !fs_.folderExists(path)) {
+        fail(kNoFolderNameMessage);
+        return false;
+    }
+    AddPathToHistory(path);
+    settings_.write(Setting::LastDirectory, path);
+    return true;
+}
+
+void FolderHistory::fail(const char* message) {
+    dialogs_.beep();
+    dialogs_.showError(message);
+}
+
+std::string FolderHistory::lastDirectory() const { return settings_.text(Setting::LastDirectory); }
+
+std::optional<int> FolderHistory::storedTreeWidth() const {
+    return settings_.number(Setting::DirWidthOfShellTree);
+}
+
+void FolderHistory::storeTreeWidth(int width) {
+    settings_.writeNumber(Setting::DirWidthOfShellTree, width);
+}
+
+}  // namespace kestro

@@ -1,0 +1,46 @@
+#pragma once
+// The span-by-span listing that every summary feeds: one entry per span record, in file order,
+// with the running totals. A window shows the lines in a list; the command-line report prints
+// them as they come.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/ports/locale_format.h"
+#include "core/reports/span_time.h"
+
+namespace kestro {
+
+// One span record as the listing shows it. The texts are valid only during the call that
+// hands the entry over.
+struct ListedSpan {
+    std::uint64_t recordNumber = 0;
+    std::string_view startStamp;  // dates in the user's short date form
+    std::string_view endStamp;
+    std::int32_t countedMinutes = 0;  // minute changes as stored
+    SpanTime time;
+    std::uint32_t downloaded = 0;
+    std::uint32_t uploaded = 0;
+    bool endBeforeStart = false;
+    // Totals of the summary so far, this span included.
+    TimeTotal totalTime;
+    std::uint64_t totalDownloaded = 0;
+    std::uint64_t totalUploaded = 0;
+};
+
+class ListingSink {
+  public:
+    virtual ~ListingSink() = default;
+    // A summary begins: whatever was listed before goes.
+    virtual void reset() = 0;
+    virtual void addSpan(const ListedSpan& span) = 0;
+};
+
+inline constexpr std::string_view kEndBeforeStartMark = " *";
+
+// The six lines of one span: start, end, time, downloaded, uploaded and a line of one blank.
+std::array<std::string, 6> listingLines(const ListedSpan& span, const LocaleFormat& locale);
+
+}  // namespace kestro

@@ -1,0 +1,217 @@
+#include "core/reports/period_summary.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "core/reports/end_before_start.h"
+#include "core/store/profile_record.h"
+#include "core/store/stamp.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr const char* kLineBreak = "\r\n";
+
+// The short date form of the last date converted, kept: the records of a period share few
+// dates, and the locale's conversion is the costly part of a record.
+class ShortDates {
+  public:
+    explicit ShortDates(const LocaleFormat& locale) : locale_(locale) {}
+
+    // Replaces the text's leading "yyyy/mm/dd" by its short date form, within `width`
+    // characters. Throws ConversionError when those characters are not a valid date.
+    void convertLeadingDate(std::string& text, std::size_t width) {
+        if (text.empty()) {
+            return;
+        }
+        text.replace(0, std::min<std::size_t>(kDateWidth, text.size()),
+                     of(copyText(text, 1, static_cast<long>(kDateWidth))));
+        if (text.size() > width) {
+            text.resize(width);
+        }
+    }
+
+  private:
+    const std::string& of(std::string_view ymd) {
+        if (!known_ || ymd != lastDate_) {
+            known_ = false;
+            lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
+            lastDate_.assign(ymd);
+            known_ = true;
+        }
+        return lastShortDate_;
+    }
+
+    const LocaleFormat& locale_;
+    bool known_ = false;
+    std::string lastDate_;
+    std::string lastShortDate_;
+};
+
+// One pass over the records of a file: the figures so far and the listing fed on the way.
+class SummaryRun {
+  public:
+    SummaryRun(const LocaleFormat& locale, std::uint64_t recordCount, ListingSink* listing)
+        : dates_(locale), recordCount_(recordCount), listing_(listing) {}
+
+    // Throws ConversionError for a date or stamp that cannot be converted; the figures then
+    // hold the records before it.
+    void read(std::span<const std::byte, kRecordSize> bytes, std::uint64_t index) {
+        record_ = decodeRecord(bytes);
+        // The mark compares the stamps as stored, before their dates are converted.
+        const bool mark = listing_ != nullptr && mark_.next(record_.startStamp, record_.endStamp);
+        dates_.convertLeadingDate(record_.creationDate, kDateWidth);
+        dates_.convertLeadingDate(record_.startStamp, kStampWidth);
+        dates_.convertLeadingDate(record_.endStamp, kStampWidth);
+        AddRecordToSummary(record_, index, mark);
+    }
+
+    const PeriodFigures& figures() const { return figures_; }
+
+  private:
+    void AddRecordToSummary(const ProfileRecord& record, std::uint64_t index, bool mark) {
+        if (index == 0) {
+            figures_.hasHeader = true;
+            figures_.created = record.creationDate;
+            figures_.startingDay = record.startingDay();
+            figures_.endingDay = record.endingDay();
+            return;
+        }
+        if (index == 1) {
+            figures_.firstRecord = record.startStamp;
+        } else if (index == recordCount_ - 1) {
+            figures_.lastRecord = record.endStamp;
+        }
+        const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
+        figures_.downloaded += record.downloaded();
+        figures_.uploaded += record.uploaded();
+        figures_.totalTime.add(time);
+        ++figures_.spans;
+        if (listing_ != nullptr) {
+            listing_->addSpan({index, record.startStamp, record.endStamp, record.minutes, time,
+                               record.downloaded(), record.uploaded(), mark, figures_.totalTime,
+                               figures_.downloaded, figures_.uploaded});
+        }
+    }
+
+    ShortDates dates_;
+    EndBeforeStartMark mark_;
+    std::uint64_t recordCount_;
+    ListingSink* listing_;
+    ProfileRecord record_;
+    PeriodFigures figures_;
+};
+
+SummaryResult openFailure(const std::string& path, const FsStatus& status) {
+    SummaryResult result;
+    if (status.kind == FsErrorKind::NotFound) {
+        result.outcome = SummaryOutcome::FileNotFound;
+        result.message = "File not found. Filename : " + path;
+    } else {
+        result.outcome = SummaryOutcome::OpenFailed;
+        result.message = "Error occurred. Failing to open " + path + "." + kLineBreak + "Error # " +
+                         status.message;
+    }
+    return result;
+}
+
+void readFailure(SummaryResult& result, const std::string& path, const FsStatus& status,
+                 std::optional<std::uint64_t> record) {
+    result.outcome = SummaryOutcome::ReadFailed;
+    result.failedRecord = record;
+    result.message =
+        "Error occurred. Failing to read " + path + "." + kLineBreak + "Error # " + status.message;
+}
+
+void conversionFailure(SummaryResult& result, std::uint64_t record, const ConversionError& e) {
+    result.outcome = SummaryOutcome::ConversionFailed;
+    result.failedRecord = record;
+    result.message = "Record " + std::to_string(record) + " could not be converted: " + e.what();
+}
+
+void stopped(SummaryResult& result, std::uint64_t record) {
+    result.outcome = SummaryOutcome::Stopped;
+    result.failedRecord = record;
+    result.message = "The summary was stopped at record " + std::to_string(record) + ".";
+}
+
+// Reads the records in blocks: a few hundred reads for a long file and a bounded buffer.
+void readAll(RecordFile& file, const std::string& path, const SummaryOptions& options,
+             SummaryRun& run, SummaryResult& result) {
+    const std::uint64_t count = result.recordCount;
+    const std::size_t perRead = std::max<std::size_t>(1, options.recordsPerRead);
+    std::vector<std::byte> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, perRead)) * kRecordSize);
+    for (std::uint64_t first = 0; first < count;) {
+        if (options.stop.stop_requested()) {
+            return stopped(result, first);
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(perRead, count - first));
+        const std::span<std::byte> block(buffer.data(), n * kRecordSize);
+        if (const FsStatus status = file.readAt(recordOffset(first), block); !status.ok()) {
+            return readFailure(result, path, status, first);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            try {
+                run.read(block.subspan(i * kRecordSize).first<kRecordSize>(), first + i);
+            } catch (const ConversionError& e) {
+                return conversionFailure(result, first + i, e);
+            }
+        }
+        first += n;
+        if (options.progress) {
+            options.progress(first, count);
+        }
+    }
+}
+
+std::string withValue(const char* label, const std::optional<std::string>& value) {
+    return value ? std::string(label) + " " + *value : std::string(label);
+}
+
+}  // namespace
+
+SummaryLabels summaryLabels(const PeriodFigures& figures, const LocaleFormat& locale) {
+    SummaryLabels labels{"File created : ", "From : ", "To : ", "", "", "", "", ""};
+    if (figures.hasHeader) {
+        labels.fileCreated += figures.created;
+        labels.from += std::to_string(figures.startingDay);
+        labels.to += std::to_string(figures.endingDay);
+    }
+    labels.firstRecord = withValue("first record :", figures.firstRecord);
+    labels.lastRecord = withValue("last record :", figures.lastRecord);
+    if (figures.spans > 0) {
+        labels.usedTime = figures.totalTime.text();
+        labels.receivedBytes = BytesToFriendlyString(figures.downloaded, locale);
+        labels.sentBytes = BytesToFriendlyString(figures.uploaded, locale);
+    }
+    return labels;
+}
+
+SummaryResult PeriodSummarizer::SummarizePersonalFile(const std::string& path,
+                                                      const SummaryOptions& options) const {
+    FsStatus status;
+    const std::unique_ptr<RecordFile> file = files_.open(path, OpenMode::Read, status);
+    if (!file) {
+        return openFailure(path, status);
+    }
+    SummaryResult result;
+    std::uint64_t bytes = 0;
+    if (status = file->size(bytes); !status.ok()) {
+        readFailure(result, path, status, std::nullopt);
+        return result;
+    }
+    result.recordCount = recordCountOfSize(bytes);
+    if (options.listing != nullptr) {
+        options.listing->reset();
+    }
+    SummaryRun run(locale_, result.recordCount, options.listing);
+    readAll(*file, path, options, run, result);
+    file->close();  // read only: nothing to lose when closing fails
+    result.figures = run.figures();
+    return result;
+}
+
+}  // namespace kestro

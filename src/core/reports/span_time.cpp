@@ -1,0 +1,57 @@
+#include "core/reports/span_time.h"
+
+#include <cstdint>
+
+#include "core/store/stamp.h"
+
+namespace kestro {
+
+namespace {
+
+std::string padded(std::int64_t n) {
+    std::string text = std::to_string(n);
+    return text.size() == 1 ? "0" + text : text;
+}
+
+}  // namespace
+
+SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
+                  std::int32_t countedMinutes) {
+    const int leftInStartMinute = GetStartSeconds(startStamp);
+    const int startSecond = leftInStartMinute != 0 ? 60 - leftInStartMinute : 0;
+    const int endSecond = GetEndSeconds(endStamp);
+
+    // The working seconds are a signed 8-bit value; the helpers keep them within 0..118.
+    std::int8_t sec = 0;
+    std::int32_t m = countedMinutes;
+    if (m > 0) {
+        --m;  // the last counted change is made up of the two partial minutes
+        sec = static_cast<std::int8_t>(leftInStartMinute);
+    } else if (endSecond == 0) {
+        sec = static_cast<std::int8_t>(leftInStartMinute);
+    }
+    if (m > 0 || endSecond < startSecond) {
+        sec = static_cast<std::int8_t>(sec + endSecond);
+    } else {
+        sec = static_cast<std::int8_t>(sec + endSecond - startSecond);
+    }
+    if (m == 0 && StartAndEnd_DateTime_Records_AreSame(startStamp, endStamp)) {
+        const int within =
+            endSecond < startSecond ? 60 - startSecond + endSecond : endSecond - startSecond;
+        return {0, within};
+    }
+    return {m + sec / 60, sec % 60};
+}
+
+std::string timeText(std::int64_t minutes, int seconds) {
+    return padded(minutes / 60) + ":" + padded(minutes % 60) + ":" + padded(seconds);
+}
+
+void TimeTotal::add(SpanTime t) {
+    carriedSeconds_ += t.seconds;
+    minutes_ += t.minutes;
+    minutes_ += carriedSeconds_ / 60;
+    carriedSeconds_ %= 60;
+}
+
+}  // namespace kestro

@@ -1,0 +1,85 @@
+#include "core/reports/span_time.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "core/store/stamp.h"
+
+namespace kestro {
+namespace {
+
+std::string at(const char* clock) {
+    return std::string("2024/03/05, ") + clock;
+}
+
+struct SpanRow {
+    const char* name;
+    const char* start;
+    const char* end;
+    std::int32_t counted;
+    const char* text;
+};
+
+class SpanTimeRows : public ::testing::TestWithParam<SpanRow> {};
+
+TEST_P(SpanTimeRows, FromCountedMinutesAndStampSeconds) {
+    const SpanRow& row = GetParam();
+    EXPECT_EQ(timeText(spanTime(at(row.start), at(row.end), row.counted)), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedValues, SpanTimeRows,
+    ::testing::Values(SpanRow{"ShortSameMinute", "10:00:10 am", "10:00:40 am", 0, "00:00:30"},
+                      SpanRow{"EndOnTheMinute", "10:00:50 am", "10:01:00 am", 0, "00:00:10"},
+                      SpanRow{"OneChange", "10:00:50 am", "10:01:20 am", 1, "00:00:30"},
+                      SpanRow{"OneChangeFullMinute", "10:00:10 am", "10:01:20 am", 1, "00:01:00"},
+                      SpanRow{"ThreeChanges", "10:00:50 am", "10:03:20 am", 3, "00:02:30"},
+                      SpanRow{"OverAnHour", "09:59:30 am", "11:15:45 am", 76, "01:16:15"},
+                      // A start at second 00 leaves no seconds of its own minute.
+                      SpanRow{"StartOnTheMinute", "10:00:00 am", "10:05:00 am", 5, "00:04:00"},
+                      // The same minute with the end before the start wraps round the minute.
+                      SpanRow{"EndBeforeStartSameMinute", "10:00:40 am", "10:00:10 am", 0,
+                              "00:00:30"},
+                      // A negative count (a damaged record) is worked through as stored.
+                      SpanRow{"NegativeCount", "10:00:10 am", "10:00:40 am", -5, "00:-5:30"}),
+    [](const ::testing::TestParamInfo<SpanRow>& row) { return std::string(row.param.name); });
+
+TEST(SpanTime, HugeCountedMinutesNeitherOverflowNorWrap) {
+    const SpanTime t = spanTime(at("10:00:50 am"), at("10:03:20 am"), INT32_MAX);
+    EXPECT_EQ(t, (SpanTime{INT32_MAX - 1, 30}));
+    EXPECT_EQ(timeText(t), "35791394:06:30");
+}
+
+TEST(SpanTime, SecondsThatAreNotDigitsStopTheWork) {
+    EXPECT_THROW(spanTime(at("10:00:x0 am"), at("10:00:40 am"), 0), ConversionError);
+    EXPECT_THROW(spanTime(at("10:00:10 am"), "", 0), ConversionError);
+}
+
+TEST(TimeTotal, FoldsCarriedSecondsIntoMinutes) {
+    TimeTotal total;
+    total.add({2, 30});
+    EXPECT_EQ(total.text(), "00:02:30");
+    total.add({0, 45});
+    EXPECT_EQ(total.text(), "00:03:15");
+    EXPECT_EQ(total.inSeconds(), 195);
+}
+
+TEST(TimeTotal, HoursAreNotLimitedToTwoDigits) {
+    TimeTotal total;
+    total.add({7204, 39});
+    total.add({0, 30});
+    EXPECT_EQ(total.text(), "120:05:09");
+}
+
+TEST(TimeTotal, SumsPastTheRangeOfThirtyTwoBits) {
+    TimeTotal total;
+    for (int i = 0; i < 3; ++i) {
+        total.add({INT32_MAX, 0});
+    }
+    EXPECT_EQ(total.minutes(), 3 * std::int64_t{INT32_MAX});
+}
+
+}  // namespace
+}  // namespace kestro
