@@ -87,7 +87,9 @@ void FolderHistory::fail(const char* message) {
     dialogs_.showError(message);
 }
 
-std::string FolderHistory::lastDirectory() const { return settings_.text(Setting::LastDirectory); }
+std::string FolderHistory::lastDirectory() const {
+    return settings_.text(Setting::LastDirectory);
+}
 
 std::optional<int> FolderHistory::storedTreeWidth() const {
     return settings_.number(Setting::DirWidthOfShellTree);

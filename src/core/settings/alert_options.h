@@ -1,0 +1,46 @@
+#pragma once
+// The alert options of the main window: the boxes of the " Alert " group with their Position
+// box, and the hidden "Alert" tab's minutes, "Keep this setting" and status. Every change the
+// user makes is stored at once; loading sets them the way a user would.
+
+#include <optional>
+#include <string>
+
+#include "core/settings/check_box.h"
+#include "core/settings/settings_access.h"
+
+namespace kestro {
+
+class AlertOptions {
+  public:
+    explicit AlertOptions(Settings& settings);
+
+    CheckBox chkSixtyMinsToAlert;
+    CheckBox chkAutoClose_60MinsForm;
+    CheckBox chkAfterDisconnection;
+    CheckBox chkAlertNoSound;
+    CheckBox chkKeepAlertSet;  // stored on mouse-up or key-up only (SaveKeepAlertSet)
+
+    // The Position box: the index of the chosen item of kAlertPositions, or none.
+    std::optional<int> cbAlertPos = kDesignedAlertPosition;
+    std::string cbAlertPosText() const;
+    void cbAlertPosChoose(int item);  // the user picks an item
+    void cbAlertPosEnter();           // Enter pressed in the box
+
+    int seAlertMin = 0;
+    bool TimedAlertSet = false;
+    std::string lblAlertStatus;
+    void seAlertMinChange(int minutes);  // the minutes set the way a user would
+    void SaveKeepAlertSet();
+
+    // Reads the stored alert options into the boxes, in the order of the start-up load.
+    void load();
+
+  private:
+    void bindWriteBack(CheckBox& box, Setting setting);
+    void storePosition();
+
+    Settings& settings_;
+};
+
+}  // namespace kestro

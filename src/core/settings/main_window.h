@@ -1,0 +1,127 @@
+#pragma once
+// The main window's decisions, without drawing: its options as they are loaded and changed,
+// the tray icon, the Disabled state that stops the tick engine, and opening, hiding and ending.
+// The window class copies these fields into its widgets and calls these entry points.
+
+#include <string>
+
+#include "core/ports/dialogs.h"
+#include "core/settings/alert_options.h"
+#include "core/settings/check_box.h"
+#include "core/settings/run_at_logon.h"
+#include "core/settings/settings_access.h"
+#include "core/settings/tray_pictures.h"
+#include "core/store/profile_location.h"
+
+namespace kestro {
+
+// What the main window asks of the dial-up window, the connection watch and the tick engine.
+class MainWindowPeers {
+  public:
+    virtual ~MainWindowPeers() = default;
+    // A dial-up connection is up (false while the dial-up window does not exist yet).
+    virtual bool IsConnected() const = 0;
+    // Appends "Disconnect " and the connected entry's name to the tray menu.
+    virtual void Create_Dynamical_DisconnectMenu() = 0;
+    virtual bool dialWindowShowing() const = 0;
+    // The dial-up window loads the parameters of its chosen entry.
+    virtual void dialWindowGetParams() = 0;
+    // Puts the dial-up window into its normal state and shows it.
+    virtual void showDialWindow() = 0;
+    // The clock picture of the running span's minute count.
+    virtual int minuteClockPicture() const = 0;
+    // The picture shown when tracking resumes: the clock while connected with a valid header.
+    virtual int trackingPicture() const = 0;
+};
+
+struct MainWindowSetup {
+    std::string programFolder;  // with its trailing separator
+    char separator = '/';
+    int designedTop = 0;
+    int designedLeft = 0;
+};
+
+struct TrayIcon {
+    bool active = false;
+    int picture = TrayPicture::Offline;
+    std::string hint;
+};
+
+struct WindowState {
+    bool visible = false;  // created hidden; the settings load decides
+    bool minimized = false;
+    bool taskbarButton = false;
+    bool focusRequested = false;  // set when the window is to take the keyboard focus
+    int top = 0;
+    int left = 0;
+};
+
+struct ProgramEnd {
+    bool requested = false;
+    // Tracking was running: the open span gets its last save before the program ends, so the
+    // seconds since the last quarter-minute save are not lost. While Disabled nothing is saved.
+    bool saveRunningSpanFirst = false;
+};
+
+class MainWindowModel {
+  public:
+    MainWindowModel(Settings& settings, RunAtLogon& runAtLogon, Dialogs& dialogs,
+                    MainWindowPeers& peers, MainWindowSetup setup);
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    // Options ("Settings" tab and the hidden ones).
+    CheckBox chkRunMe;   // "Run at system startup ( in tray )"
+    CheckBox chkInTray;  // "Show icon in tray"
+    CheckBox chkAlwaysRecord{true};
+    AlertOptions alerts;
+    int watchModeTag = kWatchModeRas;  // the radio button to check; the caller applies the mode
+    std::string edBasicFee = "0";
+    std::string edAMinFee = "0";
+    ProfileLocation profile;
+
+    // Tray, window and tracking state.
+    TrayIcon tray;
+    bool TrayInUse = true;
+    WindowState window;
+    bool btnDisabledDown = false;
+    bool mnuDisabledChecked = false;
+    bool MainTimerEnabled = false;  // start-up enables it once the header is read
+    ProgramEnd end;
+
+    // Turns the stored settings into the controls' state and decides the start visibility.
+    void LoadSettings();
+
+    void btnDisabledClick();         // the Stop button, by click or accelerator
+    void mnuDisabledClick();         // "Disabled" in the popup; it checks itself
+    void mnuOpenClick();             // "Open"
+    void mmDialClick();              // "Dial" of the main menu
+    void mnuDialUpClick();           // "Dial Up" of the popup
+    void mmCloseClick();             // "Close" of the main menu
+    void mnuRemoveClick();           // "Remove" of the popup
+    void FormCloseQuery();           // the window closed from outside: granted, the program ends
+    void WMEndSession(bool ending);  // log-off or shut-down notice
+    void Taskbar_Icon(bool show);    // shows or hides the task-bar button
+    // The tick engine's and the dial-up window's picture changes; ignored unless the tray is
+    // in use.
+    void setTrayPicture(int picture);
+    // A key typed into a fee box: true when it is taken, otherwise it is dropped with a beep.
+    bool FeeKeyPress(char key);
+
+  private:
+    void chkRunMeChange();
+    void chkInTrayChange();
+    void decideStartVisibility();
+    void setDisabled(bool disabled);
+    void showMainWindow();
+    void endProgram();
+
+    Settings& settings_;
+    RunAtLogon& runAtLogon_;
+    Dialogs& dialogs_;
+    MainWindowPeers& peers_;
+    MainWindowSetup setup_;
+    int runMeDepth_ = 0;
+};
+
+}  // namespace kestro
