@@ -1,0 +1,12 @@
+#pragma once
+// The hidden "Alert" tab. It only stores its options (kept with the other alert options); no
+// alert is ever raised from it, and its "&Apply" and "&No Alert" buttons do nothing.
+
+#include "core/settings/alert_options.h"
+
+namespace kestro {
+
+// Showing the tab tells in its status label whether a timed alert is set.
+void tabAlertShow(AlertOptions& options);
+
+}  // namespace kestro

@@ -1,0 +1,59 @@
+#include "core/alerts/hourly_alert.h"
+
+#include "core/alerts/alert_texts.h"
+
+namespace kestro {
+
+namespace {
+constexpr int kMinutesPerHour = 60;
+}
+
+bool hourlyAlertDue(int spanMinutes, int nextAlertHour) {
+    return spanMinutes != 0 && spanMinutes % kMinutesPerHour == 0 &&
+           spanMinutes / kMinutesPerHour == nextAlertHour;
+}
+
+std::string hourlyAlertMessage(int hours, const std::string& downloadedText,
+                               const std::string& uploadedText) {
+    std::string message = std::to_string(hours);
+    message += hours == 1 ? alerts::kOneHour : alerts::kHours;
+    message += alerts::kParagraphBreak;
+    message += alerts::kDownloadedBytes;
+    message += downloadedText;
+    message += alerts::kParagraphBreak;
+    message += alerts::kUploadedBytes;
+    message += uploadedText;
+    return message;
+}
+
+HourlyAlert::HourlyAlert(const AlertOptions& options, AlertSound& sound, AlertWindows& windows,
+                         AlertWindowHost& host)
+    : options_(options), sound_(sound), windows_(windows), host_(host) {}
+
+void HourlyAlert::CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+                                   const std::string& uploadedText) {
+    if (!options_.chkSixtyMinsToAlert.checked() ||
+        !hourlyAlertDue(state.SpanMinutes, state.NextAlertHour)) {
+        return;
+    }
+    const int hours = state.NextAlertHour;
+    state.NextAlertHour = hours + 1;
+    raise(hourlyAlertMessage(hours, downloadedText, uploadedText));
+}
+
+void HourlyAlert::raise(std::string message) {
+    if (!options_.chkAlertNoSound.checked()) {
+        sound_.PlaySound(std::string(alerts::kAlertSoundName));
+    }
+    auto window = windows_.create();
+    window->setMessage(std::move(message));
+    if (options_.chkAutoClose_60MinsForm.checked()) {
+        window->setAutoClose(true);
+    }
+    // The hourly alert offers no reminder.
+    window->hideReminderControls();
+    window->Show();
+    host_.showAlert(std::move(window), cornerOf(options_.cbAlertPosText()));
+}
+
+}  // namespace kestro

@@ -1,0 +1,23 @@
+#include "core/alerts/warning_model.h"
+
+#include "core/settings/program_title.h"
+
+namespace kestro {
+
+WarningModel::WarningModel(ApplicationWindow& application, std::string text, bool bringToTopOnShow)
+    : application_(application),
+      caption_(kProgramCaption),
+      lblWarn_(std::move(text)),
+      bringToTopOnShow_(bringToTopOnShow) {}
+
+void WarningModel::Close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    if (application_.trayInUse() && !application_.mainOrDialWindowShowing()) {
+        application_.hideTaskBarButton();
+    }
+}
+
+}  // namespace kestro
