@@ -1,0 +1,67 @@
+#pragma once
+// The report's forms: the figure lines and the listing as the windows show them, CSV rows and
+// one JSON object. Each listing form is fed span by span while the file is read.
+
+#include <string>
+#include <string_view>
+
+#include "core/ports/locale_format.h"
+#include "core/reports/listing.h"
+#include "core/reports/period_summary.h"
+#include "output.h"
+
+namespace kestro::report {
+
+// The eight figure lines: "File created : …" to "Uploaded : …".
+void writeFigures(Output& out, const SummaryLabels& labels);
+
+// The six lines of every span, exactly as the listing window shows them.
+class TextListing final : public ListingSink {
+  public:
+    TextListing(Output& out, const LocaleFormat& locale) : out_(out), locale_(locale) {}
+    void reset() override {}
+    void addSpan(const ListedSpan& span) override;
+
+  private:
+    Output& out_;
+    const LocaleFormat& locale_;
+};
+
+// A listing form that closes with the totals of the summary.
+class TabularListing : public ListingSink {
+  public:
+    virtual void finish(const SummaryResult& result) = 0;
+};
+
+// A header row, a row per span and a closing "total" row.
+class CsvListing final : public TabularListing {
+  public:
+    explicit CsvListing(Output& out) : out_(out) {}
+    void reset() override;
+    void addSpan(const ListedSpan& span) override;
+    void finish(const SummaryResult& result) override;
+
+  private:
+    Output& out_;
+};
+
+// One object: "spans" (an object per span, one per line), "header", "firstRecord",
+// "lastRecord", "totals", and "error" when the summary stopped early.
+class JsonListing final : public TabularListing {
+  public:
+    explicit JsonListing(Output& out) : out_(out) {}
+    void reset() override;
+    void addSpan(const ListedSpan& span) override;
+    void finish(const SummaryResult& result) override;
+
+  private:
+    Output& out_;
+    bool first_ = true;
+};
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string csvField(std::string_view text);
+// A JSON string with its quotes; bytes outside ASCII are read as Latin-1 and escaped.
+std::string jsonString(std::string_view text);
+
+}  // namespace kestro::report
