@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ports/clock.h"
+
 namespace kestro {
 
 struct TrackerState {
@@ -18,12 +20,15 @@ struct TrackerState {
     std::int32_t FilePointer = 0;  // record number of the current or next span record
 
     bool SpanOpen = false;
+    LocalDateTime SpanStartTime;  // when the current span opened
+    std::uint8_t LastMinute = 0;  // the clock minute at which the last minute was counted
     std::string SpanStartStamp;
     std::string SpanEndStamp;
     std::int32_t SpanMinutes = 0;
     std::uint8_t StatusDots = 0;
     std::uint8_t PointerStep = 0;
-    std::uint32_t BytesReceived = 0;
+    bool AdapterOnline = false;       // a watched adapter has a usable address
+    std::uint32_t BytesReceived = 0;  // bytes the current span moved, as its record holds them
     std::uint32_t BytesSent = 0;
     std::int32_t NextAlertHour = 1;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 #include "memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "recording_dialogs.h"
+
+namespace kestro {
+// Readable failure messages for records.
+inline void PrintTo(const ProfileRecord& r, std::ostream* os) {
+    *os << "{" << r.tag << " | " << r.creationDate << " | " << r.rolloverDate << " | "
+        << r.dayOrDownloaded << " | " << r.dayOrUploaded << " | " << r.startStamp << " | "
+        << r.endStamp << " | " << r.minutes << "}";
+}
+}  // namespace kestro
 
 namespace kestro::test {
 

@@ -1,0 +1,108 @@
+#pragma once
+// The once-a-second tick: it starts a new billing period when one is due, polls the network,
+// decides online or offline, and keeps the online span: opens it, counts the changes of the
+// clock's minute, saves its record at the seconds 0, 15, 30 and 45, and closes it. Also the
+// reset of the running span and the hidden test controls of the main tab.
+
+#include <functional>
+#include <string>
+
+#include "core/ports/locale_format.h"
+#include "core/store/billing_period.h"
+#include "core/tracking/span_bytes.h"
+#include "core/tracking/tick_sources.h"
+
+namespace kestro {
+
+// Tray pictures the tick sets: 0 between spans, 1..12 the minute clock.
+inline constexpr int kTrayPictureIdle = 0;
+inline constexpr int kTrayPictureClockFirst = 1;
+
+// What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
+struct TrackingDisplay {
+    std::string lblOnlineStatus = "Status :";
+    std::string lblStatusBar;
+    std::string lblDayPeriod;
+    std::string edStartTime, edEndTime, edElapsed, edAdapter, edReceived, edSent, edIP;
+    std::string lblSpendingHour = "0";
+    bool lblSpendingHourVisible = false;
+    bool imgPointerVisible = false;
+    bool imgScaleVisible = false;
+    int imgPointerLeft = 0;
+    int trayPicture = kTrayPictureIdle;  // the last picture the tick gave the tray icon
+    std::string lblTest_CurMin, lblTest_UsedTimeNPrevMin, lblTest_FilePointer;
+};
+
+// Options and states of other parts of the main window that the tick reads.
+struct TrackingOptions {
+    bool RasMode = true;
+    bool ListMode = false;
+    bool TrayInUse = true;
+    bool AlwaysRecord = true;  // "Always record data for all"
+    bool StopDown = false;     // the Stop button is down
+    int pointerHome = 0;       // left edge of the minute pointer at minute 0
+    float scaleStep = 1.0f;    // pixels per minute on the scale
+};
+
+class TickEngine final : private StoreView {
+  public:
+    TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
+               const ProfileLocation& location, TickSources& sources);
+
+    void MainTimerTimer();
+    void CloseOnlineSpan();
+    void btnResetDataClick();
+    void MoveimgPointer();
+    void ShowElapsed(const LocalDateTime& startTime);
+
+    // Hidden test controls.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click() { tmAutoPlusTimeEnabled = !tmAutoPlusTimeEnabled; }
+    void tmAutoPlusTimeTimer() { Button2Click(); }
+    bool tmAutoPlusTimeEnabled = false;
+    bool testOnline = false;
+
+    TrackerState state;
+    TrackingDisplay display;
+    TrackingOptions options;
+    RecordWriter writer;
+    Backups backups;
+    BillingPeriod period;
+
+    // Called when the summary tab's file list must be built again for a folder.
+    std::function<void(const std::string& folder)> onRefreshFileList;
+    // Called when the tray icon's picture changes.
+    std::function<void(int picture)> onTrayPicture;
+
+  private:
+    void setStatusLine(const std::string& text) override { display.lblStatusBar = text; }
+    void setPeriodLine(const std::string& text) override { display.lblDayPeriod = text; }
+    void setFilePointerText(const std::string& text) override {
+        display.lblTest_FilePointer = text;
+    }
+    void refreshFileList(const std::string& folder) override;
+
+    bool isOnline();
+    void animateOnlineStatus();
+    void showSpanFields();
+    void openSpan();
+    void countAndSave();
+    void endSpanOutsidePeriod();
+    void continueSpanInNextRecord();
+    void startSpanAt(const LocalDateTime& now);
+    void saveSpan();
+    void takeSpanBytes();
+    void setTray(int picture);
+    std::string displayStamp(const std::string& stamp) const;
+    std::string spendingHours() const;
+    void writeUsedTimeDiagnostic();
+
+    Clock& clock_;
+    const LocaleFormat& locale_;
+    TickSources& sources_;
+    NetworkReading lastReading_;
+    SpanBytes bytes_;
+};
+
+}  // namespace kestro

@@ -1,0 +1,109 @@
+#pragma once
+// The tick engine over the real store in a temporary folder, with scripted network, connection
+// watch and alert, and a clock the test moves second by second. Stories read as timed scripts:
+//   rig.play({{"2024/03/20 10:00:50", rig.online()}, {"2024/03/20 11:15:45", rig.offline()}},
+//            "2024/03/20 11:16:00");
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../store/store_env.h"
+#include "core/tracking/tick_engine.h"
+
+namespace kestro::test {
+
+class ScriptedSources final : public TickSources {
+  public:
+    NetworkReading PollNetworkStatus() override {
+        ++polls;
+        return reading;
+    }
+    bool IsConnected() override { return connected; }
+    bool Checked_PhoneBook_IsOn() override { return phoneBookRecorded; }
+    void CheckHourlyAlert(TrackerState& state, const std::string& down,
+                          const std::string& up) override {
+        alertChecks.push_back({state.SpanMinutes, down + "|" + up});
+    }
+
+    NetworkReading reading;
+    bool connected = false;
+    bool phoneBookRecorded = true;
+    int polls = 0;
+    std::vector<std::pair<int, std::string>> alertChecks;
+};
+
+inline LocalDateTime at(const std::string& text) {
+    LocalDateTime t;
+    std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                &t.second);
+    return t;
+}
+
+inline bool before(const LocalDateTime& a, const LocalDateTime& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+class TrackingRig {
+  public:
+    explicit TrackingRig(const std::string& start = "2024/03/20 10:00:00")
+        : store_(),
+          engine(store_.disk.fs, store_.clock, store_.dialogs, locale, store_.location, sources) {
+        store_.clock.set(at(start));
+    }
+
+    // A personal file with this period, created on `created`, then read as at start-up.
+    void createFile(std::uint32_t startDay, std::uint32_t endDay, const std::string& created,
+                    const std::string& rollover) {
+        store_.putFile("home.kst", {header(created.c_str(), rollover.c_str(), startDay, endDay)});
+        engine.period.UserProfileInitial(0);
+    }
+
+    using Step = std::function<void()>;
+    Step online() {
+        return [this] {
+            sources.connected = true;
+            sources.reading.adapterOnline = true;
+        };
+    }
+    Step offline() {
+        return [this] {
+            sources.connected = false;
+            sources.reading.adapterOnline = false;
+        };
+    }
+
+    // Ticks once a second until `until`, running each step when its time comes.
+    void play(std::vector<std::pair<std::string, Step>> script, const std::string& until) {
+        const LocalDateTime end = at(until);
+        std::size_t next = 0;
+        while (before(clock().now(), end)) {
+            clock().advanceSeconds(1);
+            while (next < script.size() && !before(clock().now(), at(script[next].first))) {
+                script[next++].second();
+            }
+            engine.MainTimerTimer();
+        }
+    }
+
+    std::vector<ProfileRecord> records(const std::string& name = "home.kst") {
+        return store_.recordsOf(name);
+    }
+    FakeClock& clock() { return store_.clock; }
+    RecordingDialogs& dialogs() { return store_.dialogs; }
+    StoreEnv<PosixRoot>& store() { return store_; }
+
+    StoredFormLocale locale;
+    ScriptedSources sources;
+
+  private:
+    StoreEnv<PosixRoot> store_;
+
+  public:
+    TickEngine engine;
+};
+
+}  // namespace kestro::test
