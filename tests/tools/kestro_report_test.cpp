@@ -1,0 +1,307 @@
+// The real kestro-report and kestro-make-sample binaries on files made here.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "core/reports/report_fixtures.h"
+#include "json_check.h"
+#include "program_run.h"
+
+namespace kestro::test {
+namespace {
+
+const std::string kReport = KESTRO_REPORT;
+const std::string kMakeSample = KESTRO_MAKE_SAMPLE;
+const std::string kSampleFile = KESTRO_SAMPLE_FILE;
+const std::string kPython = KESTRO_PYTHON3;
+
+constexpr const char* kSampleFigures = R"(File created : 2024/11/05
+From : 5
+To : 4
+first record : 2024/11/05, 09:59:30 pm
+last record : 2024/12/03, 07:15:50 am
+Total Time : 07:19:40
+Downloaded : 5.00 GB
+Uploaded : 160.50 MB
+)";
+
+constexpr const char* kSampleListing = R"(
+start: 2024/11/05, 09:59:30 pm
+_end: 2024/11/05, 11:15:45 pm
+time: 01:16:15
+downloaded bytes: 512.00 B
+uploaded bytes: 2.00 KB
+ 
+start: 2024/11/12, 11:59:50 pm
+_end: 2024/11/13, 12:00:10 am
+time: 00:00:20
+downloaded bytes: 1.50 KB
+uploaded bytes: 1,000.00 B
+ 
+start: 2024/11/20, 03:10:40 pm *
+_end: 2024/11/20, 02:55:05 pm *
+time: 00:03:25
+downloaded bytes: 4.00 MB
+uploaded bytes: 512.00 KB
+ 
+start: 2024/12/01, 08:00:00 pm
+_end: 2024/12/01, 11:30:15 pm
+time: 03:29:15
+downloaded bytes: 3.00 GB
+uploaded bytes: 150.00 MB
+ 
+start: 2024/12/02, 08:15:20 am
+_end: 2024/12/02, 10:45:00 am
+time: 02:29:40
+downloaded bytes: 2.00 GB
+uploaded bytes: 10.00 MB
+ 
+start: 2024/12/03, 07:15:05 am
+_end: 2024/12/03, 07:15:50 am
+time: 00:00:45
+downloaded bytes: 1,000.00 B
+uploaded bytes: 0.00 B
+ 
+)";
+
+constexpr const char* kSampleCsv =
+    R"(record,start,end,minutes,span_seconds,downloaded,uploaded,end_before_start
+1,"2024/11/05, 09:59:30 pm","2024/11/05, 11:15:45 pm",76,4575,512,2048,0
+2,"2024/11/12, 11:59:50 pm","2024/11/13, 12:00:10 am",1,20,1536,1000,0
+3,"2024/11/20, 03:10:40 pm","2024/11/20, 02:55:05 pm",4,205,4194304,524288,1
+4,"2024/12/01, 08:00:00 pm","2024/12/01, 11:30:15 pm",210,12555,3221225472,157286400,0
+5,"2024/12/02, 08:15:20 am","2024/12/02, 10:45:00 am",150,8980,2147483648,10485760,0
+6,"2024/12/03, 07:15:05 am","2024/12/03, 07:15:50 am",0,45,1000,0,0
+total,"2024/11/05, 09:59:30 pm","2024/12/03, 07:15:50 am",,26380,5372906472,168299496,
+)";
+
+constexpr const char* kSampleJson = R"({
+  "spans": [
+    {"record": 1, "start": "2024/11/05, 09:59:30 pm", "end": "2024/11/05, 11:15:45 pm", "minutes": 76, "spanSeconds": 4575, "downloaded": 512, "uploaded": 2048, "endBeforeStart": false},
+    {"record": 2, "start": "2024/11/12, 11:59:50 pm", "end": "2024/11/13, 12:00:10 am", "minutes": 1, "spanSeconds": 20, "downloaded": 1536, "uploaded": 1000, "endBeforeStart": false},
+    {"record": 3, "start": "2024/11/20, 03:10:40 pm", "end": "2024/11/20, 02:55:05 pm", "minutes": 4, "spanSeconds": 205, "downloaded": 4194304, "uploaded": 524288, "endBeforeStart": true},
+    {"record": 4, "start": "2024/12/01, 08:00:00 pm", "end": "2024/12/01, 11:30:15 pm", "minutes": 210, "spanSeconds": 12555, "downloaded": 3221225472, "uploaded": 157286400, "endBeforeStart": false},
+    {"record": 5, "start": "2024/12/02, 08:15:20 am", "end": "2024/12/02, 10:45:00 am", "minutes": 150, "spanSeconds": 8980, "downloaded": 2147483648, "uploaded": 10485760, "endBeforeStart": false},
+    {"record": 6, "start": "2024/12/03, 07:15:05 am", "end": "2024/12/03, 07:15:50 am", "minutes": 0, "spanSeconds": 45, "downloaded": 1000, "uploaded": 0, "endBeforeStart": false}
+  ],
+  "header": {"created": "2024/11/05", "startingDay": 5, "endingDay": 4},
+  "firstRecord": "2024/11/05, 09:59:30 pm",
+  "lastRecord": "2024/12/03, 07:15:50 am",
+  "totals": {"spans": 6, "time": "07:19:40", "seconds": 26380, "downloaded": 5372906472, "uploaded": 168299496}
+}
+)";
+
+constexpr const char* kNoFigures =
+    "File created : \nFrom : \nTo : \nfirst record :\nlast record :\nTotal Time : \n"
+    "Downloaded : \nUploaded : \n";
+
+const std::vector<std::string> kModes = {"", "--summary", "--csv", "--json"};
+
+ProgramRun report(const std::string& mode, const std::string& file) {
+    return mode.empty() ? runProgram({kReport, file}) : runProgram({kReport, mode, file});
+}
+
+// What a run must leave untouched: the bytes and the modification time.
+struct FileState {
+    std::string bytes;
+    timespec modified{};
+
+    static FileState of(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return {readFile(path), st.st_mtim};
+    }
+    bool operator==(const FileState& o) const {
+        return bytes == o.bytes && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+void expectValidJson(const std::string& json, const std::string& what) {
+    EXPECT_TRUE(JsonCheck::valid(json)) << what << "\n" << json;
+    if (kPython.empty()) {
+        return;
+    }
+    const TempFolder folder;
+    writeFile(folder.file("report.json"), json);
+    const ProgramRun check = runProgram({kPython, "-m", "json.tool", folder.file("report.json")});
+    EXPECT_EQ(check.exitCode, 0) << what << "\n" << check.err;
+}
+
+TEST(JsonCheck, AcceptsJsonAndNothingElse) {
+    for (const char* good : {"{}", "[]", "{\"a\": [1, -2.5e3, true, null, \"\\u00ff\"]}", " 0 "}) {
+        EXPECT_TRUE(JsonCheck::valid(good)) << good;
+    }
+    for (const char* bad : {"", "{", "{\"a\" 1}", "[1,]", "01", "\"\xff\"", "\"\\x\"", "{} {}",
+                            "{a: 1}", "[1 2]", "\"tab\there\"", "1."}) {
+        EXPECT_FALSE(JsonCheck::valid(bad)) << bad;
+    }
+}
+
+TEST(ReportTool, SampleInEveryForm) {
+    EXPECT_EQ(report("", kSampleFile).out, std::string(kSampleFigures) + kSampleListing);
+    EXPECT_EQ(report("--summary", kSampleFile).out, kSampleFigures);
+    EXPECT_EQ(report("--csv", kSampleFile).out, kSampleCsv);
+    const ProgramRun json = report("--json", kSampleFile);
+    EXPECT_EQ(json.out, kSampleJson);
+    expectValidJson(json.out, "sample");
+    for (const std::string& mode : kModes) {
+        const ProgramRun run = report(mode, kSampleFile);
+        EXPECT_EQ(run.exitCode, 0) << mode;
+        EXPECT_EQ(run.err, "") << mode;
+    }
+}
+
+TEST(ReportTool, SampleRegeneratesToTheSameBytes) {
+    const TempFolder folder;
+    ASSERT_EQ(runProgram({kMakeSample, folder.file("sample.kst")}).exitCode, 0);
+    EXPECT_EQ(readFile(folder.file("sample.kst")), readFile(kSampleFile));
+}
+
+struct BadInput {
+    const char* name;
+    std::string bytes;
+    int exitCode;
+    std::string textOut;  // a part of the text report
+    std::string err;      // the whole of standard error
+};
+
+std::string spans(std::vector<ProfileRecord> records) {
+    records.insert(records.begin(), header());
+    return fileBytes(records);
+}
+
+std::vector<BadInput> badInputs() {
+    ProfileRecord wrongTag = header();
+    wrongTag.tag = "[UserProfile] ";
+    ProfileRecord dayOutOfRange = header();
+    dayOutOfRange.dayOrDownloaded = 0xFFFFFFFFu;
+    dayOutOfRange.dayOrUploaded = 0;
+    const std::string good = fileBytes({span("10:00:10 am", "10:00:40 am", 0, 7, 7)});
+    return {
+        {"empty file", "", 0, std::string(kNoFigures) + "\n", ""},
+        {"shorter than a record", std::string(103, 'x'), 0, std::string(kNoFigures) + "\n", ""},
+        {"trailing partial record", spans({}) + good + "partial", 0, "time: 00:00:30\n", ""},
+        {"wrong tag", fileBytes({wrongTag}) + good, 0, "From : 5\nTo : 4\n", ""},
+        {"header day out of range", fileBytes({dayOutOfRange}), 0, "From : 4294967295\nTo : 0\n",
+         ""},
+        {"seconds not digits", spans({span("10:00:x0 am", "10:00:40 am", 0)}), 1,
+         "first record : 2024/11/05, 10:00:x0 am\nlast record :\nTotal Time : \n",
+         "Record 1 could not be converted: 'x0' is not a valid integer value\n"},
+        {"date that does not exist",
+         spans({}) + good +
+             fileBytes(
+                 {makeSpanRecord(1, 1, "2023/02/30, 10:00:10 am", "2023/02/30, 10:00:40 am", 0)}),
+         1, "Total Time : 00:00:30\nDownloaded : 7.00 B\n",
+         "Record 2 could not be converted: '2023/02/30' is not a valid date\n"},
+        {"negative minutes", spans({span("10:00:10 am", "10:00:40 am", -5)}), 0, "time: 00:-5:30\n",
+         ""},
+        {"huge values",
+         spans({span("10:00:50 am", "10:03:20 am", INT32_MAX, 0xFFFFFFFFu, 0xFFFFFFFFu)}), 0,
+         "time: 35791394:06:30\ndownloaded bytes: 4.00 GB\n", ""},
+        {"every byte set", std::string(104, '\xff'), 1, std::string(kNoFigures),
+         "Record 0 could not be converted: '\xff\xff\xff\xff' is not a valid integer value\n"},
+    };
+}
+
+TEST(ReportTool, BadInputIsReportedNeverCrashesAndNeverWrites) {
+    const TempFolder folder;
+    for (const BadInput& input : badInputs()) {
+        const std::string path = folder.file("bad.kst");
+        writeFile(path, input.bytes);
+        const FileState before = FileState::of(path);
+        for (const std::string& mode : kModes) {
+            const ProgramRun run = report(mode, path);
+            EXPECT_EQ(run.exitCode, input.exitCode) << input.name << " " << mode;
+            EXPECT_EQ(run.err, input.err) << input.name << " " << mode;
+            if (mode.empty()) {
+                EXPECT_NE(run.out.find(input.textOut), std::string::npos) << input.name << "\n"
+                                                                          << run.out;
+            }
+            if (mode == "--json") {
+                EXPECT_TRUE(JsonCheck::valid(run.out)) << input.name << "\n" << run.out;
+            }
+        }
+        EXPECT_TRUE(FileState::of(path) == before) << input.name;
+    }
+}
+
+TEST(ReportTool, StoppedSummaryKeepsWhatWasListedBeforeIt) {
+    const TempFolder folder;
+    const std::string path = folder.file("damaged.kst");
+    writeFile(path, badInputs()[6].bytes);
+    EXPECT_EQ(report("", path).out,
+              "File created : 2024/11/05\nFrom : 5\nTo : 4\n"
+              "first record : 2024/11/05, 10:00:10 am\nlast record :\nTotal Time : 00:00:30\n"
+              "Downloaded : 7.00 B\nUploaded : 7.00 B\n\n"
+              "start: 2024/11/05, 10:00:10 am\n_end: 2024/11/05, 10:00:40 am\ntime: 00:00:30\n"
+              "downloaded bytes: 7.00 B\nuploaded bytes: 7.00 B\n \n");
+    const std::string json = report("--json", path).out;
+    EXPECT_NE(json.find("\"error\": {\"record\": 2, \"message\": \"Record 2 could not be "
+                        "converted: '2023/02/30' is not a valid date\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(report("--csv", path).out.find("\ntotal,\"2024/11/05, 10:00:10 am\",,,30,7,7,\n"),
+              std::string::npos);
+}
+
+TEST(ReportTool, FilesThatCannotBeOpenedPrintNothing) {
+    const TempFolder folder;
+    const std::string missing = folder.file("missing.kst");
+    const std::string folderPath = folder.path().string();
+    for (const std::string& mode : kModes) {
+        const ProgramRun gone = report(mode, missing);
+        EXPECT_EQ(gone.exitCode, 1);
+        EXPECT_EQ(gone.out, "");
+        EXPECT_EQ(gone.err, "File not found. Filename : " + missing + "\n");
+        const ProgramRun notAFile = report(mode, folderPath);
+        EXPECT_EQ(notAFile.exitCode, 1);
+        EXPECT_EQ(notAFile.out, "");
+        EXPECT_EQ(notAFile.err, "Error occurred. Failing to open " + folderPath +
+                                    ".\r\nError # Is a directory\n");
+    }
+}
+
+TEST(ReportTool, ReadOnlyFileIsSummarisedAndLeftAsItWas) {
+    const TempFolder folder;
+    const std::string path = folder.file("backup.kst");
+    writeFile(path, readFile(kSampleFile));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const FileState before = FileState::of(path);
+    EXPECT_EQ(report("--summary", path).out, kSampleFigures);
+    EXPECT_TRUE(FileState::of(path) == before);
+}
+
+TEST(ReportTool, BadUsageShowsTheUsage) {
+    const std::vector<std::vector<std::string>> usages = {
+        {},
+        {"a.kst", "b.kst"},
+        {"--sumary", kSampleFile},
+        {"--csv", "--json", kSampleFile},
+        {"--summary"},
+    };
+    for (const auto& args : usages) {
+        std::vector<std::string> argv{kReport};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProgramRun run = runProgram(argv);
+        EXPECT_EQ(run.exitCode, 2) << argv.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Usage: kestro-report"), std::string::npos);
+    }
+    const ProgramRun help = runProgram({kReport, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.find("Usage: kestro-report"), 0u);
+}
+
+TEST(ReportTool, OutputThatCannotBeWrittenIsAFailure) {
+    const ProgramRun run = runProgram({kReport, kSampleFile}, "/dev/full");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write the report"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace kestro::test
