@@ -51,7 +51,7 @@ struct WindowState {
     bool visible = false;  // created hidden; the settings load decides
     bool minimized = false;
     bool taskbarButton = false;
-    bool focusRequested = false;  // set when the window is to take the keyboard focus
+    bool focusRequested = false;  // the window is to take the keyboard focus; the window clears it
     int top = 0;
     int left = 0;
 };
