@@ -61,6 +61,8 @@ void AlertOutModel::countDownReminder() {
     if (state_.CountDown > 0) {
         return;
     }
+    // Settled before the sound, so a tick that runs while a sound warning shows finds nothing
+    // left to remind.
     visible_ = true;
     spinEdit1_ = 0;
     state_.LostFocus = false;

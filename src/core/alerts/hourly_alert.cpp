@@ -37,6 +37,7 @@ void HourlyAlert::CheckHourlyAlert(TrackerState& state, const std::string& downl
         return;
     }
     const int hours = state.NextAlertHour;
+    // Moved on before the sound, so a tick nested in a sound warning raises no second alert.
     state.NextAlertHour = hours + 1;
     raise(hourlyAlertMessage(hours, downloadedText, uploadedText));
 }

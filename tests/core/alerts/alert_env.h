@@ -3,8 +3,10 @@
 // sound player that can refuse to start, and the alert options over in-memory settings.
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/alerts/alert_host.h"
@@ -37,6 +39,10 @@ class RecordingHost final : public AlertWindowHost, public ApplicationWindow {
     void showWarning(std::shared_ptr<WarningModel> warning) override {
         events.push_back("warning: " + warning->lblWarn());
         warnings.push_back(std::move(warning));
+        if (whileShowingWarning) {
+            auto hook = std::exchange(whileShowingWarning, nullptr);
+            hook();
+        }
     }
     void restore() override { events.push_back("restore"); }
     void hideTaskBarButton() override { events.push_back("hide task-bar button"); }
@@ -45,6 +51,8 @@ class RecordingHost final : public AlertWindowHost, public ApplicationWindow {
 
     bool tray = true;
     bool mainOrDialShowing = false;
+    // Runs once inside the next warning's showing, the way timers fire in a nested loop.
+    std::function<void()> whileShowingWarning;
     std::vector<std::string> events;
     std::vector<ShownAlert> alerts;
     std::vector<std::shared_ptr<WarningModel>> warnings;

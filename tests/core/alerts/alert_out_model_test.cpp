@@ -201,6 +201,19 @@ TEST_F(AlertWindowTest, AReminderWithoutItsSoundFileShowsTheWarning) {
     EXPECT_TRUE(alert->visible());
 }
 
+TEST_F(AlertWindowTest, ATickNestedInTheReminderWarningDoesNotRemindTwice) {
+    env.player.failing = true;
+    alert->Show();
+    startAt({2024, 3, 5, 10, 0, 50});
+    setReminder(1);
+    env.host.whileShowingWarning = [this] { tick(); };
+    tickUntilShown();
+    tick();
+    EXPECT_EQ(env.player.requested.size(), 1u);
+    EXPECT_EQ(env.host.warnings.size(), 1u);
+    EXPECT_TRUE(alert->visible());
+}
+
 TEST(AlertWindows, NumberedByTheAlertsWithANumberedCaptionThatAreStillOpen) {
     AlertEnv env;
     auto first = env.windows.create();

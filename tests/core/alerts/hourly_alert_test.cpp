@@ -148,6 +148,18 @@ TEST_F(HourlyAlertTest, TwoAlertsLeftOpenAreNumberedZeroAndOne) {
     EXPECT_EQ(env.windows.open().size(), 2u);
 }
 
+// The counter moves on before the sound is tried, so a tick that runs while its warning is
+// being shown raises no second alert for the same hour.
+TEST_F(HourlyAlertTest, ATickNestedInTheSoundWarningRaisesNoSecondAlert) {
+    env.player.failing = true;
+    state.SpanMinutes = 60;
+    env.host.whileShowingWarning = [this] { env.hourly.CheckHourlyAlert(state, kDown, kUp); };
+    env.hourly.CheckHourlyAlert(state, kDown, kUp);
+    EXPECT_EQ(env.host.alerts.size(), 1u);
+    EXPECT_EQ(env.host.warnings.size(), 1u);
+    EXPECT_EQ(state.NextAlertHour, 2);
+}
+
 TEST(HourlyAlertDue, OnlyAtTheFullHourTheCounterWaitsFor) {
     struct Row {
         int minutes;
