@@ -1,0 +1,41 @@
+#pragma once
+// What the dial-up window asks of the main window: the tray flag and picture, the task-bar
+// button, the Stop state with a tick of its own, the adapter list, and the ticks of the
+// phone-book check list. The main window's model implements it.
+
+#include <string>
+#include <vector>
+
+#include "core/settings/tray_pictures.h"
+
+namespace kestro {
+
+struct PhoneBookCheck {
+    std::string text;
+    bool checked = false;
+};
+
+class DialupHost {
+  public:
+    virtual ~DialupHost() = default;
+
+    virtual bool TrayInUse() const = 0;
+    virtual bool MainWindowShowing() const = 0;
+    // Shows or hides the program's task-bar button.
+    virtual void Taskbar_Icon(bool show) = 0;
+    // Sets the tray icon's picture (a TrayPicture).
+    virtual void SetTrayPicture(int index) = 0;
+
+    // The Stop button is down: the main timer is off.
+    virtual bool StopButtonDown() const = 0;
+    // One tick of the tick engine, run at once.
+    virtual void MainTimerTimer() = 0;
+
+    // Rebuilds the adapter list (it includes the phone-book entry names).
+    virtual void Get_Adapters_To_List() = 0;
+
+    // The items of the phone-book check list, in order.
+    virtual std::vector<PhoneBookCheck> PhoneBookChecks() const = 0;
+};
+
+}  // namespace kestro

@@ -1,0 +1,103 @@
+#pragma once
+// The dial-up window with a scripted service, recorded boxes, a main window that records what
+// it is asked, and the tray menu, driven second by second without an event loop.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dialup/dial_window.h"
+#include "core/dialup/tray_menu.h"
+#include "fake_ras_service.h"
+#include "recording_dialogs.h"
+
+namespace kestro::test {
+
+class FakeDialupHost final : public DialupHost {
+  public:
+    bool trayInUse = true;
+    bool mainShowing = false;
+    bool stopDown = false;
+    std::vector<PhoneBookCheck> phoneBook;
+    std::vector<bool> taskbarCalls;
+    std::vector<int> trayPictures;
+    int adapterRebuilds = 0;
+    int mainTicks = 0;
+    std::function<void()> onMainTick;  // runs inside each main tick
+
+    bool TrayInUse() const override { return trayInUse; }
+    bool MainWindowShowing() const override { return mainShowing; }
+    void Taskbar_Icon(bool show) override { taskbarCalls.push_back(show); }
+    void SetTrayPicture(int index) override { trayPictures.push_back(index); }
+    bool StopButtonDown() const override { return stopDown; }
+    void MainTimerTimer() override {
+        ++mainTicks;
+        if (onMainTick) {
+            onMainTick();
+        }
+    }
+    void Get_Adapters_To_List() override { ++adapterRebuilds; }
+    std::vector<PhoneBookCheck> PhoneBookChecks() const override { return phoneBook; }
+};
+
+inline const std::vector<std::string> kTrayItems{"About", "Help", "-",        "Dial Up",
+                                                 "Open",  "-",    "Disabled", "Remove"};
+
+struct DialupRig {
+    FakeRasService ras;
+    RecordingDialogs dialogs;
+    FakeDialupHost host;
+    TrayMenu tray{kTrayItems};
+    TDial dial{ras, dialogs, host, tray};
+
+    const DialControls& c() const { return dial.controls(); }
+
+    FakeEntry& addEntry(const std::string& name, DialScript script = {},
+                        const std::string& user = "user") {
+        ras.phoneBook.push_back({name, {user, "", false}, script});
+        return ras.phoneBook.back();
+    }
+
+    // Creates the window and shows it, as the "Dial" menu does.
+    void open() {
+        dial.FormCreate();
+        dial.Show();
+    }
+
+    void connectWith(const std::string& password) {
+        dial.txtPasswordChange(password);
+        dial.btnDialEntryMouseDown();
+        dial.btnDialEntryClick();
+    }
+
+    // One second: the timers that are on fire, then the service moves on and the window
+    // handles its notices.
+    void second() {
+        dial.RedialTimerTimer();
+        dial.ActiveTimerTimer();
+        ras.advanceSeconds(1);
+        dial.HandleDialNotices();
+    }
+
+    void seconds(int n) {
+        for (int i = 0; i < n; ++i) {
+            second();
+        }
+    }
+
+    // Seconds until the predicate holds (at most `limit`); false when it never did.
+    bool secondsUntil(const std::function<bool()>& done, int limit = 120) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            second();
+        }
+        return done();
+    }
+
+    bool logHas(const std::string& line) const {
+        const auto& lines = c().lstErrMsg.lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+}  // namespace kestro::test
