@@ -20,16 +20,17 @@ class ShortDates {
   public:
     explicit ShortDates(const LocaleFormat& locale) : locale_(locale) {}
 
-    // Replaces the text's leading "yyyy/mm/dd" by its short date form, within `width`
+    // `shown` = `stored` with its leading "yyyy/mm/dd" in the short date form, within `width`
     // characters. Throws ConversionError when those characters are not a valid date.
-    void convertLeadingDate(std::string& text, std::size_t width) {
-        if (text.empty()) {
+    void convertLeadingDate(std::string_view stored, std::size_t width, std::string& shown) {
+        shown.clear();
+        if (stored.empty()) {
             return;
         }
-        text.replace(0, std::min<std::size_t>(kDateWidth, text.size()),
-                     of(copyText(text, 1, static_cast<long>(kDateWidth))));
-        if (text.size() > width) {
-            text.resize(width);
+        shown.assign(of(copyText(stored, 1, static_cast<long>(kDateWidth))));
+        shown.append(stored.substr(std::min(kDateWidth, stored.size())));
+        if (shown.size() > width) {
+            shown.resize(width);
         }
     }
 
@@ -50,6 +51,17 @@ class ShortDates {
     std::string lastShortDate_;
 };
 
+// A record as the summary works with it: the numbers as stored, the dates in the short date
+// form. Its texts are reused from record to record.
+struct ShownRecord {
+    std::string creationDate;
+    std::uint32_t dayOrDownloaded = 0;
+    std::uint32_t dayOrUploaded = 0;
+    std::string startStamp;
+    std::string endStamp;
+    std::int32_t minutes = 0;
+};
+
 // One pass over the records of a file: the figures so far and the listing fed on the way.
 class SummaryRun {
   public:
@@ -59,24 +71,27 @@ class SummaryRun {
     // Throws ConversionError for a date or stamp that cannot be converted; the figures then
     // hold the records before it.
     void read(std::span<const std::byte, kRecordSize> bytes, std::uint64_t index) {
-        record_ = decodeRecord(bytes);
+        const ProfileRecordView stored = viewRecord(bytes);
         // The mark compares the stamps as stored, before their dates are converted.
-        const bool mark = listing_ != nullptr && mark_.next(record_.startStamp, record_.endStamp);
-        dates_.convertLeadingDate(record_.creationDate, kDateWidth);
-        dates_.convertLeadingDate(record_.startStamp, kStampWidth);
-        dates_.convertLeadingDate(record_.endStamp, kStampWidth);
-        AddRecordToSummary(record_, index, mark);
+        const bool mark = listing_ != nullptr && mark_.next(stored.startStamp, stored.endStamp);
+        dates_.convertLeadingDate(stored.creationDate, kDateWidth, shown_.creationDate);
+        dates_.convertLeadingDate(stored.startStamp, kStampWidth, shown_.startStamp);
+        dates_.convertLeadingDate(stored.endStamp, kStampWidth, shown_.endStamp);
+        shown_.dayOrDownloaded = stored.dayOrDownloaded;
+        shown_.dayOrUploaded = stored.dayOrUploaded;
+        shown_.minutes = stored.minutes;
+        AddRecordToSummary(shown_, index, mark);
     }
 
     const PeriodFigures& figures() const { return figures_; }
 
   private:
-    void AddRecordToSummary(const ProfileRecord& record, std::uint64_t index, bool mark) {
+    void AddRecordToSummary(const ShownRecord& record, std::uint64_t index, bool mark) {
         if (index == 0) {
             figures_.hasHeader = true;
             figures_.created = record.creationDate;
-            figures_.startingDay = record.startingDay();
-            figures_.endingDay = record.endingDay();
+            figures_.startingDay = record.dayOrDownloaded;
+            figures_.endingDay = record.dayOrUploaded;
             return;
         }
         if (index == 1) {
@@ -85,14 +100,14 @@ class SummaryRun {
             figures_.lastRecord = record.endStamp;
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-        figures_.downloaded += record.downloaded();
-        figures_.uploaded += record.uploaded();
+        figures_.downloaded += record.dayOrDownloaded;
+        figures_.uploaded += record.dayOrUploaded;
         figures_.totalTime.add(time);
         ++figures_.spans;
         if (listing_ != nullptr) {
             listing_->addSpan({index, record.startStamp, record.endStamp, record.minutes, time,
-                               record.downloaded(), record.uploaded(), mark, figures_.totalTime,
-                               figures_.downloaded, figures_.uploaded});
+                               record.dayOrDownloaded, record.dayOrUploaded, mark,
+                               figures_.totalTime, figures_.downloaded, figures_.uploaded});
         }
     }
 
@@ -100,7 +115,7 @@ class SummaryRun {
     EndBeforeStartMark mark_;
     std::uint64_t recordCount_;
     ListingSink* listing_;
-    ProfileRecord record_;
+    ShownRecord shown_;
     PeriodFigures figures_;
 };
 

@@ -32,13 +32,10 @@ void putU32(RecordBytes& out, std::size_t at, std::uint32_t value) {
     }
 }
 
-std::string getText(std::span<const std::byte, kRecordSize> in, std::size_t at, std::size_t width) {
+std::string_view viewText(std::span<const std::byte, kRecordSize> in, std::size_t at,
+                          std::size_t width) {
     const std::size_t n = std::min(width, std::to_integer<std::size_t>(in[at]));
-    std::string text(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) {
-        text[i] = static_cast<char>(in[at + 1 + i]);
-    }
-    return text;
+    return {reinterpret_cast<const char*>(in.data() + at + 1), n};
 }
 
 std::uint32_t getU32(std::span<const std::byte, kRecordSize> in, std::size_t at) {
@@ -88,14 +85,28 @@ RecordBytes encodeRecord(const ProfileRecord& record) {
 }
 
 ProfileRecord decodeRecord(std::span<const std::byte, kRecordSize> bytes) {
+    const ProfileRecordView view = viewRecord(bytes);
     ProfileRecord r;
-    r.tag = getText(bytes, kTagAt, kTagWidth);
-    r.creationDate = getText(bytes, kCreationDateAt, kDateWidth);
-    r.rolloverDate = getText(bytes, kRolloverDateAt, kDateWidth);
+    r.tag = view.tag;
+    r.creationDate = view.creationDate;
+    r.rolloverDate = view.rolloverDate;
+    r.dayOrDownloaded = view.dayOrDownloaded;
+    r.dayOrUploaded = view.dayOrUploaded;
+    r.startStamp = view.startStamp;
+    r.endStamp = view.endStamp;
+    r.minutes = view.minutes;
+    return r;
+}
+
+ProfileRecordView viewRecord(std::span<const std::byte, kRecordSize> bytes) {
+    ProfileRecordView r;
+    r.tag = viewText(bytes, kTagAt, kTagWidth);
+    r.creationDate = viewText(bytes, kCreationDateAt, kDateWidth);
+    r.rolloverDate = viewText(bytes, kRolloverDateAt, kDateWidth);
     r.dayOrDownloaded = getU32(bytes, kDayOrDownloadedAt);
     r.dayOrUploaded = getU32(bytes, kDayOrUploadedAt);
-    r.startStamp = getText(bytes, kStartStampAt, kStampWidth);
-    r.endStamp = getText(bytes, kEndStampAt, kStampWidth);
+    r.startStamp = viewText(bytes, kStartStampAt, kStampWidth);
+    r.endStamp = viewText(bytes, kEndStampAt, kStampWidth);
     r.minutes = static_cast<std::int32_t>(getU32(bytes, kMinutesAt));
     return r;
 }

@@ -44,12 +44,32 @@ ProfileRecord makeHeaderRecord(std::string creationDate, std::string rolloverDat
 ProfileRecord makeSpanRecord(std::uint32_t downloaded, std::uint32_t uploaded,
                              std::string startStamp, std::string endStamp, std::int32_t minutes);
 
+// A record read in place: its texts point into the record's bytes and stay valid as long as
+// those bytes do. For readers of many records, which need no copies.
+struct ProfileRecordView {
+    std::string_view tag;
+    std::string_view creationDate;
+    std::string_view rolloverDate;
+    std::uint32_t dayOrDownloaded = 0;
+    std::uint32_t dayOrUploaded = 0;
+    std::string_view startStamp;
+    std::string_view endStamp;
+    std::int32_t minutes = 0;
+
+    std::uint32_t startingDay() const { return dayOrDownloaded; }
+    std::uint32_t endingDay() const { return dayOrUploaded; }
+    std::uint32_t downloaded() const { return dayOrDownloaded; }
+    std::uint32_t uploaded() const { return dayOrUploaded; }
+};
+
 using RecordBytes = std::array<std::byte, kRecordSize>;
 
 // Texts longer than their field keep their first characters; unused bytes are zero.
 RecordBytes encodeRecord(const ProfileRecord& record);
 // Any bytes decode; a length byte larger than its field is read as the field's width.
 ProfileRecord decodeRecord(std::span<const std::byte, kRecordSize> bytes);
+// The same reading as decodeRecord, without copying the texts.
+ProfileRecordView viewRecord(std::span<const std::byte, kRecordSize> bytes);
 
 // The number of whole records in a file of this size; a trailing partial record is not counted.
 constexpr std::uint64_t recordCountOfSize(std::uint64_t bytes) {
