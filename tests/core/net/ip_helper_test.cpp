@@ -1,0 +1,164 @@
+#include "core/net/ip_helper.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_network_info.h"
+
+namespace kestro {
+namespace {
+
+using test::FakeNetworkInfo;
+
+constexpr std::uint64_t kGiB = 1024ULL * 1024 * 1024;
+
+TEST(MacToText, WritesUpToEightBytesAsUpperCaseHex) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, "00-00-00-00-00-00"},
+        {{0x0A}, "0A"},
+        {{0x00, 0x1a, 0x2B, 0xff, 0x40, 0x05}, "00-1A-2B-FF-40-05"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "01-02-03-04-05-06-07-08"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MacToText(c.bytes), c.text);
+    }
+}
+
+TEST(FieldText, TrimsControlsAndCutsAddressesAtTheirEnd) {
+    EXPECT_EQ(trimControls(std::string("  eth0\0\0\0", 10)), "eth0");
+    EXPECT_EQ(trimControls("\t Wired LAN \r\n"), "Wired LAN");
+    EXPECT_EQ(trimControls(" \x01 "), "");
+    EXPECT_EQ(dottedText(std::string("10.0.0.1\0junk", 13)), "10.0.0.1");
+    EXPECT_EQ(dottedText("255.255.255.255.255"), "255.255.255.255.");
+}
+
+TEST(ReadNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
+    FakeNetworkInfo net;
+    net.params.hostName = " box\0";
+    net.params.domainName = "home.lan ";
+    for (int i = 1; i <= 12; ++i) {
+        net.params.dnsServers.push_back("10.0.0." + std::to_string(i));
+    }
+    TNetworkParams params;
+    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    EXPECT_EQ(params.HostName, "box");
+    EXPECT_EQ(params.DomainName, "home.lan");
+    EXPECT_EQ(params.DnsServerCount, 10);
+    EXPECT_EQ(params.DnsServers[9], "10.0.0.10");
+}
+
+TEST(ReadNetworkParams, AnEmptyFirstServerIsReplacedByTheNext) {
+    FakeNetworkInfo net;
+    net.params.dnsServers = {"", "9.9.9.9"};
+    TNetworkParams params;
+    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    EXPECT_EQ(params.DnsServerCount, 1);
+    EXPECT_EQ(params.DnsServers[0], "9.9.9.9");
+
+    net.params.dnsServers = {""};
+    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    EXPECT_EQ(params.DnsServerCount, 0);
+}
+
+TEST(ReadNetworkParams, AFailureLeavesNoServersFromAnEarlierRead) {
+    FakeNetworkInfo net;
+    net.params.dnsServers = {"1.1.1.1"};
+    TNetworkParams params;
+    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    net.parametersStatus = NetStatus::BufferOverflow;
+    EXPECT_EQ(ReadNetworkParams(net, params), NetStatus::BufferOverflow);
+    EXPECT_EQ(params.DnsServerCount, 0);
+    EXPECT_TRUE(params.DnsServers[0].empty());
+}
+
+TEST(ReadAdaptorRows, CopiesTheAdapterTableInOrder) {
+    FakeNetworkInfo net;
+    net.adapters.push_back({" {A1} ",
+                            "eth0 \0",
+                            {0xDE, 0xAD, 0xBE, 0xEF, 0, 1},
+                            7,
+                            {{"10.0.0.2", "255.0.0.0"}, {"0.0.0.0", "0.0.0.0"}}});
+    net.adapters.push_back({"{B2}", "wlan0", {}, 3, {}});
+    TAdaptorRows rows;
+    ASSERT_EQ(ReadAdaptorRows(net, rows), NetStatus::Ok);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].AdapterName, "{A1}");
+    EXPECT_EQ(rows[0].Description, "eth0");
+    EXPECT_EQ(rows[0].Address, "DE-AD-BE-EF-00-01");
+    EXPECT_EQ(rows[0].Index, 7U);
+    ASSERT_EQ(rows[0].Ips.size(), 2U);
+    EXPECT_EQ(rows[0].Ips[1].address, "0.0.0.0");
+    EXPECT_EQ(rows[1].Address, "00-00-00-00-00-00");
+    EXPECT_TRUE(rows[1].Ips.empty());
+
+    net.adaptersStatus = NetStatus::NotSupported;
+    EXPECT_EQ(ReadAdaptorRows(net, rows), NetStatus::NotSupported);
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(ReadAdapterOctets, SumsEveryRowOfTheIndexInSixtyFourBits) {
+    FakeNetworkInfo net;
+    net.interfaces = {{4, "eth0", 3 * kGiB, 1}, {5, "lo", 100, 100}, {4, "eth0", 2 * kGiB, 2}};
+    auto sums = ReadAdapterOctets(net, 4);
+    ASSERT_TRUE(sums);
+    EXPECT_EQ(sums->received, 5 * kGiB);
+    EXPECT_EQ(sums->sent, 3U);
+}
+
+TEST(ReadAdapterOctets, AnswersNothingWithoutAMatchingReadableRow) {
+    struct Case {
+        const char* name;
+        NetStatus status;
+        std::vector<InterfaceInfo> rows;
+    };
+    const Case cases[] = {
+        {"no row of the index", NetStatus::Ok, {{5, "lo", 1, 1}}},
+        {"empty table", NetStatus::Ok, {}},
+        {"table too small", NetStatus::InsufficientBuffer, {{4, "eth0", 1, 1}}},
+        {"unknown failure", NetStatus{0xDEAD}, {{4, "eth0", 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetworkInfo net;
+        net.interfaces = c.rows;
+        net.interfacesStatus = c.status;
+        EXPECT_FALSE(ReadAdapterOctets(net, 4));
+    }
+}
+
+TEST(ListInterfaceNames, ListsTrimmedDescriptionsOrOneLineThatSaysWhy) {
+    struct Case {
+        const char* name;
+        NetStatus status;
+        std::vector<InterfaceInfo> rows;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"rows", NetStatus::Ok, {{2, " eth0\0\0", 0, 0}, {1, "lo", 0, 0}}, {"eth0", "lo"}},
+        {"empty table", NetStatus::Ok, {}, {"no entries."}},
+        {"not supported", NetStatus::NotSupported, {{1, "lo", 0, 0}}, {"not supported here"}},
+        {"buffer", NetStatus::InsufficientBuffer, {}, {"fake error 122"}},
+        {"unknown code", NetStatus{77777}, {}, {"fake error 77777"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetworkInfo net;
+        net.errorTexts[NetStatus::NotSupported] = "not supported here";
+        net.interfaces = c.rows;
+        net.interfacesStatus = c.status;
+        EXPECT_EQ(ListInterfaceNames(net), c.lines);
+    }
+}
+
+TEST(FailureText, NamesTheCodeWhenThePlatformHasNoText) {
+    FakeNetworkInfo net;
+    net.errorTexts[NetStatus{9}] = "";
+    EXPECT_EQ(failureText(net, NetStatus{9}), "Network error 9");
+    EXPECT_EQ(failureText(net, NetStatus::BufferOverflow), "fake error 111");
+}
+
+}  // namespace
+}  // namespace kestro
