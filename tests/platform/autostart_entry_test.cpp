@@ -1,0 +1,84 @@
+#include "platform/linux/autostart_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/linux/linux_settings_store.h"
+#include "temp_folder.h"
+
+namespace kestro::test {
+namespace {
+
+using linux_backend::AutostartEntry;
+
+const std::string kName = "Qor Kestro v3.2";
+const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+TEST(AutostartEntry, ExecQuotingRoundTripsAwkwardPaths) {
+    const char* programs[] = {
+        "/usr/bin/zuraravid",
+        "/home/user/Qor Kestro/zuraravid",
+        "/opt/it's \"quoted\"/$HOME/`cmd`/back\\slash/100%/zuraravid",
+    };
+    for (const char* program : programs) {
+        const std::string exec = AutostartEntry::execValueFor(program);
+        EXPECT_EQ(AutostartEntry::programOfExecValue(exec), program) << exec;
+    }
+    EXPECT_EQ(AutostartEntry::execValueFor("/usr/bin/zuraravid"), "/usr/bin/zuraravid");
+    EXPECT_EQ(AutostartEntry::execValueFor("/a b/c"), "\"/a b/c\"");
+    EXPECT_EQ(AutostartEntry::execValueFor("/a$b/%c"), "\"/a\\\\$b/%%c\"");
+}
+
+TEST(AutostartEntry, WritingCreatesReadingGivesBackDeletingRemoves) {
+    TempFolder folder;
+    AutostartEntry entry(folder.path() + "/autostart/qor-kestro.desktop");
+    EXPECT_EQ(entry.read(kName), std::nullopt);
+    EXPECT_FALSE(entry.remove(kName));
+
+    ASSERT_TRUE(entry.write(kName, "/home/user/Qor Kestro/zuraravid"));
+    EXPECT_EQ(entry.read(kName), "/home/user/Qor Kestro/zuraravid");
+    EXPECT_EQ(entry.read("Another Program"), std::nullopt);
+    const std::string text = readFile(entry.path());
+    EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
+    EXPECT_NE(text.find("Icon=qor-kestro\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"/home/user/Qor Kestro/zuraravid\"\n"), std::string::npos);
+
+    EXPECT_TRUE(entry.remove(kName));
+    EXPECT_FALSE(entry.exists());
+}
+
+TEST(AutostartEntry, PassesTheDesktopEntryValidator) {
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    }
+    TempFolder folder;
+    AutostartEntry entry(folder.path() + "/qor-kestro.desktop");
+    ASSERT_TRUE(entry.write(kName, "/opt/it's \"quoted\"/$HOME/100%/zuraravid"));
+    const std::string command = "desktop-file-validate '" + entry.path() + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string report;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+        report += buffer;
+    }
+    EXPECT_EQ(::pclose(out), 0) << report;
+    EXPECT_EQ(report, "");
+}
+
+TEST(LinuxSettingsStore, TheRunKeyIsTheAutostartEntryAndEveryOtherKeyTheFile) {
+    TempFolder folder;
+    linux_backend::LinuxSettingsStore store(
+        folder.path() + "/settings.ini", folder.path() + "/autostart/qor-kestro.desktop", kRunKey);
+    ASSERT_TRUE(store.writeValue(kRunKey, kName, "/usr/bin/zuraravid"));
+    ASSERT_TRUE(store.writeValue("Software\\Qor\\Kestro v3.2", "MainTop", "4"));
+    EXPECT_EQ(store.readValue(kRunKey, kName), "/usr/bin/zuraravid");
+    EXPECT_EQ(readFile(folder.path() + "/settings.ini"),
+              "[Software\\Qor\\Kestro v3.2]\nMainTop=4\n");
+    EXPECT_TRUE(store.deleteValue(kRunKey, kName));
+    EXPECT_EQ(store.readValue(kRunKey, kName), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestro::test
