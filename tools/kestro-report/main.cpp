@@ -1,6 +1,8 @@
 // kestro-report: prints the summary and the span listing of a personal file, as text, CSV or
 // JSON, reading the file without ever writing to it.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
