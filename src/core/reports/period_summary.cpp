@@ -51,17 +51,6 @@ class ShortDates {
     std::string lastShortDate_;
 };
 
-// A record as the summary works with it: the numbers as stored, the dates in the short date
-// form. Its texts are reused from record to record.
-struct ShownRecord {
-    std::string creationDate;
-    std::uint32_t dayOrDownloaded = 0;
-    std::uint32_t dayOrUploaded = 0;
-    std::string startStamp;
-    std::string endStamp;
-    std::int32_t minutes = 0;
-};
-
 // One pass over the records of a file: the figures so far and the listing fed on the way.
 class SummaryRun {
   public:
@@ -77,7 +66,7 @@ class SummaryRun {
         dates_.convertLeadingDate(stored.creationDate, kDateWidth, shown_.creationDate);
         dates_.convertLeadingDate(stored.startStamp, kStampWidth, shown_.startStamp);
         dates_.convertLeadingDate(stored.endStamp, kStampWidth, shown_.endStamp);
-        shown_.dayOrDownloaded = stored.dayOrDownloaded;
+        shown_.dayOrDownloaded = stored.dayOrDownloaded;  // the numbers as stored
         shown_.dayOrUploaded = stored.dayOrUploaded;
         shown_.minutes = stored.minutes;
         AddRecordToSummary(shown_, index, mark);
@@ -86,12 +75,12 @@ class SummaryRun {
     const PeriodFigures& figures() const { return figures_; }
 
   private:
-    void AddRecordToSummary(const ShownRecord& record, std::uint64_t index, bool mark) {
+    void AddRecordToSummary(const ProfileRecord& record, std::uint64_t index, bool mark) {
         if (index == 0) {
             figures_.hasHeader = true;
             figures_.created = record.creationDate;
-            figures_.startingDay = record.dayOrDownloaded;
-            figures_.endingDay = record.dayOrUploaded;
+            figures_.startingDay = record.startingDay();
+            figures_.endingDay = record.endingDay();
             return;
         }
         if (index == 1) {
@@ -100,14 +89,14 @@ class SummaryRun {
             figures_.lastRecord = record.endStamp;
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-        figures_.downloaded += record.dayOrDownloaded;
-        figures_.uploaded += record.dayOrUploaded;
+        figures_.downloaded += record.downloaded();
+        figures_.uploaded += record.uploaded();
         figures_.totalTime.add(time);
         ++figures_.spans;
         if (listing_ != nullptr) {
             listing_->addSpan({index, record.startStamp, record.endStamp, record.minutes, time,
-                               record.dayOrDownloaded, record.dayOrUploaded, mark,
-                               figures_.totalTime, figures_.downloaded, figures_.uploaded});
+                               record.downloaded(), record.uploaded(), mark, figures_.totalTime,
+                               figures_.downloaded, figures_.uploaded});
         }
     }
 
@@ -115,7 +104,7 @@ class SummaryRun {
     EndBeforeStartMark mark_;
     std::uint64_t recordCount_;
     ListingSink* listing_;
-    ShownRecord shown_;
+    ProfileRecord shown_;  // the record read, its dates in the short date form; texts reused
     PeriodFigures figures_;
 };
 
