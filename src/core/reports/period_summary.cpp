@@ -1,6 +1,7 @@
 #include "core/reports/period_summary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -20,33 +21,49 @@ class ShortDates {
   public:
     explicit ShortDates(const LocaleFormat& locale) : locale_(locale) {}
 
-    // `shown` = `stored` with its leading "yyyy/mm/dd" in the short date form, within `width`
-    // characters. Throws ConversionError when those characters are not a valid date.
-    void convertLeadingDate(std::string_view stored, std::size_t width, std::string& shown) {
-        shown.clear();
+    // `stored` with its leading "yyyy/mm/dd" in the short date form, within `width`
+    // characters: the stored text itself when the two forms agree, else a text built in
+    // `buffer`. Throws ConversionError when those characters are not a valid date.
+    std::string_view shown(std::string_view stored, std::size_t width, std::string& buffer) {
         if (stored.empty()) {
-            return;
+            return stored;
         }
-        shown.assign(of(copyText(stored, 1, static_cast<long>(kDateWidth))));
-        shown.append(stored.substr(std::min(kDateWidth, stored.size())));
-        if (shown.size() > width) {
-            shown.resize(width);
+        const std::string_view ymd = copyText(stored, 1, static_cast<long>(kDateWidth));
+        convert(ymd);
+        if (sameAsStored_) {
+            return stored.substr(0, width);
         }
+        buffer.assign(lastShortDate_);
+        buffer.append(stored.substr(ymd.size()));
+        if (buffer.size() > width) {
+            buffer.resize(width);
+        }
+        return buffer;
     }
 
   private:
-    const std::string& of(std::string_view ymd) {
-        if (!known_ || ymd != lastDate_) {
-            known_ = false;
-            lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
-            lastDate_.assign(ymd);
-            known_ = true;
+    void convert(std::string_view ymd) {
+        if (known_ && isLastDate(ymd)) {
+            return;
         }
-        return lastShortDate_;
+        known_ = false;
+        lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
+        lastDate_.assign(ymd);
+        sameAsStored_ = lastShortDate_ == lastDate_;
+        known_ = true;
+    }
+
+    bool isLastDate(std::string_view ymd) const {
+        // The usual full-width date is compared at a fixed length, which compiles to two loads.
+        if (ymd.size() == kDateWidth && lastDate_.size() == kDateWidth) {
+            return std::memcmp(ymd.data(), lastDate_.data(), kDateWidth) == 0;
+        }
+        return ymd == lastDate_;
     }
 
     const LocaleFormat& locale_;
     bool known_ = false;
+    bool sameAsStored_ = false;
     std::string lastDate_;
     std::string lastShortDate_;
 };
@@ -63,30 +80,28 @@ class SummaryRun {
         const ProfileRecordView stored = viewRecord(bytes);
         // The mark compares the stamps as stored, before their dates are converted.
         const bool mark = listing_ != nullptr && mark_.next(stored.startStamp, stored.endStamp);
-        dates_.convertLeadingDate(stored.creationDate, kDateWidth, shown_.creationDate);
-        dates_.convertLeadingDate(stored.startStamp, kStampWidth, shown_.startStamp);
-        dates_.convertLeadingDate(stored.endStamp, kStampWidth, shown_.endStamp);
-        shown_.dayOrDownloaded = stored.dayOrDownloaded;  // the numbers as stored
-        shown_.dayOrUploaded = stored.dayOrUploaded;
-        shown_.minutes = stored.minutes;
-        AddRecordToSummary(shown_, index, mark);
+        ProfileRecordView shown = stored;
+        shown.creationDate = dates_.shown(stored.creationDate, kDateWidth, creationDate_);
+        shown.startStamp = dates_.shown(stored.startStamp, kStampWidth, startStamp_);
+        shown.endStamp = dates_.shown(stored.endStamp, kStampWidth, endStamp_);
+        AddRecordToSummary(shown, index, mark);
     }
 
     const PeriodFigures& figures() const { return figures_; }
 
   private:
-    void AddRecordToSummary(const ProfileRecord& record, std::uint64_t index, bool mark) {
+    void AddRecordToSummary(const ProfileRecordView& record, std::uint64_t index, bool mark) {
         if (index == 0) {
             figures_.hasHeader = true;
-            figures_.created = record.creationDate;
+            figures_.created = std::string(record.creationDate);
             figures_.startingDay = record.startingDay();
             figures_.endingDay = record.endingDay();
             return;
         }
         if (index == 1) {
-            figures_.firstRecord = record.startStamp;
+            figures_.firstRecord = std::string(record.startStamp);
         } else if (index == recordCount_ - 1) {
-            figures_.lastRecord = record.endStamp;
+            figures_.lastRecord = std::string(record.endStamp);
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
         figures_.downloaded += record.downloaded();
@@ -104,7 +119,10 @@ class SummaryRun {
     EndBeforeStartMark mark_;
     std::uint64_t recordCount_;
     ListingSink* listing_;
-    ProfileRecord shown_;  // the record read, its dates in the short date form; texts reused
+    // Shown texts that differ from the stored ones; reused from record to record.
+    std::string creationDate_;
+    std::string startStamp_;
+    std::string endStamp_;
     PeriodFigures figures_;
 };
 

@@ -50,8 +50,10 @@ std::string timeText(std::int64_t minutes, int seconds) {
 void TimeTotal::add(SpanTime t) {
     carriedSeconds_ += t.seconds;
     minutes_ += t.minutes;
-    minutes_ += carriedSeconds_ / 60;
-    carriedSeconds_ %= 60;
+    if (carriedSeconds_ >= 60) {
+        minutes_ += carriedSeconds_ / 60;
+        carriedSeconds_ %= 60;
+    }
 }
 
 }  // namespace kestro
