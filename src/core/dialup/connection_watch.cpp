@@ -97,7 +97,7 @@ void TDial::ConnectionEnded() {
 
 void TDial::ResetNotConnected() {
     c_.lblStatus = std::string(dialtext::NotConnected);
-    enableNotConnectedControls();
+    showDialling(false);
     conn_.RasConnected = false;
     conn_.CurEntryName.clear();
 }

@@ -146,7 +146,7 @@ void TDial::btnDialEntryClick() {
     wipe(params.password);
     conn_.ConnHandle = started.value;
     SaveDialParams();
-    showDialling();
+    showDialling(true);
     if (!started.ok()) {
         onDialFailedAtOnce(started.error, started.value);
     }
@@ -161,18 +161,8 @@ void TDial::onDialFailedAtOnce(RasCode error, RasHandle handle) {
         btnHangupClick();
         return;
     }
-    enableNotConnectedControls();
+    showDialling(false);
     c_.ActiveTimer.enabled = true;
-}
-
-void TDial::showDialling() {
-    c_.btnHangup.enabled = true;
-    c_.btnDialEntry.enabled = false;
-    c_.btnRefresh.enabled = false;
-    c_.lstentries.enabled = false;
-    c_.txtUserName.enabled = false;
-    c_.txtPassword.enabled = false;
-    c_.btnExit.caption = text(dialtext::Cancel);
 }
 
 void TDial::SaveDialParams() {
@@ -264,7 +254,7 @@ void TDial::btnHangupClick() {
     if (ras_.hangUp(conn_.ConnHandle) != ras::Success) {
         log(text(dialtext::CannotHangUp), true);
     }
-    enableNotConnectedControls();
+    showDialling(false);
     log(text(dialtext::DisconnectionOccurred), false);
     c_.ActiveTimer.enabled = true;
     if (host_.TrayInUse()) {
@@ -272,14 +262,15 @@ void TDial::btnHangupClick() {
     }
 }
 
-void TDial::enableNotConnectedControls() {
-    c_.btnHangup.enabled = false;
-    c_.lstentries.enabled = true;
-    c_.txtUserName.enabled = true;
-    c_.txtPassword.enabled = true;
-    c_.btnDialEntry.enabled = true;
-    c_.btnRefresh.enabled = true;
-    c_.btnExit.caption = text(dialtext::Exit);
+// While dialling only Hang up and Cancel act; otherwise everything but Hang up does.
+void TDial::showDialling(bool dialling) {
+    c_.btnHangup.enabled = dialling;
+    c_.lstentries.enabled = !dialling;
+    c_.txtUserName.enabled = !dialling;
+    c_.txtPassword.enabled = !dialling;
+    c_.btnDialEntry.enabled = !dialling;
+    c_.btnRefresh.enabled = !dialling;
+    c_.btnExit.caption = text(dialling ? dialtext::Cancel : dialtext::Exit);
 }
 
 void TDial::btnExitClick() {

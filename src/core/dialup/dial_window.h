@@ -89,8 +89,7 @@ class TDial {
     void edErrCodeChange();
     void onDialState(RasState state);
     void onDialFailedAtOnce(RasCode error, RasHandle handle);
-    void showDialling();
-    void enableNotConnectedControls();
+    void showDialling(bool dialling);
     void hideWindow();
     void hideTaskbarButtonIfAlone();
     void setUserName(const std::string& text);
