@@ -233,6 +233,13 @@ void TickEngine::CloseOnlineSpan() {
     }
 }
 
+void TickEngine::SaveRunningSpan() {
+    if (state.SpanOpen) {
+        state.SpanEndStamp = formatStamp(clock_.now());
+        saveSpan();
+    }
+}
+
 void TickEngine::btnResetDataClick() {
     display.lblOnlineStatus = "Status :";
     for (std::string* field :

@@ -51,6 +51,8 @@ class TickEngine final : private StoreView {
 
     void MainTimerTimer();
     void CloseOnlineSpan();
+    // The program ends: the open span's record is saved with this moment as its end.
+    void SaveRunningSpan();
     void btnResetDataClick();
     void MoveimgPointer();
     void ShowElapsed(const LocalDateTime& startTime);

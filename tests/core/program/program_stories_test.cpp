@@ -1,0 +1,147 @@
+// Whole stories of the program, from start-up through dialling, recording, alerts and the
+// end, each one timed script against every model and the real store.
+
+#include <gtest/gtest.h>
+
+#include "core/text/stored_texts.h"
+#include "program_rig.h"
+
+namespace kestro::test {
+namespace {
+
+TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
+    ProgramRig rig("2024/03/20 09:59:00");
+    rig.personalFile();
+    rig.setting("CheckSixtyMinsToAlert", "1");
+    rig.setting("CheckAlertNoSound", "1");
+    rig.setting("Check In Tray", "1");
+    rig.ras.phoneBook.push_back(
+        {"Office", {"anna", "", false}, {.busyTimes = 2, .connectAfter = 3}});
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.program->main.MainTimerEnabled);
+
+    TDial& dial = rig.program->dial;
+    rig.play({{"2024/03/20 10:00:00",
+               [&] {
+                   dial.Show();
+                   dial.txtPasswordChange("secret");
+                   dial.btnDialEntryMouseDown();
+                   dial.btnDialEntryClick();
+               }}},
+             "2024/03/20 10:01:00");
+    ASSERT_TRUE(dial.IsConnected());
+    ASSERT_EQ(rig.ras.dials.size(), 3u) << "two busy lines, then the call that connects";
+    EXPECT_EQ(rig.program->trayMenu.captions().back(), "Disconnect Office");
+    auto records = rig.records();
+    ASSERT_EQ(records.size(), 2u);
+    const std::string opened = records[1].startStamp;
+
+    rig.play({{"2024/03/20 11:15:45", [&] { dial.DisconnectMenuOnClick(); }}},
+             "2024/03/20 11:16:10");
+    EXPECT_FALSE(dial.IsConnected());
+    EXPECT_FALSE(rig.program->trayMenu.hasDisconnectItem());
+    records = rig.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].startStamp, opened);
+    EXPECT_EQ(records[1].endStamp.substr(0, 18), "2024/03/20, 11:15:");
+    EXPECT_GE(records[1].minutes, 74);
+    EXPECT_EQ(rig.program->engine.state.FilePointer, 2);
+    ASSERT_EQ(rig.alertHost.alerts.size(), 1u) << "one hourly alert in 75 minutes";
+    EXPECT_EQ(rig.alertHost.alerts[0]->mMsg().rfind("1 hour\r\n\r\n", 0), 0u);
+    EXPECT_TRUE(rig.sound.requested.empty()) << "the sound is switched off";
+    for (const auto& box : rig.store.dialogs.boxes) {
+        EXPECT_EQ(box.text.find("secret"), std::string::npos);
+    }
+}
+
+TEST(ProgramStories, AWatchedAdapterThatComesAndGoes) {
+    ProgramRig rig("2024/03/20 10:00:00");
+    rig.personalFile();
+    rig.setting("Check Options Adapters", "2");
+    rig.setting("0", "eth0", "Adapters");
+    rig.net.params.dnsServers = {"192.0.2.53"};
+    rig.net.addAdapter("eth0", 2, {{"0.0.0.0", "0.0.0.0"}}, 5000, 700);
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.program->selection.ListMode());
+
+    auto address = [&](const char* ip) {
+        return [&rig, ip] { rig.net.adapters[0].addresses = {{ip, "255.255.255.0"}}; };
+    };
+    auto counters = [&](std::uint64_t in, std::uint64_t out) {
+        return [&rig, in, out] {
+            rig.net.interfaces[0].inOctets = in;
+            rig.net.interfaces[0].outOctets = out;
+        };
+    };
+    rig.play({{"2024/03/20 10:00:50", address("192.0.2.10")},
+              {"2024/03/20 10:30:00", counters(905'000, 50'700)},
+              {"2024/03/20 11:15:45", address("0.0.0.0")}},
+             "2024/03/20 11:16:00");
+    const auto records = rig.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1],
+              span("2024/03/20, 10:00:50 am", "2024/03/20, 11:15:45 am", 75, 900'000, 50'000));
+    EXPECT_EQ(rig.program->engine.display.edAdapter, "eth0");
+}
+
+TEST(ProgramStories, ASecondCopyShowsItsMessageAndTouchesNothing) {
+    ProgramRig rig;
+    rig.personalFile();
+    rig.lockHeld = true;
+    const auto before = rig.store.bytesOf("home.kst");
+    EXPECT_FALSE(rig.start());
+    EXPECT_TRUE(rig.program->anotherCopyRuns);
+    EXPECT_FALSE(rig.program->main.MainTimerEnabled);
+    ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(rig.store.dialogs.boxes[0].text,
+              "Qor Kestro v3.2 " + texts::decode(texts::AlreadyRunningMessage));
+    EXPECT_EQ(rig.settings.writes, 0);
+    EXPECT_EQ(rig.store.bytesOf("home.kst"), before);
+}
+
+TEST(ProgramStories, StopDownWhileTheConnectionDropsStillClosesTheSpan) {
+    ProgramRig rig("2024/03/20 10:00:00");
+    rig.personalFile();
+    rig.setting("Check In Tray", "1");
+    const RasHandle line = rig.ras.addConnection("Office");  // dialled by another program
+    ASSERT_TRUE(rig.start());
+    rig.play({}, "2024/03/20 10:10:00");
+    ASSERT_TRUE(rig.program->engine.state.SpanOpen);
+
+    rig.program->main.btnDisabledClick();
+    ASSERT_FALSE(rig.program->main.MainTimerEnabled);
+    EXPECT_EQ(rig.program->main.tray.picture, TrayPicture::Disabled);
+    rig.play({{"2024/03/20 10:20:07", [&] { rig.ras.dropConnection(line); }}},
+             "2024/03/20 10:20:30");
+    EXPECT_FALSE(rig.program->engine.state.SpanOpen);
+    const auto records = rig.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].endStamp.substr(0, 18), "2024/03/20, 10:20:");
+    EXPECT_EQ(rig.program->main.tray.picture, TrayPicture::Disabled);
+}
+
+TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
+    ProgramRig rig("2024/03/20 10:00:00");
+    rig.personalFile();
+    rig.ras.addConnection("Office");
+    ASSERT_TRUE(rig.start());
+    rig.play({}, "2024/03/20 10:05:07");
+    rig.program->main.WMEndSession(true);
+    ASSERT_TRUE(rig.program->main.end.requested);
+    rig.program->SaveBeforeEnd();
+    EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:05:07 am");
+}
+
+TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.play({}, "2024/03/20 09:59:30");
+    EXPECT_EQ(rig.settings.writes, 0);
+    EXPECT_TRUE(rig.program->selection.RasMode());
+    EXPECT_TRUE(rig.program->main.window.visible);
+    EXPECT_EQ(rig.program->engine.display.lblStatusBar, texts::decode(texts::NoFileStatus));
+    EXPECT_EQ(rig.program->engine.display.lblDayPeriod, texts::decode(texts::NoFilePeriodLine));
+}
+
+}  // namespace
+}  // namespace kestro::test
