@@ -1,0 +1,124 @@
+// The cost of one tick of the tick engine with in-memory ports: offline, online with a span
+// open on a second without a save, and on a save second. Also a soak mode that runs ten
+// million ticks and prints the resident memory along the way:
+//   kestro_bench_tick --soak
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "core/store/stamp.h"
+#include "core/tracking/tick_engine.h"
+#include "fake_clock.h"
+#include "memory_file_system.h"
+#include "recording_dialogs.h"
+
+namespace {
+
+using namespace kestro;
+
+class SteadySources final : public TickSources {
+  public:
+    NetworkReading PollNetworkStatus() override {
+        reading.receivedCounter += 1500;
+        reading.sentCounter += 200;
+        return reading;
+    }
+    bool IsConnected() override { return online; }
+    bool Checked_PhoneBook_IsOn() override { return true; }
+    void CheckHourlyAlert(TrackerState&, const std::string&, const std::string&) override {}
+
+    NetworkReading reading{true, 0, 0, "ppp0", "192.0.2.10/255.255.255.255"};
+    bool online = true;
+};
+
+struct Bench {
+    test::MemoryFileSystem fs;
+    test::FakeClock clock{{2024, 3, 20, 10, 0, 1}};
+    test::RecordingDialogs dialogs;
+    StoredFormLocale locale;
+    ProfileLocation location = ProfileLocation::forPersonalFile("/p/", '/', "home.kst");
+    SteadySources sources;
+    TickEngine engine{fs, clock, dialogs, locale, location, sources};
+
+    Bench() {
+        fs.createFolders("/p");
+        engine.writer.SaveProfileInfo(makeHeaderRecord("2024/03/01", "2099/04/01", 1, 31), true, 0);
+        engine.period.UserProfileInitial(0);
+        engine.MainTimerTimer();  // opens the span
+    }
+};
+
+void BM_TickOffline(benchmark::State& state) {
+    Bench b;
+    b.sources.online = false;
+    for (auto _ : state) {
+        b.clock.advanceSeconds(1);
+        b.engine.MainTimerTimer();
+    }
+}
+BENCHMARK(BM_TickOffline);
+
+// Seconds 1..14 of every quarter minute: the span is counted but not written.
+void BM_TickSpanOpenNoSave(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.clock.advanceSeconds(b.clock.now().second % 15 == 14 ? 2 : 1);
+        state.ResumeTiming();
+        b.engine.MainTimerTimer();
+    }
+}
+BENCHMARK(BM_TickSpanOpenNoSave);
+
+// Seconds 0, 15, 30, 45: the span's record is written (to memory here).
+void BM_TickSpanOpenSave(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.clock.advanceSeconds(15 - b.clock.now().second % 15);
+        state.ResumeTiming();
+        b.engine.MainTimerTimer();
+    }
+}
+BENCHMARK(BM_TickSpanOpenSave);
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+int soak() {
+    Bench b;
+    const long ticks = 10'000'000;
+    for (long i = 1; i <= ticks; ++i) {
+        b.clock.advanceSeconds(1);
+        b.engine.MainTimerTimer();
+        if (i % 1'000'000 == 0) {
+            std::printf("ticks %8ld  resident %ld KiB  records %zu\n", i, residentKiB(),
+                        b.fs.files["/p/home.kst"].size() / kRecordSize);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--soak") == 0) {
+        return soak();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
