@@ -32,7 +32,7 @@ TEST(AutostartEntry, ExecQuotingRoundTripsAwkwardPaths) {
 
 TEST(AutostartEntry, WritingCreatesReadingGivesBackDeletingRemoves) {
     TempFolder folder;
-    AutostartEntry entry(folder.path() + "/autostart/qor-kestro.desktop");
+    AutostartEntry entry(folder.file("autostart/qor-kestro.desktop"));
     EXPECT_EQ(entry.read(kName), std::nullopt);
     EXPECT_FALSE(entry.remove(kName));
 
@@ -53,7 +53,7 @@ TEST(AutostartEntry, PassesTheDesktopEntryValidator) {
         GTEST_SKIP() << "desktop-file-validate is not installed";
     }
     TempFolder folder;
-    AutostartEntry entry(folder.path() + "/qor-kestro.desktop");
+    AutostartEntry entry(folder.file("qor-kestro.desktop"));
     ASSERT_TRUE(entry.write(kName, "/opt/it's \"quoted\"/$HOME/100%/zuraravid"));
     const std::string command = "desktop-file-validate '" + entry.path() + "' 2>&1";
     FILE* out = ::popen(command.c_str(), "r");
@@ -69,13 +69,12 @@ TEST(AutostartEntry, PassesTheDesktopEntryValidator) {
 
 TEST(LinuxSettingsStore, TheRunKeyIsTheAutostartEntryAndEveryOtherKeyTheFile) {
     TempFolder folder;
-    linux_backend::LinuxSettingsStore store(
-        folder.path() + "/settings.ini", folder.path() + "/autostart/qor-kestro.desktop", kRunKey);
+    linux_backend::LinuxSettingsStore store(folder.file("settings.ini"),
+                                            folder.file("autostart/qor-kestro.desktop"), kRunKey);
     ASSERT_TRUE(store.writeValue(kRunKey, kName, "/usr/bin/zuraravid"));
     ASSERT_TRUE(store.writeValue("Software\\Qor\\Kestro v3.2", "MainTop", "4"));
     EXPECT_EQ(store.readValue(kRunKey, kName), "/usr/bin/zuraravid");
-    EXPECT_EQ(readFile(folder.path() + "/settings.ini"),
-              "[Software\\Qor\\Kestro v3.2]\nMainTop=4\n");
+    EXPECT_EQ(readFile(folder.file("settings.ini")), "[Software\\Qor\\Kestro v3.2]\nMainTop=4\n");
     EXPECT_TRUE(store.deleteValue(kRunKey, kName));
     EXPECT_EQ(store.readValue(kRunKey, kName), std::nullopt);
 }

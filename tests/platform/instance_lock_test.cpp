@@ -38,22 +38,22 @@ pid_t startHolder(const std::string& folder) {
 
 TEST(InstanceLock, ASecondCopyIsRefusedUntilTheFirstDiesEvenByKill9) {
     TempFolder folder;
-    const pid_t first = startHolder(folder.path());
+    const pid_t first = startHolder(folder.path().string());
     ASSERT_GT(first, 0);
     {
-        FlockInstanceLock second(folder.path());
+        FlockInstanceLock second(folder.path().string());
         EXPECT_EQ(second.acquire(kName), InstanceLockResult::HeldByAnother);
     }
     ::kill(first, SIGKILL);
     ::waitpid(first, nullptr, 0);
-    FlockInstanceLock third(folder.path());
+    FlockInstanceLock third(folder.path().string());
     EXPECT_EQ(third.acquire(kName), InstanceLockResult::Acquired);
 }
 
 TEST(InstanceLock, TwoLocksInOneProcessAlsoExcludeEachOther) {
     TempFolder folder;
-    FlockInstanceLock a(folder.path());
-    FlockInstanceLock b(folder.path());
+    FlockInstanceLock a(folder.path().string());
+    FlockInstanceLock b(folder.path().string());
     EXPECT_EQ(a.acquire(kName), InstanceLockResult::Acquired);
     EXPECT_EQ(b.acquire(kName), InstanceLockResult::HeldByAnother);
     EXPECT_EQ(b.acquire("Another name"), InstanceLockResult::Acquired);

@@ -20,7 +20,7 @@ struct MemoryStore {
 
 struct IniStore {
     TempFolder folder;
-    linux_backend::IniSettingsStore store{folder.path() + "/qor-kestro/settings.ini"};
+    linux_backend::IniSettingsStore store{folder.file("qor-kestro/settings.ini")};
 };
 
 template <class T>
@@ -82,7 +82,7 @@ TYPED_TEST(SettingsStoreContract, DeletingAKeyTakesItsSubKeysAndNothingElse) {
 class IniFile : public ::testing::Test {
   protected:
     TempFolder folder;
-    std::string path = folder.path() + "/settings.ini";
+    std::string path = folder.file("settings.ini");
     linux_backend::IniSettingsStore store{path};
 };
 
@@ -126,7 +126,7 @@ TEST_F(IniFile, DamagedOrUnreadableFilesReadAsEmptyAndNeverFail) {
     EXPECT_TRUE(store.writeValue(kKey, "MainTop", "3"));
     EXPECT_EQ(store.readValue(kKey, "MainTop"), "3");
 
-    linux_backend::IniSettingsStore folderInTheWay{folder.path()};
+    linux_backend::IniSettingsStore folderInTheWay{folder.path().string()};
     EXPECT_EQ(folderInTheWay.readValue(kKey, "MainTop"), std::nullopt);
     EXPECT_FALSE(folderInTheWay.writeValue(kKey, "MainTop", "1"));
 }
@@ -135,7 +135,7 @@ TEST_F(IniFile, WritesAreAtomicAndLeaveNoTemporaryFiles) {
     ASSERT_TRUE(store.writeValue(kKey, "a", "1"));
     ASSERT_TRUE(store.writeValue(kKey, "b", "2"));
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(folder.path().string())) {
         ++files;
         EXPECT_EQ(e.path().filename(), "settings.ini");
     }
