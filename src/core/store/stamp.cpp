@@ -1,6 +1,8 @@
 #include "core/store/stamp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 
 namespace kestro {
@@ -42,13 +44,15 @@ int stampSeconds(std::string_view stamp) {
     return toInt(copyText(stamp, static_cast<long>(stamp.size()) - 4, 2));
 }
 
-std::string withoutSeconds(std::string_view stamp) {
-    std::string s(stamp);
-    const long at = static_cast<long>(s.size()) - 5;  // 1-based position of ":ss"
-    if (at >= 1 && at <= static_cast<long>(s.size())) {
-        s.erase(static_cast<std::size_t>(at - 1), 3);
+// The stamp without the three characters at 1-based position length - 5 (its ":ss"), as two
+// pieces, so that comparing needs no copy.
+std::pair<std::string_view, std::string_view> withoutSeconds(std::string_view stamp) {
+    const long at = static_cast<long>(stamp.size()) - 5;
+    if (at < 1) {
+        return {stamp, {}};
     }
-    return s;
+    const auto cut = static_cast<std::size_t>(at - 1);
+    return {stamp.substr(0, cut), stamp.substr(std::min(stamp.size(), cut + 3))};
 }
 
 }  // namespace
@@ -121,7 +125,9 @@ int GetEndSeconds(std::string_view stamp) {
 }
 
 bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b) {
-    return withoutSeconds(a) == withoutSeconds(b);
+    const auto [a1, a2] = withoutSeconds(a);
+    const auto [b1, b2] = withoutSeconds(b);
+    return a1.size() + a2.size() == b1.size() + b2.size() && a1 == b1 && a2 == b2;
 }
 
 std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale) {
