@@ -10,7 +10,7 @@
 namespace kestro::test {
 
 class MemorySettingsStore final : public SettingsStore {
-public:
+  public:
     std::optional<std::string> readValue(const std::string& keyPath,
                                          const std::string& name) override {
         ++reads;

@@ -9,7 +9,7 @@
 namespace kestro {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     // The value's text; nullopt when the key or the value is missing or cannot be read.
     virtual std::optional<std::string> readValue(const std::string& keyPath,
