@@ -1,0 +1,10 @@
+# The network information: one contract over the fake, the scripted and the kernel backend; the
+# kernel backend on files of its own, and on veth interfaces in network namespaces it makes.
+kestro_gtest(test_platform_net
+    SOURCES
+        network_info_contract_test.cpp
+        network_info_linux_test.cpp
+        network_info_netns_test.cpp
+        network_info_sim_test.cpp
+    LIBS kestro_linux kestro_sim_net
+    LABELS "platform;sanitize")
