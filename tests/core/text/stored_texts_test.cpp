@@ -4,8 +4,9 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestro::texts {
@@ -109,14 +110,34 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
+// One declaration line: KESTRO_STORED_TEXT(Name, EncN, length, "literal");
+std::optional<std::pair<std::string, Declared>> parseDeclaration(const std::string& line) {
+    const std::string open = "KESTRO_STORED_TEXT(";
+    const std::string close = "\");";
+    if (line.rfind(open, 0) != 0 || line.size() < open.size() + close.size() ||
+        line.compare(line.size() - close.size(), close.size(), close) != 0) {
+        return std::nullopt;
+    }
+    const std::string inner = line.substr(open.size(), line.size() - open.size() - close.size());
+    const auto nameEnd = inner.find(", ");
+    const auto variantEnd = inner.find(", ", nameEnd + 2);
+    const auto lengthEnd = inner.find(", \"", variantEnd + 2);
+    if (nameEnd == std::string::npos || variantEnd == std::string::npos ||
+        lengthEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    Declared d{inner.substr(nameEnd + 2, variantEnd - nameEnd - 2),
+               std::stoul(inner.substr(variantEnd + 2, lengthEnd - variantEnd - 2)),
+               unescape(inner.substr(lengthEnd + 3))};
+    return std::make_pair(inner.substr(0, nameEnd), d);
+}
+
 std::map<std::string, Declared> declaredInSource() {
     std::ifstream in(KESTRO_STORED_TEXTS_HEADER);
-    const std::regex decl(R"re(^KESTRO_STORED_TEXT\((\w+), (Enc[234]), (\d+), "(.*)"\);$)re");
     std::map<std::string, Declared> found;
-    std::smatch m;
     for (std::string line; std::getline(in, line);) {
-        if (std::regex_match(line, m, decl)) {
-            found[m[1]] = {m[2], std::stoul(m[3]), unescape(m[4])};
+        if (auto declaration = parseDeclaration(line)) {
+            found.insert(*declaration);
         }
     }
     return found;
