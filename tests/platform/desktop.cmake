@@ -1,0 +1,14 @@
+# The sound player against a sound server with a null sink, and the shell against desktop
+# entries in a private XDG tree; both started and removed by the tests. Each test runs in its
+# own process (as CTest runs them), since Qt keeps the first sound server a process finds.
+kestro_gtest(test_platform_desktop
+    SOURCES
+        desktop_main.cpp
+        desktop_shell_test.cpp
+        desktop_sound_test.cpp
+    LIBS kestro_desktop
+    LABELS "platform")
+target_compile_definitions(test_platform_desktop PRIVATE
+    KESTRO_ALERT_SOUND="${CMAKE_SOURCE_DIR}/data/alertB.wav"
+    KESTRO_MAKE_ALERT_SOUND="$<TARGET_FILE:kestro-make-alert-sound>")
+add_dependencies(test_platform_desktop kestro-make-alert-sound)
