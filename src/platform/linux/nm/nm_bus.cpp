@@ -1,0 +1,113 @@
+#include "nm_bus.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <atomic>
+
+#include "nm_state_table.h"
+
+namespace kestro::nm {
+
+// The agent's slots name the type by its short name, which the bus looks up by name.
+void registerNmTypes() {
+    qDBusRegisterMetaType<NmSettings>();
+    qRegisterMetaType<NmSettings>("NmSettings");
+}
+
+namespace {
+
+QString systemBusAddress() {
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
+                             : QString::fromUtf8(address);
+}
+
+// Each backend object has a connection of its own, so that one closing does not close
+// another's.
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kestro-nm-%1").arg(++counter);
+}
+
+QDBusConnection connectOnce(const QString& name) {
+    registerNmTypes();
+    return QDBusConnection::connectToBus(systemBusAddress(), name);
+}
+
+}  // namespace
+
+NmBus::NmBus() : name_(nextConnectionName()), bus_(connectOnce(name_)) {}
+
+NmBus::~NmBus() {
+    QDBusConnection::disconnectFromBus(name_);
+}
+
+QDBusMessage NmBus::message(const QString& path, const QString& iface, const QString& method,
+                            const QVariantList& args) const {
+    QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, iface, method);
+    msg.setArguments(args);
+    return msg;
+}
+
+NmReply NmBus::call(const QString& path, const QString& iface, const QString& method,
+                    const QVariantList& args) {
+    if (!connected()) {
+        return {ServiceUnavailable, {}};
+    }
+    const QDBusMessage reply =
+        bus_.call(message(path, iface, method, args), QDBus::Block, CallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return {rasCodeOfBusError(reply.errorName().toStdString()), {}};
+    }
+    return {ras::Success, reply.arguments()};
+}
+
+NmReply NmBus::property(const QString& path, const QString& iface, const QString& name) {
+    NmReply reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                         QStringLiteral("Get"), {iface, name});
+    if (reply.ok() && !reply.values.isEmpty()) {
+        reply.values[0] = reply.values[0].value<QDBusVariant>().variant();
+    }
+    return reply;
+}
+
+RasResult<QVariantMap> NmBus::properties(const QString& path, const QString& iface) {
+    const NmReply reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("GetAll"), {iface});
+    if (!reply.ok() || reply.values.isEmpty()) {
+        return {reply.ok() ? DeviceError : reply.error, {}};
+    }
+    return {ras::Success, mapOf(reply.values[0])};
+}
+
+NmSettings settingsOf(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) {
+        return qdbus_cast<NmSettings>(value.value<QDBusArgument>());
+    }
+    return value.value<NmSettings>();
+}
+
+QStringList pathsOf(const QVariant& value) {
+    QList<QDBusObjectPath> paths;
+    if (value.canConvert<QDBusArgument>()) {
+        paths = qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>());
+    } else {
+        paths = value.value<QList<QDBusObjectPath>>();
+    }
+    QStringList out;
+    for (const QDBusObjectPath& path : paths) {
+        out << path.path();
+    }
+    return out;
+}
+
+QVariantMap mapOf(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) {
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    }
+    return value.toMap();
+}
+
+}  // namespace kestro::nm

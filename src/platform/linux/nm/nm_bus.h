@@ -1,0 +1,78 @@
+#pragma once
+// The system bus as the dial-up backend uses it: its own connection to the bus named by
+// DBUS_SYSTEM_BUS_ADDRESS (or the standard system bus socket), and calls to the network
+// manager that wait only briefly, so that a missing or stuck manager never holds up the caller.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "core/ports/ras_service.h"
+
+namespace kestro::nm {
+
+// A connection profile's settings: setting name → (key → value).
+using NmSettings = QMap<QString, QVariantMap>;
+
+inline const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
+inline const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
+inline const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
+inline const QString kManagerIface = QStringLiteral("org.freedesktop.NetworkManager");
+inline const QString kSettingsIface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
+inline const QString kProfileIface =
+    QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
+inline const QString kActiveIface =
+    QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
+inline const QString kDeviceIface = QStringLiteral("org.freedesktop.NetworkManager.Device");
+
+struct NmReply {
+    RasCode error = ras::Success;
+    QVariantList values;
+
+    bool ok() const { return error == ras::Success; }
+};
+
+class NmBus {
+  public:
+    static constexpr int CallTimeoutMs = 250;
+
+    NmBus();
+    ~NmBus();
+    NmBus(const NmBus&) = delete;
+    NmBus& operator=(const NmBus&) = delete;
+
+    bool connected() const { return bus_.isConnected(); }
+    QDBusConnection& connection() { return bus_; }
+
+    // A method call to the network manager, waiting at most CallTimeoutMs.
+    NmReply call(const QString& path, const QString& iface, const QString& method,
+                 const QVariantList& args = {});
+    QDBusMessage message(const QString& path, const QString& iface, const QString& method,
+                         const QVariantList& args = {}) const;
+
+    NmReply property(const QString& path, const QString& iface, const QString& name);
+    // All properties of one interface of an object.
+    RasResult<QVariantMap> properties(const QString& path, const QString& iface);
+
+  private:
+    QString name_;
+    QDBusConnection bus_;
+};
+
+// Makes the settings type known to the bus; done by every connection made here.
+void registerNmTypes();
+
+// Settings out of a reply value of type a{sa{sv}}.
+NmSettings settingsOf(const QVariant& value);
+// Object paths out of a reply value of type ao.
+QStringList pathsOf(const QVariant& value);
+// A property map out of a reply value of type a{sv}.
+QVariantMap mapOf(const QVariant& value);
+
+}  // namespace kestro::nm
+
+Q_DECLARE_METATYPE(kestro::nm::NmSettings)

@@ -1,0 +1,400 @@
+#include "nm_ras_service.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "nm_state_table.h"
+
+namespace kestro::nm {
+
+namespace {
+
+const QString kConnection = QStringLiteral("connection");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// Profile types that dial: PPPoE, mobile broadband, Bluetooth dial-up, VPN, WireGuard.
+constexpr std::array<const char*, 6> kDialTypes{"pppoe",     "gsm", "cdma",
+                                                "bluetooth", "vpn", "wireguard"};
+
+bool isDialType(const QString& type) {
+    return std::any_of(kDialTypes.begin(), kDialTypes.end(),
+                       [&](const char* t) { return type == QLatin1String(t); });
+}
+
+// Where a profile keeps its user name, and whether that setting has a password-flags key.
+struct Credentials {
+    QString setting;
+    QString userKey;
+    bool hasPasswordFlags;
+};
+
+QString profileType(const NmSettings& settings) {
+    return settings.value(kConnection).value(QStringLiteral("type")).toString();
+}
+
+// By the profile's type; a Bluetooth dial-up profile keeps its in its mobile setting.
+std::optional<Credentials> credentialsOf(const NmSettings& settings) {
+    static const std::array<Credentials, 4> kPlaces{{
+        {"pppoe", "username", true},
+        {"gsm", "username", true},
+        {"cdma", "username", true},
+        {"vpn", "user-name", false},
+    }};
+    QString type = profileType(settings);
+    if (type == QLatin1String("bluetooth")) {
+        type = settings.contains(QStringLiteral("cdma")) ? "cdma" : "gsm";
+    }
+    for (const Credentials& place : kPlaces) {
+        if (place.setting == type) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
+QDBusPendingCallWatcher* watch(QDBusConnection& bus, const QDBusMessage& message, QObject* parent) {
+    return new QDBusPendingCallWatcher(bus.asyncCall(message), parent);
+}
+
+}  // namespace
+
+NmRasService::NmRasService(QObject* parent) : QObject(parent), agent_(bus_.connection()) {
+    if (!bus_.connected()) {
+        return;
+    }
+    bus_.connection().connect(kService, QString(), kActiveIface, QStringLiteral("StateChanged"),
+                              this, SLOT(onActiveStateChanged(uint, uint, QDBusMessage)));
+    bus_.connection().connect(kService, QString(), kDeviceIface, QStringLiteral("StateChanged"),
+                              this, SLOT(onDeviceStateChanged(uint, uint, uint, QDBusMessage)));
+}
+
+NmRasService::~NmRasService() = default;
+
+RasResult<std::vector<NmRasService::Profile>> NmRasService::profiles() {
+    const NmReply list = bus_.call(kSettingsPath, kSettingsIface, "ListConnections");
+    if (!list.ok() || list.values.isEmpty()) {
+        return {list.ok() ? DeviceError : list.error, {}};
+    }
+    std::vector<Profile> out;
+    for (const QString& path : pathsOf(list.values[0])) {
+        const NmReply got = bus_.call(path, kProfileIface, "GetSettings");
+        if (got.error == ServiceUnavailable) {
+            return {got.error, {}};
+        }
+        if (!got.ok() || got.values.isEmpty()) {
+            continue;  // removed meanwhile
+        }
+        NmSettings settings = settingsOf(got.values[0]);
+        if (isDialType(profileType(settings))) {
+            const QString id = settings.value(kConnection).value(QStringLiteral("id")).toString();
+            out.push_back({path, id, std::move(settings)});
+        }
+    }
+    return {ras::Success, std::move(out)};
+}
+
+RasResult<NmRasService::Profile> NmRasService::profile(const std::string& entryName) {
+    RasResult<std::vector<Profile>> all = profiles();
+    if (!all.ok()) {
+        return {all.error, {}};
+    }
+    const QString name = QString::fromStdString(entryName);
+    for (Profile& p : all.value) {
+        if (p.id == name) {
+            return {ras::Success, std::move(p)};
+        }
+    }
+    return {EntryNotFound, {}};
+}
+
+RasResult<std::vector<std::string>> NmRasService::enumEntries() {
+    RasResult<std::vector<Profile>> all = profiles();
+    std::vector<std::string> names;
+    for (const Profile& p : all.value) {
+        names.push_back(p.id.toStdString());
+    }
+    return {all.error, std::move(names)};
+}
+
+RasResult<StoredDialParams> NmRasService::getEntryDialParams(const std::string& entryName) {
+    RasResult<Profile> found = profile(entryName);
+    if (!found.ok()) {
+        return {found.error, {}};
+    }
+    StoredDialParams stored;
+    if (auto place = credentialsOf(found.value.settings)) {
+        stored.userName = found.value.settings.value(place->setting)
+                              .value(place->userKey)
+                              .toString()
+                              .toStdString();
+    }
+    return {ras::Success, stored};
+}
+
+// The profile keeps the user name only: its password is marked as never saved, so the
+// manager asks this program's agent for it on each dial and forgets any stored earlier.
+RasCode NmRasService::setEntryDialParams(const RasDialParams& params, bool) {
+    RasResult<Profile> found = profile(params.entryName);
+    if (!found.ok()) {
+        return found.error;
+    }
+    NmSettings settings = found.value.settings;
+    const auto place = credentialsOf(settings);
+    if (!place) {
+        return ras::Success;  // a profile type without a user name
+    }
+    QVariantMap& setting = settings[place->setting];
+    setting.insert(place->userKey, QString::fromStdString(params.userName));
+    if (place->hasPasswordFlags) {
+        setting.remove(QStringLiteral("password"));
+        setting.insert(QStringLiteral("password-flags"), QVariant::fromValue(2u));
+    }
+    return bus_.call(found.value.path, kProfileIface, "Update", {QVariant::fromValue(settings)})
+        .error;
+}
+
+RasResult<RasHandle> NmRasService::dial(const RasDialParams& params, RasDialNotifier notifier) {
+    RasResult<Profile> found = profile(params.entryName);
+    if (!found.ok()) {
+        return {found.error, {}};
+    }
+    agent_.registerWithManager();
+    agent_.offer(found.value.path, QString::fromStdString(params.password));
+    const std::uint64_t handle = nextHandle_++;
+    Dial& dial = dials_[handle];
+    dial.entry = found.value.id.toStdString();
+    dial.notifier = std::move(notifier);
+    activePaths_[handle] = QString();
+    const QDBusObjectPath none(QStringLiteral("/"));
+    auto* watcher = watch(bus_.connection(),
+                          bus_.message(kManagerPath, kManagerIface, "ActivateConnection",
+                                       {QVariant::fromValue(QDBusObjectPath(found.value.path)),
+                                        QVariant::fromValue(none), QVariant::fromValue(none)}),
+                          this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, handle](QDBusPendingCallWatcher* w) { onActivated(handle, w); });
+    if (dial.notifier) {
+        dial.notifier(ras::OpenPort, ras::Success);
+    }
+    return {ras::Success, RasHandle{handle}};
+}
+
+void NmRasService::onActivated(std::uint64_t handle, QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+    auto it = dials_.find(handle);
+    if (reply.isError()) {
+        if (it != dials_.end()) {
+            fail(it->second, rasCodeOfBusError(reply.error().name().toStdString()));
+        }
+        return;
+    }
+    const QString path = reply.value().path();
+    if (it == dials_.end()) {
+        deactivateLater(path);  // hung up before the manager answered
+        return;
+    }
+    it->second.activePath = path;
+    activePaths_[handle] = path;
+    auto* read =
+        watch(bus_.connection(), bus_.message(path, kProperties, "GetAll", {kActiveIface}), this);
+    connect(read, &QDBusPendingCallWatcher::finished, this,
+            [this, handle](QDBusPendingCallWatcher* w) { onActiveRead(handle, w); });
+}
+
+// The state the connection had reached when the manager answered, and its devices, whose
+// progress is then followed.
+void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    QDBusPendingReply<QVariantMap> reply = *watcher;
+    auto it = dials_.find(handle);
+    if (it == dials_.end() || it->second.ended || reply.isError()) {
+        return;
+    }
+    Dial& dial = it->second;
+    const QVariantMap props = reply.value();
+    dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
+    const auto state = static_cast<ActiveState>(props.value(QStringLiteral("State")).toUInt());
+    if (state == ActiveState::Activated) {
+        connected(dial);
+    } else if (state == ActiveState::Deactivated) {
+        fail(dial, ConnectionDropped);
+    } else {
+        progress(dial, ras::ConnectDevice);
+    }
+}
+
+void NmRasService::deactivateLater(const QString& activePath) {
+    auto* watcher = watch(bus_.connection(),
+                          bus_.message(kManagerPath, kManagerIface, "DeactivateConnection",
+                                       {QVariant::fromValue(QDBusObjectPath(activePath))}),
+                          this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            &QDBusPendingCallWatcher::deleteLater);
+}
+
+NmRasService::Dial* NmRasService::dialAt(const QString& activePath) {
+    for (auto& [handle, dial] : dials_) {
+        if (!dial.ended && !activePath.isEmpty() && dial.activePath == activePath) {
+            return &dial;
+        }
+    }
+    return nullptr;
+}
+
+void NmRasService::onActiveStateChanged(uint state, uint reason, const QDBusMessage& message) {
+    Dial* dial = dialAt(message.path());
+    if (dial == nullptr) {
+        return;
+    }
+    switch (static_cast<ActiveState>(state)) {
+        case ActiveState::Activated:
+            connected(*dial);
+            break;
+        case ActiveState::Deactivated:
+            fail(*dial, rasCodeOfActiveReason(reason).value_or(ConnectionDropped));
+            break;
+        default:
+            break;
+    }
+}
+
+void NmRasService::onDeviceStateChanged(uint newState, uint, uint reason,
+                                        const QDBusMessage& message) {
+    for (auto& [handle, dial] : dials_) {
+        if (dial.ended || !dial.devices.contains(message.path())) {
+            continue;
+        }
+        if (newState == DeviceFailed) {
+            fail(dial, rasCodeOfDeviceReason(reason).value_or(DeviceError));
+        } else if (auto state = rasStateOfDevice(newState)) {
+            progress(dial, *state);
+        }
+    }
+}
+
+void NmRasService::progress(Dial& dial, RasState state) {
+    if (dial.ended || dial.status.state == state) {
+        return;
+    }
+    dial.status = {state, ras::Success};
+    if (dial.notifier) {
+        dial.notifier(state, ras::Success);
+    }
+}
+
+void NmRasService::connected(Dial& dial) {
+    dial.status = {ras::Connected, ras::Success};
+    dial.ended = true;
+    agent_.forget();
+    RasDialNotifier notifier = std::move(dial.notifier);
+    if (notifier) {
+        notifier(ras::Connected, ras::Success);
+    }
+}
+
+void NmRasService::fail(Dial& dial, RasCode code) {
+    if (dial.ended) {
+        return;
+    }
+    dial.status.error = code;
+    dial.ended = true;
+    agent_.forget();
+    RasDialNotifier notifier = std::move(dial.notifier);
+    if (notifier) {
+        notifier(dial.status.state, code);
+    }
+}
+
+RasCode NmRasService::hangUp(RasHandle handle) {
+    auto known = activePaths_.find(handle.value);
+    if (known == activePaths_.end()) {
+        return InvalidHandle;
+    }
+    const QString path = known->second;
+    auto it = dials_.find(handle.value);
+    bool failedDial = false;
+    if (it != dials_.end()) {
+        failedDial = it->second.status.error != ras::Success;
+        fail(it->second, ras::UserDisconnection);  // a dial still in progress
+        dials_.erase(it);
+    }
+    activePaths_.erase(known);
+    if (path.isEmpty()) {
+        return ras::Success;  // the activation is undone when the manager answers it
+    }
+    const RasCode code = bus_.call(kManagerPath, kManagerIface, "DeactivateConnection",
+                                   {QVariant::fromValue(QDBusObjectPath(path))})
+                             .error;
+    // A dial that failed has usually been taken down already: nothing is left to end.
+    return failedDial ? ras::Success : code;
+}
+
+RasHandle NmRasService::handleFor(const QString& activePath) {
+    for (const auto& [handle, path] : activePaths_) {
+        if (path == activePath) {
+            return RasHandle{handle};
+        }
+    }
+    const std::uint64_t handle = nextHandle_++;
+    activePaths_[handle] = activePath;
+    return RasHandle{handle};
+}
+
+RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
+    const NmReply active = bus_.property(kManagerPath, kManagerIface, "ActiveConnections");
+    if (!active.ok() || active.values.isEmpty()) {
+        return {active.ok() ? DeviceError : active.error, {}};
+    }
+    std::vector<RasConnection> out;
+    for (const auto& [handle, dial] : dials_) {
+        if (!dial.ended && dial.activePath.isEmpty()) {
+            out.push_back({RasHandle{handle}, dial.entry});
+        }
+    }
+    for (const QString& path : pathsOf(active.values[0])) {
+        RasResult<QVariantMap> props = bus_.properties(path, kActiveIface);
+        if (props.error == ServiceUnavailable) {
+            return {props.error, {}};
+        }
+        if (props.ok() && isDialType(props.value.value(QStringLiteral("Type")).toString())) {
+            out.push_back({handleFor(path),
+                           props.value.value(QStringLiteral("Id")).toString().toStdString()});
+        }
+    }
+    return {ras::Success, std::move(out)};
+}
+
+RasResult<RasConnectStatus> NmRasService::getConnectStatus(RasHandle handle) {
+    auto known = activePaths_.find(handle.value);
+    if (known == activePaths_.end()) {
+        return {InvalidHandle, {}};
+    }
+    auto dial = dials_.find(handle.value);
+    const bool dialling = dial != dials_.end() && dial->second.status.state != ras::Connected;
+    if (dialling && (dial->second.ended || known->second.isEmpty())) {
+        return {ras::Success, dial->second.status};
+    }
+    const NmReply state = bus_.property(known->second, kActiveIface, "State");
+    if (!state.ok() || state.values.isEmpty()) {
+        return {state.error == EntryNotFound ? InvalidHandle : state.error, {}};
+    }
+    RasConnectStatus status{rasStateOfActive(state.values[0].toUInt()), ras::Success};
+    if (dialling && status.state == ras::ConnectDevice) {
+        status = dial->second.status;  // the device's finer progress
+    }
+    return {ras::Success, status};
+}
+
+RasResult<std::string> NmRasService::errorText(RasCode code) {
+    if (auto text = rasCodeText(code)) {
+        return {ras::Success, *text};
+    }
+    return {NoText, {}};
+}
+
+}  // namespace kestro::nm

@@ -1,0 +1,79 @@
+#pragma once
+// The dial-up service over the network manager's D-Bus interface. The phone book is the
+// manager's connection profiles of dial-up-like types (PPPoE, mobile broadband, Bluetooth,
+// VPN, WireGuard), each entry named by the profile's id; a dial activates the profile and
+// reports the active connection's and its device's progress to the notifier, on the thread
+// this object lives on (the user-interface thread), as that thread's events are processed.
+// Without a bus or without the manager every call fails at once with ServiceUnavailable.
+
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "core/ports/ras_service.h"
+#include "nm_bus.h"
+#include "nm_secret_agent.h"
+
+class QDBusPendingCallWatcher;
+
+namespace kestro::nm {
+
+class NmRasService final : public QObject, public RasService {
+    Q_OBJECT
+
+  public:
+    explicit NmRasService(QObject* parent = nullptr);
+    ~NmRasService() override;
+
+    RasResult<std::vector<std::string>> enumEntries() override;
+    RasResult<StoredDialParams> getEntryDialParams(const std::string& entryName) override;
+    RasCode setEntryDialParams(const RasDialParams& params, bool removePassword) override;
+    RasResult<RasHandle> dial(const RasDialParams& params, RasDialNotifier notifier) override;
+    RasCode hangUp(RasHandle handle) override;
+    RasResult<std::vector<RasConnection>> enumConnections() override;
+    RasResult<RasConnectStatus> getConnectStatus(RasHandle handle) override;
+    RasResult<std::string> errorText(RasCode code) override;
+
+  private slots:
+    void onActiveStateChanged(uint state, uint reason, const QDBusMessage& message);
+    void onDeviceStateChanged(uint newState, uint oldState, uint reason,
+                              const QDBusMessage& message);
+
+  private:
+    struct Profile {
+        QString path;
+        QString id;
+        NmSettings settings;
+    };
+    struct Dial {
+        std::string entry;
+        QString activePath;  // empty until the manager has answered the activation
+        QStringList devices;
+        RasDialNotifier notifier;
+        RasConnectStatus status;
+        bool ended = false;  // connected, failed or hung up: nothing more is reported
+    };
+
+    RasResult<std::vector<Profile>> profiles();
+    RasResult<Profile> profile(const std::string& entryName);
+    RasHandle handleFor(const QString& activePath);
+    Dial* dialAt(const QString& activePath);
+    void onActivated(std::uint64_t handle, QDBusPendingCallWatcher* watcher);
+    void onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* watcher);
+    void progress(Dial& dial, RasState state);
+    void connected(Dial& dial);
+    void fail(Dial& dial, RasCode code);
+    void deactivateLater(const QString& activePath);
+
+    NmBus bus_;
+    NmSecretAgent agent_;
+    std::map<std::uint64_t, Dial> dials_;
+    std::map<std::uint64_t, QString> activePaths_;  // every handle given out
+    std::uint64_t nextHandle_ = 1;
+};
+
+}  // namespace kestro::nm

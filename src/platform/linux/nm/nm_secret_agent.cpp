@@ -1,0 +1,74 @@
+#include "nm_secret_agent.h"
+
+#include <QDBusMessage>
+
+namespace kestro::nm {
+
+namespace {
+
+const QString kAgentManagerPath = QStringLiteral("/org/freedesktop/NetworkManager/AgentManager");
+const QString kAgentManagerIface = QStringLiteral("org.freedesktop.NetworkManager.AgentManager");
+const QString kNoSecrets = QStringLiteral("org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+
+// Overwrites the characters before the text is released.
+void wipe(QString& text) {
+    text.fill(QChar(u'\0'));
+    text.clear();
+}
+
+}  // namespace
+
+NmSecretAgent::NmSecretAgent(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+NmSecretAgent::~NmSecretAgent() {
+    forget();
+    if (exported_) {
+        bus_.unregisterObject(ObjectPath);
+    }
+}
+
+bool NmSecretAgent::registerWithManager() {
+    if (!exported_) {
+        exported_ = bus_.registerObject(ObjectPath, this, QDBusConnection::ExportAllSlots);
+    }
+    if (exported_ && !registered_) {
+        QDBusMessage msg = QDBusMessage::createMethodCall(kService, kAgentManagerPath,
+                                                          kAgentManagerIface, "Register");
+        msg.setArguments({Identifier});
+        const QDBusMessage reply = bus_.call(msg, QDBus::Block, NmBus::CallTimeoutMs);
+        registered_ = reply.type() == QDBusMessage::ReplyMessage;
+    }
+    return registered_;
+}
+
+void NmSecretAgent::offer(const QString& profilePath, const QString& password) {
+    forget();
+    profilePath_ = profilePath;
+    password_ = password;
+}
+
+void NmSecretAgent::forget() {
+    wipe(password_);
+    profilePath_.clear();
+}
+
+NmSettings NmSecretAgent::GetSecrets(const NmSettings&, const QDBusObjectPath& connectionPath,
+                                     const QString& settingName, const QStringList&, uint) {
+    if (password_.isEmpty() || connectionPath.path() != profilePath_) {
+        sendErrorReply(kNoSecrets, QStringLiteral("No secrets for this connection"));
+        return {};
+    }
+    NmSettings secrets;
+    secrets[settingName].insert(QStringLiteral("password"), password_);
+    forget();
+    return secrets;
+}
+
+void NmSecretAgent::CancelGetSecrets(const QDBusObjectPath&, const QString&) {}
+
+// The profile never keeps the password: nothing is saved, nothing to delete.
+void NmSecretAgent::SaveSecrets(const NmSettings&, const QDBusObjectPath&) {}
+
+void NmSecretAgent::DeleteSecrets(const NmSettings&, const QDBusObjectPath&) {}
+
+}  // namespace kestro::nm

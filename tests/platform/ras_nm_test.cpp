@@ -1,0 +1,346 @@
+// The network manager backend against the mock manager of python3-dbusmock on a private bus:
+// the phone book, stored user names, dials with their progress and endings, hang-up,
+// connections made elsewhere, the password agent, and a missing manager or bus.
+
+#include <gtest/gtest.h>
+
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <memory>
+
+#include "platform/linux/nm/nm_ras_service.h"
+#include "platform/linux/nm/nm_secret_agent.h"
+#include "platform/linux/nm/nm_state_table.h"
+#include "ras_nm_mock.h"
+#include "ras_notices.h"
+
+namespace kestro::test {
+namespace {
+
+using nm::NmRasService;
+
+constexpr uint kActivated = 2;
+constexpr uint kDeactivated = 4;
+constexpr uint kDevicePrepare = 40;
+constexpr uint kDeviceConfig = 50;
+constexpr uint kDeviceFailed = 120;
+
+class NmServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string why = missingTools(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        bus_ = std::make_unique<PrivateBus>();
+        ASSERT_TRUE(bus_->running()) << "the private bus did not start";
+        mock_ = std::make_unique<NmMock>(*bus_);
+        ASSERT_TRUE(mock_->running()) << "the mock network manager did not start";
+        homeIsp_ = mock_->addProfile("Home ISP", "pppoe", {{"pppoe", {{"username", "old"}}}});
+        ras_ = std::make_unique<NmRasService>();
+    }
+
+    // Dials Home ISP and waits until the manager has taken the dial up.
+    RasHandle dialHomeIsp(RecordedNotices& notices) {
+        RasResult<RasHandle> started =
+            ras_->dial({"Home ISP", "joe", "s3cret"}, notices.notifier());
+        EXPECT_TRUE(started.ok());
+        EXPECT_FALSE(started.value.none());
+        return started.value;
+    }
+
+    std::unique_ptr<PrivateBus> bus_;
+    std::unique_ptr<NmMock> mock_;
+    std::unique_ptr<NmRasService> ras_;
+    QString homeIsp_;
+};
+
+TEST_F(NmServiceTest, PhoneBookHoldsDialUpProfilesByIdInTheManagersOrder) {
+    mock_->addProfile("Office LAN", "802-3-ethernet");
+    mock_->addProfile("Mobile", "gsm");
+    mock_->addProfile("Cafe", "802-11-wireless");
+    mock_->addProfile("Work VPN", "vpn");
+    mock_->addProfile("Tunnel", "wireguard");
+
+    RasResult<std::vector<std::string>> entries = ras_->enumEntries();
+
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries.value,
+              (std::vector<std::string>{"Home ISP", "Mobile", "Work VPN", "Tunnel"}));
+}
+
+TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved) {
+    struct Row {
+        const char* type;
+        const char* setting;
+        const char* userKey;
+        bool passwordFlags;
+    };
+    const Row rows[] = {
+        {"pppoe", "pppoe", "username", true},
+        {"gsm", "gsm", "username", true},
+        {"cdma", "cdma", "username", true},
+        {"vpn", "vpn", "user-name", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        const std::string name = std::string("Entry ") + row.type;
+        const QString profile = mock_->addProfile(QString::fromStdString(name), row.type,
+                                                  {{row.setting, {{row.userKey, "old"}}}});
+
+        ASSERT_EQ(ras_->setEntryDialParams({name, "joe", "typed"}, true), ras::Success);
+
+        RasResult<StoredDialParams> stored = ras_->getEntryDialParams(name);
+        ASSERT_TRUE(stored.ok());
+        EXPECT_EQ(stored.value.userName, "joe");
+        EXPECT_FALSE(stored.value.passwordSaved);
+        EXPECT_EQ(stored.value.password, "");
+        const QVariantMap setting = mock_->profileSettings(profile).value(row.setting);
+        EXPECT_EQ(setting.value(row.userKey).toString(), "joe");
+        if (row.passwordFlags) {
+            EXPECT_EQ(setting.value("password-flags").toUInt(), 2u);
+        }
+    }
+}
+
+TEST_F(NmServiceTest, AnEntryNotInThePhoneBookIsNotFound) {
+    mock_->addProfile("Office LAN", "802-3-ethernet");
+    for (const std::string name : {"Nowhere", "Office LAN"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ras_->getEntryDialParams(name).error, nm::EntryNotFound);
+        EXPECT_EQ(ras_->setEntryDialParams({name, "joe", ""}, true), nm::EntryNotFound);
+        RasResult<RasHandle> dialled = ras_->dial({name, "joe", "pw"}, nullptr);
+        EXPECT_EQ(dialled.error, nm::EntryNotFound);
+        EXPECT_TRUE(dialled.value.none());
+    }
+}
+
+TEST_F(NmServiceTest, ADialThatTheManagerActivatesReportsConnectedAndIsListedUntilHungUp) {
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+    ASSERT_FALSE(notices.seen.empty()) << "the dial reports opening the port at once";
+    EXPECT_EQ(notices.seen.front(), (std::pair<RasState, RasCode>{ras::OpenPort, 0}));
+
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Connected); }));
+    RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value.size(), 1u);
+    EXPECT_EQ(listed.value[0].handle, handle);
+    EXPECT_EQ(listed.value[0].entryName, "Home ISP");
+    EXPECT_EQ(ras_->getConnectStatus(handle).value.state, ras::Connected);
+
+    EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+    EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
+    EXPECT_TRUE(ras_->enumConnections().value.empty());
+    EXPECT_EQ(ras_->getConnectStatus(handle).error, nm::InvalidHandle);
+    EXPECT_EQ(notices.seen.back(), (std::pair<RasState, RasCode>{ras::Connected, 0}))
+        << "a connection that is up ends without a dial error";
+}
+
+TEST_F(NmServiceTest, DeviceProgressIsReportedAndTheActivationThenConnects) {
+    mock_->activateStaysActivating();
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::ConnectDevice); }));
+    const QString active = mock_->activePathOf("Home ISP");
+
+    mock_->emitDeviceState(NmMock::ModemDevice, kDeviceConfig, kDevicePrepare, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(3); }));
+    EXPECT_EQ(ras_->getConnectStatus(handle).value.state, 3u);
+    mock_->emitActiveState(active, kActivated, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Connected); }));
+    const std::size_t count = notices.seen.size();
+    mock_->emitDeviceState(NmMock::ModemDevice, kDeviceFailed, 100, 23);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(notices.seen.size(), count) << "nothing is reported once the dial has ended";
+}
+
+// How the manager ends a dial, and the error the dial reports for it.
+TEST_F(NmServiceTest, EndingsOfADialReadAsTheServicesErrorCodes) {
+    struct Row {
+        const char* what;
+        bool fromDevice;  // else from the active connection
+        uint state;
+        uint reason;
+        RasCode expected;
+    };
+    const Row rows[] = {
+        {"busy line", true, kDeviceFailed, 23, ras::LineBusy},
+        {"no dial tone", true, kDeviceFailed, 24, nm::NoDialTone},
+        {"no carrier", true, kDeviceFailed, 25, nm::NoCarrier},
+        {"no answer", true, kDeviceFailed, 26, ras::NoAnswer},
+        {"modem not found", true, kDeviceFailed, 43, ras::DeviceNotFound},
+        {"cancelled at the device", true, kDeviceFailed, 39, ras::UserDisconnection},
+        {"connect timeout", false, kDeactivated, 6, ras::NoAnswer},
+        {"missing secrets", false, kDeactivated, 9, nm::AuthenticationFailed},
+        {"login refused", false, kDeactivated, 10, nm::AuthenticationFailed},
+    };
+    mock_->activateStaysActivating();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordedNotices notices;
+        const RasHandle handle = dialHomeIsp(notices);
+        ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::ConnectDevice); }));
+        const QString active = mock_->activePathOf("Home ISP");
+
+        if (row.fromDevice) {
+            mock_->emitDeviceState(NmMock::ModemDevice, row.state, kDevicePrepare, row.reason);
+        } else {
+            mock_->emitActiveState(active, row.state, row.reason);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return notices.endedWith(row.expected); }));
+        EXPECT_EQ(notices.seen.back().first, ras::ConnectDevice);
+        RasResult<RasConnectStatus> status = ras_->getConnectStatus(handle);
+        EXPECT_EQ(status.value.error, row.expected);
+        EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+        EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
+    }
+}
+
+TEST_F(NmServiceTest, AnActivationRefusedForWantOfADeviceReportsTheDeviceNotFound) {
+    mock_->activateFails("org.freedesktop.NetworkManager.UnknownDevice");
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+
+    ASSERT_TRUE(processEventsUntil([&] { return notices.endedWith(ras::DeviceNotFound); }));
+    EXPECT_EQ(ras_->getConnectStatus(handle).value.error, ras::DeviceNotFound);
+    EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+}
+
+TEST_F(NmServiceTest, HangingUpWhileDiallingReportsTheUserDisconnectionAndDeactivates) {
+    mock_->activateStaysActivating();
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::ConnectDevice); }));
+
+    EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+
+    EXPECT_EQ(notices.seen.back(),
+              (std::pair<RasState, RasCode>{ras::ConnectDevice, ras::UserDisconnection}));
+    EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
+    EXPECT_EQ(ras_->hangUp(handle), nm::InvalidHandle);
+}
+
+TEST_F(NmServiceTest, HangingUpBeforeTheManagerAnswersUndoesTheActivation) {
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+
+    EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+    EXPECT_TRUE(notices.endedWith(ras::UserDisconnection));
+
+    EXPECT_TRUE(processEventsUntil([&] { return mock_->activePathOf("Home ISP").isEmpty(); }));
+    EXPECT_FALSE(notices.has(ras::Connected));
+}
+
+TEST_F(NmServiceTest, ConnectionsMadeByAnotherProgramAreListedWithTheirState) {
+    const QString mobile = mock_->addProfile("Mobile", "gsm");
+    const QString lan = mock_->addProfile("Office LAN", "802-3-ethernet");
+    mock_->addActiveConnection(lan, "lan", kActivated);
+    mock_->addActiveConnection(homeIsp_, "other", kActivated);
+    mock_->addActiveConnection(mobile, "mobile", 1);
+
+    RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
+
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value.size(), 2u) << "a wired connection is no dial-up connection";
+    EXPECT_EQ(listed.value[0].entryName, "Home ISP");
+    EXPECT_EQ(listed.value[1].entryName, "Mobile");
+    EXPECT_EQ(ras_->getConnectStatus(listed.value[0].handle).value.state, ras::Connected);
+    EXPECT_EQ(ras_->getConnectStatus(listed.value[1].handle).value.state, ras::ConnectDevice);
+    EXPECT_EQ(ras_->enumConnections().value[0].handle, listed.value[0].handle)
+        << "a connection keeps its handle from one listing to the next";
+
+    EXPECT_EQ(ras_->hangUp(listed.value[0].handle), ras::Success);
+    EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
+}
+
+TEST_F(NmServiceTest, ADialRegistersThePasswordAgentWithTheManager) {
+    mock_->addAgentManager();
+    RecordedNotices notices;
+    dialHomeIsp(notices);
+    EXPECT_EQ(mock_->agentRegistrations(), 1);
+    dialHomeIsp(notices);
+    EXPECT_EQ(mock_->agentRegistrations(), 1) << "the agent registers once";
+}
+
+TEST_F(NmServiceTest, ThePasswordAgentAnswersOnceForTheDialledProfileOnly) {
+    QDBusConnection agentBus = QDBusConnection::connectToBus(bus_->address(), "agent-side");
+    QDBusConnection caller = QDBusConnection::connectToBus(bus_->address(), "manager-side");
+    {
+        nm::NmSecretAgent agent(agentBus);
+        agent.registerWithManager();
+        agent.offer(homeIsp_, "s3cret");
+        auto ask = [&](const QString& profile) {
+            QDBusMessage msg = QDBusMessage::createMethodCall(
+                agentBus.baseService(), nm::NmSecretAgent::ObjectPath,
+                "org.freedesktop.NetworkManager.SecretAgent", "GetSecrets");
+            msg.setArguments({QVariant::fromValue(nm::NmSettings{}),
+                              QVariant::fromValue(QDBusObjectPath(profile)), QString("pppoe"),
+                              QStringList{}, 1u});
+            QDBusPendingReply<nm::NmSettings> reply = caller.asyncCall(msg, 5000);
+            processEventsUntil([&] { return reply.isFinished(); });
+            return reply;
+        };
+
+        auto other = ask("/org/freedesktop/NetworkManager/Settings/99");
+        EXPECT_EQ(other.error().name(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+        auto answered = ask(homeIsp_);
+        ASSERT_FALSE(answered.isError()) << answered.error().message().toStdString();
+        EXPECT_EQ(answered.value().value("pppoe").value("password").toString(), "s3cret");
+        EXPECT_FALSE(agent.holdsPassword());
+        auto again = ask(homeIsp_);
+        EXPECT_EQ(again.error().name(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+    }
+    QDBusConnection::disconnectFromBus("agent-side");
+    QDBusConnection::disconnectFromBus("manager-side");
+}
+
+// Without the manager, or without any bus, every call fails at once.
+TEST(NmServiceWithoutManager, EveryCallFailsAtOnce) {
+    if (const std::string why = missingTools(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    const QByteArray busAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const QByteArray missing = "unix:path=/nonexistent/kestro-test/system_bus_socket";
+    for (const QByteArray& address : {busAddress, missing}) {
+        SCOPED_TRACE(address.toStdString());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+        QElapsedTimer timer;
+        timer.start();
+        NmRasService ras;
+        RecordedNotices notices;
+
+        EXPECT_EQ(ras.enumEntries().error, nm::ServiceUnavailable);
+        EXPECT_EQ(ras.getEntryDialParams("Home ISP").error, nm::ServiceUnavailable);
+        EXPECT_EQ(ras.setEntryDialParams({"Home ISP", "joe", ""}, true), nm::ServiceUnavailable);
+        RasResult<RasHandle> dialled = ras.dial({"Home ISP", "joe", "pw"}, notices.notifier());
+        EXPECT_EQ(dialled.error, nm::ServiceUnavailable);
+        EXPECT_TRUE(dialled.value.none());
+        EXPECT_EQ(ras.enumConnections().error, nm::ServiceUnavailable);
+        EXPECT_NE(ras.hangUp(RasHandle{1}), ras::Success);
+        EXPECT_NE(ras.getConnectStatus(RasHandle{1}).error, ras::Success);
+        EXPECT_TRUE(notices.seen.empty());
+        EXPECT_EQ(ras.errorText(nm::ServiceUnavailable).value,
+                  "The network connection service is not running.");
+        // Far below the bus's own reply timeout of 25 s: nothing waited for an answer.
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+}
+
+TEST(NmStateTable, EveryCodeTheBackendReportsHasAText) {
+    for (uint reason = 0; reason < 70; ++reason) {
+        for (auto code : {nm::rasCodeOfDeviceReason(reason), nm::rasCodeOfActiveReason(reason)}) {
+            if (code && *code <= ras::LastCodeWithText) {
+                EXPECT_TRUE(nm::rasCodeText(*code).has_value()) << *code;
+            }
+        }
+    }
+    EXPECT_FALSE(nm::rasCodeOfDeviceReason(0).has_value()) << "no reason ends nothing";
+    EXPECT_EQ(nm::rasStateOfActive(2), ras::Connected);
+    EXPECT_EQ(nm::rasStateOfActive(4), ras::Disconnected);
+}
+
+}  // namespace
+}  // namespace kestro::test
