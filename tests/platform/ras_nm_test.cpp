@@ -74,19 +74,23 @@ TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved
         const char* type;
         const char* setting;
         const char* userKey;
-        bool passwordFlags;
+        bool flagsInData;
     };
     const Row rows[] = {
-        {"pppoe", "pppoe", "username", true},
-        {"gsm", "gsm", "username", true},
-        {"cdma", "cdma", "username", true},
-        {"vpn", "vpn", "user-name", false},
+        {"pppoe", "pppoe", "username", false},
+        {"gsm", "gsm", "username", false},
+        {"cdma", "cdma", "username", false},
+        {"vpn", "vpn", "user-name", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         const std::string name = std::string("Entry ") + row.type;
-        const QString profile = mock_->addProfile(QString::fromStdString(name), row.type,
-                                                  {{row.setting, {{row.userKey, "old"}}}});
+        nm::NmSettings extra{{row.setting, {{row.userKey, "old"}}}};
+        if (row.flagsInData) {
+            extra[row.setting].insert(
+                "data", QVariant::fromValue(nm::NmStringMap{{"service-kept", "yes"}}));
+        }
+        const QString profile = mock_->addProfile(QString::fromStdString(name), row.type, extra);
 
         ASSERT_EQ(ras_->setEntryDialParams({name, "joe", "typed"}, true), ras::Success);
 
@@ -97,7 +101,11 @@ TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved
         EXPECT_EQ(stored.value.password, "");
         const QVariantMap setting = mock_->profileSettings(profile).value(row.setting);
         EXPECT_EQ(setting.value(row.userKey).toString(), "joe");
-        if (row.passwordFlags) {
+        if (row.flagsInData) {
+            const nm::NmStringMap data = nm::stringMapOf(setting.value("data"));
+            EXPECT_EQ(data.value("password-flags"), "2");
+            EXPECT_EQ(data.value("service-kept"), "yes") << "the plug-in's other data stays";
+        } else {
             EXPECT_EQ(setting.value("password-flags").toUInt(), 2u);
         }
     }
@@ -270,13 +278,13 @@ TEST_F(NmServiceTest, ThePasswordAgentAnswersOnceForTheDialledProfileOnly) {
         nm::NmSecretAgent agent(agentBus);
         agent.registerWithManager();
         agent.offer(homeIsp_, "s3cret");
-        auto ask = [&](const QString& profile) {
+        auto ask = [&](const QString& profile, const QString& setting = "pppoe") {
             QDBusMessage msg = QDBusMessage::createMethodCall(
                 agentBus.baseService(), nm::NmSecretAgent::ObjectPath,
                 "org.freedesktop.NetworkManager.SecretAgent", "GetSecrets");
             msg.setArguments({QVariant::fromValue(nm::NmSettings{}),
-                              QVariant::fromValue(QDBusObjectPath(profile)), QString("pppoe"),
-                              QStringList{}, 1u});
+                              QVariant::fromValue(QDBusObjectPath(profile)), setting, QStringList{},
+                              1u});
             QDBusPendingReply<nm::NmSettings> reply = caller.asyncCall(msg, 5000);
             processEventsUntil([&] { return reply.isFinished(); });
             return reply;
@@ -290,6 +298,12 @@ TEST_F(NmServiceTest, ThePasswordAgentAnswersOnceForTheDialledProfileOnly) {
         EXPECT_FALSE(agent.holdsPassword());
         auto again = ask(homeIsp_);
         EXPECT_EQ(again.error().name(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+
+        agent.offer(homeIsp_, "vpn-pass");
+        auto vpn = ask(homeIsp_, "vpn");
+        ASSERT_FALSE(vpn.isError()) << vpn.error().message().toStdString();
+        const QVariant vpnSecrets = vpn.value().value("vpn").value("secrets");
+        EXPECT_EQ(nm::stringMapOf(vpnSecrets).value("password"), "vpn-pass");
     }
     QDBusConnection::disconnectFromBus("agent-side");
     QDBusConnection::disconnectFromBus("manager-side");

@@ -14,6 +14,7 @@ namespace kestro::nm {
 void registerNmTypes() {
     qDBusRegisterMetaType<NmSettings>();
     qRegisterMetaType<NmSettings>("NmSettings");
+    qDBusRegisterMetaType<NmStringMap>();
 }
 
 namespace {
@@ -48,6 +49,7 @@ QDBusMessage NmBus::message(const QString& path, const QString& iface, const QSt
                             const QVariantList& args) const {
     QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, iface, method);
     msg.setArguments(args);
+    msg.setAutoStartService(false);  // a manager that is not running answers at once
     return msg;
 }
 
@@ -101,6 +103,13 @@ QStringList pathsOf(const QVariant& value) {
         out << path.path();
     }
     return out;
+}
+
+NmStringMap stringMapOf(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) {
+        return qdbus_cast<NmStringMap>(value.value<QDBusArgument>());
+    }
+    return value.value<NmStringMap>();
 }
 
 QVariantMap mapOf(const QVariant& value) {

@@ -17,6 +17,8 @@ namespace kestro::nm {
 
 // A connection profile's settings: setting name → (key → value).
 using NmSettings = QMap<QString, QVariantMap>;
+// A VPN profile's plug-in data and secrets: key → text.
+using NmStringMap = QMap<QString, QString>;
 
 inline const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
 inline const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
@@ -72,7 +74,10 @@ NmSettings settingsOf(const QVariant& value);
 QStringList pathsOf(const QVariant& value);
 // A property map out of a reply value of type a{sv}.
 QVariantMap mapOf(const QVariant& value);
+// A text map out of a value of type a{ss}.
+NmStringMap stringMapOf(const QVariant& value);
 
 }  // namespace kestro::nm
 
 Q_DECLARE_METATYPE(kestro::nm::NmSettings)
+Q_DECLARE_METATYPE(kestro::nm::NmStringMap)

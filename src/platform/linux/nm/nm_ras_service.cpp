@@ -25,11 +25,12 @@ bool isDialType(const QString& type) {
                        [&](const char* t) { return type == QLatin1String(t); });
 }
 
-// Where a profile keeps its user name, and whether that setting has a password-flags key.
+// Where a profile keeps its user name; a VPN profile keeps its password's flags among its
+// plug-in's data.
 struct Credentials {
     QString setting;
     QString userKey;
-    bool hasPasswordFlags;
+    bool flagsInData;
 };
 
 QString profileType(const NmSettings& settings) {
@@ -39,10 +40,10 @@ QString profileType(const NmSettings& settings) {
 // By the profile's type; a Bluetooth dial-up profile keeps its in its mobile setting.
 std::optional<Credentials> credentialsOf(const NmSettings& settings) {
     static const std::array<Credentials, 4> kPlaces{{
-        {"pppoe", "username", true},
-        {"gsm", "username", true},
-        {"cdma", "username", true},
-        {"vpn", "user-name", false},
+        {"pppoe", "username", false},
+        {"gsm", "username", false},
+        {"cdma", "username", false},
+        {"vpn", "user-name", true},
     }};
     QString type = profileType(settings);
     if (type == QLatin1String("bluetooth")) {
@@ -54,6 +55,21 @@ std::optional<Credentials> credentialsOf(const NmSettings& settings) {
         }
     }
     return std::nullopt;
+}
+
+constexpr uint kNotSaved = 2;
+
+void markPasswordNotSaved(QVariantMap& setting, bool flagsInData) {
+    if (flagsInData) {
+        const QString data = QStringLiteral("data");
+        NmStringMap values = stringMapOf(setting.value(data));
+        values.insert(QStringLiteral("password-flags"), QString::number(kNotSaved));
+        setting.insert(data, QVariant::fromValue(values));
+        setting.remove(QStringLiteral("secrets"));
+    } else {
+        setting.insert(QStringLiteral("password-flags"), QVariant::fromValue(kNotSaved));
+        setting.remove(QStringLiteral("password"));
+    }
 }
 
 QDBusPendingCallWatcher* watch(QDBusConnection& bus, const QDBusMessage& message, QObject* parent) {
@@ -149,10 +165,7 @@ RasCode NmRasService::setEntryDialParams(const RasDialParams& params, bool) {
     }
     QVariantMap& setting = settings[place->setting];
     setting.insert(place->userKey, QString::fromStdString(params.userName));
-    if (place->hasPasswordFlags) {
-        setting.remove(QStringLiteral("password"));
-        setting.insert(QStringLiteral("password-flags"), QVariant::fromValue(2u));
-    }
+    markPasswordNotSaved(setting, place->flagsInData);
     return bus_.call(found.value.path, kProfileIface, "Update", {QVariant::fromValue(settings)})
         .error;
 }

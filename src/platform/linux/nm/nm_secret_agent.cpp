@@ -35,6 +35,7 @@ bool NmSecretAgent::registerWithManager() {
         QDBusMessage msg = QDBusMessage::createMethodCall(kService, kAgentManagerPath,
                                                           kAgentManagerIface, "Register");
         msg.setArguments({Identifier});
+        msg.setAutoStartService(false);
         const QDBusMessage reply = bus_.call(msg, QDBus::Block, NmBus::CallTimeoutMs);
         registered_ = reply.type() == QDBusMessage::ReplyMessage;
     }
@@ -59,7 +60,12 @@ NmSettings NmSecretAgent::GetSecrets(const NmSettings&, const QDBusObjectPath& c
         return {};
     }
     NmSettings secrets;
-    secrets[settingName].insert(QStringLiteral("password"), password_);
+    if (settingName == QLatin1String("vpn")) {  // VPN plug-ins take their secrets as texts
+        const NmStringMap vpnSecrets{{QStringLiteral("password"), password_}};
+        secrets[settingName].insert(QStringLiteral("secrets"), QVariant::fromValue(vpnSecrets));
+    } else {
+        secrets[settingName].insert(QStringLiteral("password"), password_);
+    }
     forget();
     return secrets;
 }
