@@ -13,6 +13,7 @@
 
 #include "core/net/network_poll.h"
 #include "platform/linux/network_info_linux.h"
+#include "platform/linux/snapshot_network_info.h"
 
 namespace kestro {
 namespace {
@@ -24,8 +25,7 @@ std::string interfaceName(int i) {
     return "kb" + std::to_string(i);
 }
 
-void BM_PollNetworkStatusLinux(benchmark::State& state) {
-    linux_backend::LinuxNetworkInfo net;
+void pollSixteen(benchmark::State& state, NetworkInfo& net) {
     WatchMode mode{false, true, {}};
     for (int i = 0; i < 2 * kPairs; ++i) {
         mode.CheckedAdapters.push_back(interfaceName(i));
@@ -41,7 +41,21 @@ void BM_PollNetworkStatusLinux(benchmark::State& state) {
         benchmark::DoNotOptimize(poll.status().AdapterOnline);
     }
 }
+
+// The kernel's tables read anew for every question of the poll.
+void BM_PollNetworkStatusLinux(benchmark::State& state) {
+    linux_backend::LinuxNetworkInfo net;
+    pollSixteen(state, net);
+}
 BENCHMARK(BM_PollNetworkStatusLinux);
+
+// As the program runs it: one reading of each table serves the whole poll.
+void BM_PollNetworkStatusLinuxSnapshot(benchmark::State& state) {
+    linux_backend::LinuxNetworkInfo kernel;
+    linux_backend::SnapshotNetworkInfo net(kernel, std::chrono::milliseconds(100));
+    pollSixteen(state, net);
+}
+BENCHMARK(BM_PollNetworkStatusLinuxSnapshot);
 
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
