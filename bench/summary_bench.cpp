@@ -38,20 +38,21 @@ class MillionRecordFile {
     std::string path_;
 };
 
-// Formats every line as the listing window would, and keeps only their length.
+// Formats every line as the report does, and keeps only their length.
 class CountingListing final : public ListingSink {
   public:
-    explicit CountingListing(const LocaleFormat& locale) : locale_(locale) {}
+    explicit CountingListing(const LocaleFormat& locale) : text_(locale) {}
     void reset() override { bytes = 0; }
     void addSpan(const ListedSpan& span) override {
-        for (const std::string& line : listingLines(span, locale_)) {
-            bytes += line.size() + 1;
-        }
+        lines_.clear();
+        text_.appendLines(lines_, span, "\n");
+        bytes += lines_.size();
     }
     std::uint64_t bytes = 0;
 
   private:
-    const LocaleFormat& locale_;
+    ListingText text_;
+    std::string lines_;
 };
 
 void summarize(benchmark::State& state, ListingSink* listing) {

@@ -15,9 +15,14 @@ class Output {
 
     Output& operator<<(std::string_view text) {
         buffer_.append(text);
-        if (buffer_.size() >= kFlushAt) {
-            flush();
-        }
+        flushWhenFull();
+        return *this;
+    }
+    // Lets `append` add to the buffered text in place, so that no text is built on the way.
+    template <class Append>
+    Output& write(Append&& append) {
+        append(buffer_);
+        flushWhenFull();
         return *this;
     }
     void line(std::string_view text = {}) { *this << text << "\n"; }
@@ -29,6 +34,11 @@ class Output {
     }
 
   private:
+    void flushWhenFull() {
+        if (buffer_.size() >= kFlushAt) {
+            flush();
+        }
+    }
     void flush() {
         if (!buffer_.empty() &&
             std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
@@ -37,7 +47,7 @@ class Output {
         buffer_.clear();
     }
 
-    static constexpr std::size_t kFlushAt = 64 * 1024;
+    static constexpr std::size_t kFlushAt = 256 * 1024;
     std::FILE* file_;
     std::string buffer_;
     bool failed_ = false;

@@ -1,6 +1,8 @@
 #include "report_writers.h"
 
-#include <cstdio>
+#include <charconv>
+#include <concepts>
+#include <iterator>
 #include <optional>
 
 namespace kestro::report {
@@ -12,6 +14,12 @@ std::string number(std::uint64_t n) {
 }
 std::string number(std::int64_t n) {
     return std::to_string(n);
+}
+
+template <std::integral N>
+void appendNumber(std::string& out, N n) {
+    char digits[24];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), n).ptr);
 }
 
 std::string jsonOptional(const std::optional<std::string>& text) {
@@ -54,9 +62,7 @@ void writeFigures(Output& out, const SummaryLabels& labels) {
 }
 
 void TextListing::addSpan(const ListedSpan& span) {
-    for (const std::string& line : listingLines(span, locale_)) {
-        out_.line(line);
-    }
+    out_.write([&](std::string& text) { text_.appendLines(text, span, "\n"); });
 }
 
 void CsvListing::reset() {
@@ -64,11 +70,22 @@ void CsvListing::reset() {
 }
 
 void CsvListing::addSpan(const ListedSpan& span) {
-    out_ << number(span.recordNumber) << "," << csvField(span.startStamp) << ","
-         << csvField(span.endStamp) << "," << number(std::int64_t{span.countedMinutes}) << ","
-         << number(span.time.inSeconds()) << "," << number(std::uint64_t{span.downloaded}) << ","
-         << number(std::uint64_t{span.uploaded}) << "," << (span.endBeforeStart ? "1" : "0")
-         << "\n";
+    out_.write([&span](std::string& row) {
+        appendNumber(row, span.recordNumber);
+        row += ',';
+        appendCsvField(row, span.startStamp);
+        row += ',';
+        appendCsvField(row, span.endStamp);
+        row += ',';
+        appendNumber(row, span.countedMinutes);
+        row += ',';
+        appendNumber(row, span.time.inSeconds());
+        row += ',';
+        appendNumber(row, span.downloaded);
+        row += ',';
+        appendNumber(row, span.uploaded);
+        row.append(span.endBeforeStart ? ",1\n" : ",0\n");
+    });
 }
 
 void CsvListing::finish(const SummaryResult& result) {
@@ -84,16 +101,26 @@ void JsonListing::reset() {
 }
 
 void JsonListing::addSpan(const ListedSpan& span) {
-    out_ << (first_ ? "\n    " : ",\n    ");
+    out_.write([&](std::string& text) {
+        text.append(first_ ? "\n    " : ",\n    ");
+        text.append("{\"record\": ");
+        appendNumber(text, span.recordNumber);
+        text.append(", \"start\": ");
+        appendJsonString(text, span.startStamp);
+        text.append(", \"end\": ");
+        appendJsonString(text, span.endStamp);
+        text.append(", \"minutes\": ");
+        appendNumber(text, span.countedMinutes);
+        text.append(", \"spanSeconds\": ");
+        appendNumber(text, span.time.inSeconds());
+        text.append(", \"downloaded\": ");
+        appendNumber(text, span.downloaded);
+        text.append(", \"uploaded\": ");
+        appendNumber(text, span.uploaded);
+        text.append(", \"endBeforeStart\": ");
+        text.append(span.endBeforeStart ? "true}" : "false}");
+    });
     first_ = false;
-    out_ << "{\"record\": " << number(span.recordNumber)
-         << ", \"start\": " << jsonString(span.startStamp)
-         << ", \"end\": " << jsonString(span.endStamp)
-         << ", \"minutes\": " << number(std::int64_t{span.countedMinutes})
-         << ", \"spanSeconds\": " << number(span.time.inSeconds())
-         << ", \"downloaded\": " << number(std::uint64_t{span.downloaded})
-         << ", \"uploaded\": " << number(std::uint64_t{span.uploaded})
-         << ", \"endBeforeStart\": " << (span.endBeforeStart ? "true" : "false") << "}";
 }
 
 void JsonListing::finish(const SummaryResult& result) {
@@ -110,35 +137,49 @@ void JsonListing::finish(const SummaryResult& result) {
 }
 
 std::string csvField(std::string_view text) {
+    std::string field;
+    appendCsvField(field, text);
+    return field;
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+        out.append(text);
+        return;
     }
-    std::string quoted = "\"";
+    out += '"';
     for (const char c : text) {
-        quoted += c;
+        out += c;
         if (c == '"') {
-            quoted += '"';
+            out += '"';
         }
     }
-    return quoted + "\"";
+    out += '"';
 }
 
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (byte < 0x20 || byte >= 0x80) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
-            out += escaped;
+            constexpr std::string_view kHex = "0123456789abcdef";
+            out.append("\\u00");
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
         } else {
             out += c;
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 }  // namespace kestro::report

@@ -18,13 +18,13 @@ void writeFigures(Output& out, const SummaryLabels& labels);
 // The six lines of every span, exactly as the listing window shows them.
 class TextListing final : public ListingSink {
   public:
-    TextListing(Output& out, const LocaleFormat& locale) : out_(out), locale_(locale) {}
+    TextListing(Output& out, const LocaleFormat& locale) : out_(out), text_(locale) {}
     void reset() override {}
     void addSpan(const ListedSpan& span) override;
 
   private:
     Output& out_;
-    const LocaleFormat& locale_;
+    ListingText text_;
 };
 
 // A listing form that closes with the totals of the summary.
@@ -61,7 +61,9 @@ class JsonListing final : public TabularListing {
 
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(std::string_view text);
+void appendCsvField(std::string& out, std::string_view text);
 // A JSON string with its quotes; bytes outside ASCII are read as Latin-1 and escaped.
 std::string jsonString(std::string_view text);
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace kestro::report

@@ -30,6 +30,38 @@ bool readSeparator(std::string_view text, std::size_t& at) {
     return false;
 }
 
+struct ClockReading {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+bool isTwoDigits(std::string_view text, std::size_t at) {
+    return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9';
+}
+
+// "h:m:s", each number of one or two digits, at the start of `time`; `at` moves past it. The
+// stored form "hh:mm:ss" is read by its fixed positions, with the same result.
+std::optional<ClockReading> readClock(std::string_view time, std::size_t& at) {
+    if (time.size() >= 8 && isTwoDigits(time, 0) && time[2] == ':' && isTwoDigits(time, 3) &&
+        time[5] == ':' && isTwoDigits(time, 6)) {
+        at = 8;
+        const auto number = [time](std::size_t i) {
+            return (time[i] - '0') * 10 + time[i + 1] - '0';
+        };
+        return ClockReading{number(0), number(3), number(6)};
+    }
+    const std::optional<int> hour = readNumber(time, at);
+    const bool firstColon = hour && readSeparator(time, at);
+    const std::optional<int> minute = firstColon ? readNumber(time, at) : std::nullopt;
+    const bool secondColon = minute && readSeparator(time, at);
+    const std::optional<int> second = secondColon ? readNumber(time, at) : std::nullopt;
+    if (!second) {
+        return std::nullopt;
+    }
+    return ClockReading{*hour, *minute, *second};
+}
+
 // +1 for " pm", 0 for " am", -1 for nothing, nullopt for anything else.
 std::optional<int> readHalfOfDay(std::string_view rest) {
     if (rest.empty()) {
@@ -47,9 +79,14 @@ std::optional<int> readHalfOfDay(std::string_view rest) {
     return std::nullopt;
 }
 
-// Ordinal comparison of a1 + a2 with b1 + b2, without building either text.
+// Ordinal comparison of a1 + a2 with b1 + b2, without building either text. Parts of equal
+// length, as two full dates are, are compared part by part.
 bool concatenationGreater(std::string_view a1, std::string_view a2, std::string_view b1,
                           std::string_view b2) {
+    if (a1.size() == b1.size()) {
+        const int first = a1.compare(b1);
+        return first != 0 ? first > 0 : a2 > b2;
+    }
     const auto at = [](std::string_view x1, std::string_view x2, std::size_t i) {
         return static_cast<unsigned char>(i < x1.size() ? x1[i] : x2[i - x1.size()]);
     };
@@ -63,46 +100,64 @@ bool concatenationGreater(std::string_view a1, std::string_view a2, std::string_
     return na > nb;
 }
 
-void takeParts(std::string_view stamp, std::string& date, std::string& time) {
+}  // namespace
+
+std::optional<std::array<char, 8>> twentyFourHourOf(std::string_view time) {
+    std::size_t at = 0;
+    const std::optional<ClockReading> clock = readClock(time, at);
+    if (!clock || clock->minute > 59 || clock->second > 59) {
+        return std::nullopt;
+    }
+    const std::optional<int> half = readHalfOfDay(time.substr(at));
+    if (!half || clock->hour > (*half < 0 ? 23 : 12)) {
+        return std::nullopt;
+    }
+    const int hour24 = *half < 0 ? clock->hour : clock->hour % 12 + 12 * *half;
+    std::array<char, 8> text{};
+    std::size_t i = 0;
+    for (const int part : {hour24, clock->minute, clock->second}) {
+        if (i > 0) {
+            text[i++] = ':';
+        }
+        text[i++] = static_cast<char>('0' + part / 10);
+        text[i++] = static_cast<char>('0' + part % 10);
+    }
+    return text;
+}
+
+bool toTwentyFourHour(std::string& time) {
+    const std::optional<std::array<char, 8>> text = twentyFourHourOf(time);
+    if (text) {
+        time.assign(text->data(), text->size());
+    }
+    return text.has_value();
+}
+
+void EndBeforeStartMark::Part::assign(std::string_view text) {
+    size_ = std::min(text.size(), chars_.size());
+    std::copy_n(text.data(), size_, chars_.data());
+}
+
+void EndBeforeStartMark::takeParts(std::string_view stamp, Part& date, Part& time) {
     if (!stamp.empty()) {
         date.assign(copyText(stamp, 1, 10));
         time.assign(copyText(stamp, 13, 11));  // after "yyyy/mm/dd, "
     }
 }
 
-}  // namespace
-
-bool toTwentyFourHour(std::string& time) {
-    std::size_t at = 0;
-    const std::optional<int> hour = readNumber(time, at);
-    const bool firstColon = hour && readSeparator(time, at);
-    const std::optional<int> minute = firstColon ? readNumber(time, at) : std::nullopt;
-    const bool secondColon = minute && readSeparator(time, at);
-    const std::optional<int> second = secondColon ? readNumber(time, at) : std::nullopt;
-    if (!second || *minute > 59 || *second > 59) {
-        return false;
-    }
-    const std::optional<int> half = readHalfOfDay(std::string_view(time).substr(at));
-    if (!half || *hour > (*half < 0 ? 23 : 12)) {
-        return false;
-    }
-    const int hour24 = *half < 0 ? *hour : *hour % 12 + 12 * *half;
-    time.clear();
-    for (const int part : {hour24, *minute, *second}) {
-        time += time.empty() ? "" : ":";
-        time += static_cast<char>('0' + part / 10);
-        time += static_cast<char>('0' + part % 10);
-    }
-    return true;
-}
-
 bool EndBeforeStartMark::next(std::string_view storedStart, std::string_view storedEnd) {
     takeParts(storedStart, startDate_, startTime_);
     takeParts(storedEnd, endDate_, endTime_);
-    if (!startTime_.empty() && !endTime_.empty() && toTwentyFourHour(startTime_)) {
-        toTwentyFourHour(endTime_);
+    if (!startTime_.empty() && !endTime_.empty()) {
+        if (const auto start = twentyFourHourOf(startTime_.view())) {
+            startTime_.assign({start->data(), start->size()});
+            if (const auto end = twentyFourHourOf(endTime_.view())) {
+                endTime_.assign({end->data(), end->size()});
+            }
+        }
     }
-    return concatenationGreater(startDate_, startTime_, endDate_, endTime_);
+    return concatenationGreater(startDate_.view(), startTime_.view(), endDate_.view(),
+                                endTime_.view());
 }
 
 }  // namespace kestro

@@ -1,19 +1,50 @@
 #include "core/reports/listing.h"
 
-#include "core/store/stamp.h"
-
 namespace kestro {
 
-std::array<std::string, 6> listingLines(const ListedSpan& span, const LocaleFormat& locale) {
+std::array<std::string, kListingLinesPerSpan> listingLines(const ListedSpan& span,
+                                                           const LocaleFormat& locale) {
+    const ListingText text(locale);
+    std::array<std::string, kListingLinesPerSpan> lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text.appendLine(lines[i], span, i);
+    }
+    return lines;
+}
+
+void ListingText::appendLine(std::string& out, const ListedSpan& span, std::size_t line) const {
     const std::string_view mark = span.endBeforeStart ? kEndBeforeStartMark : "";
-    return {
-        std::string("start: ").append(span.startStamp).append(mark),
-        std::string("_end: ").append(span.endStamp).append(mark),
-        "time: " + timeText(span.time),
-        "downloaded bytes: " + BytesToFriendlyString(span.downloaded, locale),
-        "uploaded bytes: " + BytesToFriendlyString(span.uploaded, locale),
-        " ",
-    };
+    switch (line) {
+        case 0:
+            out.append("start: ").append(span.startStamp).append(mark);
+            break;
+        case 1:
+            out.append("_end: ").append(span.endStamp).append(mark);
+            break;
+        case 2:
+            out.append("time: ");
+            appendTimeText(out, span.time.minutes, span.time.seconds);
+            break;
+        case 3:
+            out.append("downloaded bytes: ");
+            bytes_.appendTo(out, span.downloaded);
+            break;
+        case 4:
+            out.append("uploaded bytes: ");
+            bytes_.appendTo(out, span.uploaded);
+            break;
+        default:
+            out.append(" ");
+            break;
+    }
+}
+
+void ListingText::appendLines(std::string& out, const ListedSpan& span,
+                              std::string_view lineEnd) const {
+    for (std::size_t i = 0; i < kListingLinesPerSpan; ++i) {
+        appendLine(out, span, i);
+        out.append(lineEnd);
+    }
 }
 
 }  // namespace kestro

@@ -4,12 +4,14 @@
 // them as they come.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/ports/locale_format.h"
 #include "core/reports/span_time.h"
+#include "core/store/stamp.h"
 
 namespace kestro {
 
@@ -40,7 +42,24 @@ class ListingSink {
 
 inline constexpr std::string_view kEndBeforeStartMark = " *";
 
+inline constexpr std::size_t kListingLinesPerSpan = 6;
+
 // The six lines of one span: start, end, time, downloaded, uploaded and a line of one blank.
-std::array<std::string, 6> listingLines(const ListedSpan& span, const LocaleFormat& locale);
+std::array<std::string, kListingLinesPerSpan> listingLines(const ListedSpan& span,
+                                                           const LocaleFormat& locale);
+
+// The same lines appended to one text, for a listing of many spans: nothing is built on the
+// way but the text itself.
+class ListingText {
+  public:
+    explicit ListingText(const LocaleFormat& locale) : bytes_(locale) {}
+    // Line `line` (0 to 5) of the span.
+    void appendLine(std::string& out, const ListedSpan& span, std::size_t line) const;
+    // All six lines, each followed by `lineEnd`.
+    void appendLines(std::string& out, const ListedSpan& span, std::string_view lineEnd) const;
+
+  private:
+    FriendlyBytes bytes_;
+};
 
 }  // namespace kestro

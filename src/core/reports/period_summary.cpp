@@ -28,13 +28,14 @@ class ShortDates {
         if (stored.empty()) {
             return stored;
         }
-        const std::string_view ymd = copyText(stored, 1, static_cast<long>(kDateWidth));
-        convert(ymd);
+        if (!isLastDate(stored)) {
+            convert(copyText(stored, 1, static_cast<long>(kDateWidth)));
+        }
         if (sameAsStored_) {
             return stored.substr(0, width);
         }
         buffer.assign(lastShortDate_);
-        buffer.append(stored.substr(ymd.size()));
+        buffer.append(stored.substr(std::min(stored.size(), kDateWidth)));
         if (buffer.size() > width) {
             buffer.resize(width);
         }
@@ -43,9 +44,6 @@ class ShortDates {
 
   private:
     void convert(std::string_view ymd) {
-        if (known_ && isLastDate(ymd)) {
-            return;
-        }
         known_ = false;
         lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
         lastDate_.assign(ymd);
@@ -53,12 +51,21 @@ class ShortDates {
         known_ = true;
     }
 
-    bool isLastDate(std::string_view ymd) const {
-        // The usual full-width date is compared at a fixed length, which compiles to two loads.
-        if (ymd.size() == kDateWidth && lastDate_.size() == kDateWidth) {
-            return std::memcmp(ymd.data(), lastDate_.data(), kDateWidth) == 0;
-        }
-        return ymd == lastDate_;
+    // Whether the text begins with the full-width date converted last. Most records repeat
+    // it, and a fixed-length compare is two loads; other texts are converted again.
+    bool isLastDate(std::string_view stored) const {
+        return known_ && stored.size() >= kDateWidth && lastDate_.size() == kDateWidth &&
+               loaded<std::uint64_t>(stored.data()) == loaded<std::uint64_t>(lastDate_.data()) &&
+               loaded<std::uint16_t>(stored.data() + 8) ==
+                   loaded<std::uint16_t>(lastDate_.data() + 8);
+    }
+    static_assert(kDateWidth == 8 + 2, "a full-width date is compared as 8 and 2 bytes");
+
+    template <class Word>
+    static Word loaded(const char* bytes) {
+        Word word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
     }
 
     const LocaleFormat& locale_;

@@ -1,6 +1,8 @@
 #include "core/reports/span_time.h"
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 
 #include "core/store/stamp.h"
 
@@ -8,9 +10,13 @@ namespace kestro {
 
 namespace {
 
-std::string padded(std::int64_t n) {
-    std::string text = std::to_string(n);
-    return text.size() == 1 ? "0" + text : text;
+void appendPadded(std::string& out, std::int64_t n) {
+    char digits[24];
+    char* end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    if (end - digits == 1) {
+        out.push_back('0');
+    }
+    out.append(digits, end);
 }
 
 }  // namespace
@@ -44,16 +50,17 @@ SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
 }
 
 std::string timeText(std::int64_t minutes, int seconds) {
-    return padded(minutes / 60) + ":" + padded(minutes % 60) + ":" + padded(seconds);
+    std::string text;
+    appendTimeText(text, minutes, seconds);
+    return text;
 }
 
-void TimeTotal::add(SpanTime t) {
-    carriedSeconds_ += t.seconds;
-    minutes_ += t.minutes;
-    if (carriedSeconds_ >= 60) {
-        minutes_ += carriedSeconds_ / 60;
-        carriedSeconds_ %= 60;
-    }
+void appendTimeText(std::string& out, std::int64_t minutes, int seconds) {
+    appendPadded(out, minutes / 60);
+    out.push_back(':');
+    appendPadded(out, minutes % 60);
+    out.push_back(':');
+    appendPadded(out, seconds);
 }
 
 }  // namespace kestro

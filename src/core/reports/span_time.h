@@ -27,12 +27,21 @@ std::string timeText(std::int64_t minutes, int seconds);
 inline std::string timeText(SpanTime t) {
     return timeText(t.minutes, t.seconds);
 }
+// The same text, appended to `out`.
+void appendTimeText(std::string& out, std::int64_t minutes, int seconds);
 
 // The total time of the spans summarised so far: whole minutes and the seconds carried
 // towards the next minute.
 class TimeTotal {
   public:
-    void add(SpanTime t);
+    void add(SpanTime t) {
+        carriedSeconds_ += t.seconds;
+        minutes_ += t.minutes;
+        if (carriedSeconds_ >= 60) {
+            minutes_ += carriedSeconds_ / 60;
+            carriedSeconds_ %= 60;
+        }
+    }
     std::int64_t minutes() const { return minutes_; }
     int seconds() const { return carriedSeconds_; }
     std::int64_t inSeconds() const { return minutes_ * 60 + carriedSeconds_; }

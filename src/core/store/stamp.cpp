@@ -1,8 +1,10 @@
 #include "core/store/stamp.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace kestro {
@@ -21,27 +23,17 @@ std::string fourDigits(int n) {
     return buf;
 }
 
-std::string groupThousands(std::uint64_t whole, const std::string& separator) {
-    std::string digits = std::to_string(whole);
-    std::string out;
-    const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out.append(digits, 0, lead);
-    for (std::size_t i = lead; i < digits.size(); i += 3) {
-        out += separator;
-        out.append(digits, i, 3);
+// The digits of `n` with `separator` between groups of three, appended to `out`.
+void appendGrouped(std::string& out, std::uint64_t n, std::string_view separator) {
+    char digits[24];
+    const auto size = static_cast<std::size_t>(
+        std::to_chars(std::begin(digits), std::end(digits), n).ptr - digits);
+    const std::size_t lead = size % 3 == 0 ? 3 : size % 3;
+    out.append(digits, lead);
+    for (std::size_t i = lead; i < size; i += 3) {
+        out.append(separator);
+        out.append(digits + i, 3);
     }
-    return out;
-}
-
-// "#,##0.00" followed by the unit.
-std::string formatTwoDecimals(double value, const char* unit, const LocaleFormat& locale) {
-    const auto cents = static_cast<std::uint64_t>(std::llround(value * 100.0));
-    return groupThousands(cents / 100, locale.thousandsSeparator()) + locale.decimalSeparator() +
-           twoDigits(static_cast<int>(cents % 100)) + " " + unit;
-}
-
-int stampSeconds(std::string_view stamp) {
-    return toInt(copyText(stamp, static_cast<long>(stamp.size()) - 4, 2));
 }
 
 // The stamp without the three characters at 1-based position length - 5 (its ":ss"), as two
@@ -114,14 +106,8 @@ bool isValidDate(int year, int month, int day) {
     return day <= last;
 }
 
-int GetStartSeconds(std::string_view stamp) {
-    const int s = stampSeconds(stamp);
-    return s >= 1 && s <= 59 ? 60 - s : 0;
-}
-
-int GetEndSeconds(std::string_view stamp) {
-    const int s = stampSeconds(stamp);
-    return s >= 1 && s <= 59 ? s : 0;
+int stampSecondsOfText(std::string_view stamp) {
+    return toInt(copyText(stamp, static_cast<long>(stamp.size()) - 4, 2));
 }
 
 bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b) {
@@ -141,24 +127,42 @@ std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale) 
 }
 
 std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale) {
+    std::string text;
+    FriendlyBytes(locale).appendTo(text, count);
+    return text;
+}
+
+FriendlyBytes::FriendlyBytes(const LocaleFormat& locale)
+    : thousands_(locale.thousandsSeparator()), decimal_(locale.decimalSeparator()) {}
+
+void FriendlyBytes::appendTo(std::string& out, std::uint64_t count) const {
     constexpr std::uint64_t kKiB = 1024;
     constexpr std::uint64_t kMiB = kKiB * 1024;
     constexpr std::uint64_t kGiB = kMiB * 1024;
     constexpr std::uint64_t kTiB = kGiB * 1024;
     const auto value = static_cast<double>(count);
     if (count < kKiB) {
-        return formatTwoDecimals(value, "B", locale);
+        appendTwoDecimals(out, value, "B");
+    } else if (count < kMiB) {
+        appendTwoDecimals(out, value / static_cast<double>(kKiB), "KB");
+    } else if (count < kGiB) {
+        appendTwoDecimals(out, value / static_cast<double>(kMiB), "MB");
+    } else if (count < kTiB) {
+        appendTwoDecimals(out, value / static_cast<double>(kGiB), "GB");
+    } else {
+        appendTwoDecimals(out, value / static_cast<double>(kTiB), "TB");
     }
-    if (count < kMiB) {
-        return formatTwoDecimals(value / static_cast<double>(kKiB), "KB", locale);
-    }
-    if (count < kGiB) {
-        return formatTwoDecimals(value / static_cast<double>(kMiB), "MB", locale);
-    }
-    if (count < kTiB) {
-        return formatTwoDecimals(value / static_cast<double>(kGiB), "GB", locale);
-    }
-    return formatTwoDecimals(value / static_cast<double>(kTiB), "TB", locale);
+}
+
+// "#,##0.00" followed by the unit.
+void FriendlyBytes::appendTwoDecimals(std::string& out, double value, std::string_view unit) const {
+    const auto cents = static_cast<std::uint64_t>(std::llround(value * 100.0));
+    appendGrouped(out, cents / 100, thousands_);
+    out.append(decimal_);
+    out.push_back(static_cast<char>('0' + cents % 100 / 10));
+    out.push_back(static_cast<char>('0' + cents % 10));
+    out.push_back(' ');
+    out.append(unit);
 }
 
 }  // namespace kestro

@@ -2,6 +2,7 @@
 // Date and stamp texts of the personal file ("yyyy/mm/dd", "yyyy/mm/dd, hh:nn:ss am") and the
 // small helpers that read them back by fixed character positions.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,16 +29,51 @@ std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay);
 
 bool isValidDate(int year, int month, int day);
 
+// The two characters before the stamp's last three as a number (from the start of a stamp too
+// short to hold them); throws ConversionError when they are not digits.
+int stampSecondsOfText(std::string_view stamp);
+// The same, read in place when they are two digits, which is every record's usual case.
+inline int stampSeconds(std::string_view stamp) {
+    const std::size_t n = stamp.size();
+    if (n >= 5) {
+        const auto tens = static_cast<unsigned>(stamp[n - 5] - '0');
+        const auto ones = static_cast<unsigned>(stamp[n - 4] - '0');
+        if (tens <= 9 && ones <= 9) {
+            return static_cast<int>(tens * 10 + ones);
+        }
+    }
+    return stampSecondsOfText(stamp);
+}
 // Seconds left in the minute the span started: 60 - s for seconds s in 1..59, else 0.
-int GetStartSeconds(std::string_view stamp);
+inline int GetStartSeconds(std::string_view stamp) {
+    const int s = stampSeconds(stamp);
+    return s >= 1 && s <= 59 ? 60 - s : 0;
+}
 // The stamp's seconds s when they lie in 1..59, else 0.
-int GetEndSeconds(std::string_view stamp);
+inline int GetEndSeconds(std::string_view stamp) {
+    const int s = stampSeconds(stamp);
+    return s >= 1 && s <= 59 ? s : 0;
+}
 // True when the two stamps are equal once their ":ss" is removed: the same clock minute.
 bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b);
 // "yyyy/mm/dd" (by character positions) in the user's short date form.
 std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale);
 // "1,023.00 B", "1.50 KB", "1,024.00 MB", "2.00 GB", "1.00 TB".
 std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale);
+
+// The same texts as BytesToFriendlyString, appended to a text: the locale's separators are
+// asked once, so a listing of many counts builds no text of its own.
+class FriendlyBytes {
+  public:
+    explicit FriendlyBytes(const LocaleFormat& locale);
+    void appendTo(std::string& out, std::uint64_t count) const;
+
+  private:
+    void appendTwoDecimals(std::string& out, double value, std::string_view unit) const;
+
+    std::string thousands_;
+    std::string decimal_;
+};
 
 // Whole number from a text of digits; anything else throws ConversionError.
 int toInt(std::string_view digits);
