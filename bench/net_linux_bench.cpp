@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/net/network_poll.h"
@@ -25,7 +27,7 @@ std::string interfaceName(int i) {
     return "kb" + std::to_string(i);
 }
 
-void pollSixteen(benchmark::State& state, NetworkInfo& net) {
+void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()> nextPoll = {}) {
     WatchMode mode{false, true, {}};
     for (int i = 0; i < 2 * kPairs; ++i) {
         mode.CheckedAdapters.push_back(interfaceName(i));
@@ -37,6 +39,11 @@ void pollSixteen(benchmark::State& state, NetworkInfo& net) {
         state.SkipWithError("the veth interfaces are not visible");
     }
     for (auto _ : state) {
+        if (nextPoll) {
+            state.PauseTiming();
+            nextPoll();
+            state.ResumeTiming();
+        }
         poll.PollNetworkStatus();
         benchmark::DoNotOptimize(poll.status().AdapterOnline);
     }
@@ -52,8 +59,11 @@ BENCHMARK(BM_PollNetworkStatusLinux);
 // As the program runs it: one reading of each table serves the whole poll.
 void BM_PollNetworkStatusLinuxSnapshot(benchmark::State& state) {
     linux_backend::LinuxNetworkInfo kernel;
-    linux_backend::SnapshotNetworkInfo net(kernel, std::chrono::milliseconds(100));
-    pollSixteen(state, net);
+    std::chrono::steady_clock::time_point now{};
+    linux_backend::SnapshotNetworkInfo net(kernel, std::chrono::milliseconds(100),
+                                           [&now] { return now; });
+    // Every poll comes a second after the last one, so each reads the kernel afresh.
+    pollSixteen(state, net, [&now] { now += std::chrono::seconds(1); });
 }
 BENCHMARK(BM_PollNetworkStatusLinuxSnapshot);
 
