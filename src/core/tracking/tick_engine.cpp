@@ -109,7 +109,7 @@ void TickEngine::MainTimerTimer() {
     if (!state.InPeriod) {
         setStatusLine(texts::decode(texts::NotInPeriodStatus));
         if (state.SpanOpen) {
-            endSpanOutsidePeriod();
+            endSpan();
         }
         return;
     }
@@ -211,7 +211,8 @@ void TickEngine::continueSpanInNextRecord() {
     startSpanAt(now);
 }
 
-void TickEngine::endSpanOutsidePeriod() {
+// The last save of the span, then the header read again: the next span goes to the next record.
+void TickEngine::endSpan() {
     state.SpanEndStamp = formatStamp(clock_.now());
     saveSpan();
     display.edEndTime = displayStamp(state.SpanEndStamp);
@@ -222,12 +223,7 @@ void TickEngine::endSpanOutsidePeriod() {
 
 void TickEngine::CloseOnlineSpan() {
     ShowElapsed(state.SpanStartTime);
-    state.SpanEndStamp = formatStamp(clock_.now());
-    saveSpan();
-    display.edEndTime = displayStamp(state.SpanEndStamp);
-    display.lblSpendingHour = spendingHours();
-    state.SpanOpen = false;
-    period.UserProfileInitial(0);
+    endSpan();
     if (!options.StopDown) {
         setTray(kTrayPictureIdle);
     }

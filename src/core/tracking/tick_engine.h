@@ -90,7 +90,7 @@ class TickEngine final : private StoreView {
     void showSpanFields();
     void openSpan();
     void countAndSave();
-    void endSpanOutsidePeriod();
+    void endSpan();
     void continueSpanInNextRecord();
     void startSpanAt(const LocalDateTime& now);
     void saveSpan();

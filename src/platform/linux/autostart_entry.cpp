@@ -13,43 +13,6 @@ namespace {
 
 constexpr const char* kReserved = " \t\n\"'\\><~|&;$*?#()`";
 
-// A desktop entry's string values escape backslashes and control characters.
-std::string escapeString(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapeString(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string AutostartEntry::execValueFor(const std::string& program) {
@@ -73,11 +36,11 @@ std::string AutostartEntry::execValueFor(const std::string& program) {
             withPercents += '%';
         }
     }
-    return escapeString(withPercents);
+    return backslashEscaped(withPercents);
 }
 
 std::optional<std::string> AutostartEntry::programOfExecValue(const std::string& exec) {
-    const std::string raw = unescapeString(exec);
+    const std::string raw = backslashUnescaped(exec);
     std::string arg;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         arg += raw[i];
@@ -125,7 +88,7 @@ bool AutostartEntry::exists() const {
 
 std::optional<std::string> AutostartEntry::read(const std::string& name) const {
     const auto entryName = field("Name");
-    if (!entryName || unescapeString(*entryName) != name) {
+    if (!entryName || backslashUnescaped(*entryName) != name) {
         return std::nullopt;
     }
     const auto exec = field("Exec");
@@ -137,7 +100,7 @@ bool AutostartEntry::write(const std::string& name, const std::string& command) 
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=" +
-        escapeString(name) +
+        backslashEscaped(name) +
         "\n"
         "Comment=Counts the time online and the bytes moved\n"
         "Exec=" +

@@ -27,19 +27,6 @@ bool isSubKey(const std::string& section, const std::string& key) {
            sameText(section.substr(0, key.size() + 1), key + "\\");
 }
 
-std::string unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
-
 // The file as lines, each kept with exactly the bytes it had (without its line feed).
 struct IniFile {
     std::vector<std::string> lines;
@@ -116,7 +103,8 @@ struct IniFile {
         }
         for (std::size_t i = range->first; i < range->second; ++i) {
             const auto at = separatorOf(lines[i]);
-            if (at != std::string::npos && sameText(unescape(lines[i].substr(0, at)), name)) {
+            if (at != std::string::npos &&
+                sameText(backslashUnescaped(lines[i].substr(0, at)), name)) {
                 return i;
             }
         }
@@ -131,50 +119,11 @@ IniFile load(const std::string& path) {
 }  // namespace
 
 std::string IniSettingsStore::escapeName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '=':
-            case '[':
-            case ';':
-            case '#':
-                out += '\\';
-                out += c;
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return backslashEscaped(name, "=[;#");
 }
 
 std::string IniSettingsStore::escapeValue(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return backslashEscaped(value);
 }
 
 std::optional<std::string> IniSettingsStore::readValue(const std::string& keyPath,
@@ -185,7 +134,7 @@ std::optional<std::string> IniSettingsStore::readValue(const std::string& keyPat
         return std::nullopt;
     }
     const std::string& text = f.lines[*line];
-    return unescape(text.substr(IniFile::separatorOf(text) + 1));
+    return backslashUnescaped(text.substr(IniFile::separatorOf(text) + 1));
 }
 
 bool IniSettingsStore::writeValue(const std::string& keyPath, const std::string& name,

@@ -6,8 +6,9 @@
 // the registry's do. A missing, unreadable or damaged file reads as empty; a damaged line is
 // skipped (and kept).
 //
-// Escapes, in names and values: "\\" a backslash, "\n" a line feed, "\r" a carriage return;
-// in names also "\=" an equals sign. Everything after the first unescaped "=" is the value.
+// Escapes, in names and values: "\\" a backslash, "\n" a line feed, "\r" a carriage return,
+// "\t" a tab; in names also "\=", "\[", "\;" and "\#". Everything after the first unescaped
+// "=" is the value.
 
 #include <string>
 

@@ -88,4 +88,43 @@ bool replaceTextFile(const std::string& path, const std::string& content) {
     return true;
 }
 
+std::string backslashEscaped(std::string_view text, std::string_view alsoEscaped) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (alsoEscaped.find(c) != std::string_view::npos) {
+                    out += '\\';
+                }
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string backslashUnescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 's' ? ' ' : c;
+    }
+    return out;
+}
+
 }  // namespace kestro::linux_backend
