@@ -230,6 +230,24 @@ TEST(ReportTool, BadInputIsReportedNeverCrashesAndNeverWrites) {
     }
 }
 
+// Stamps are written as stored: a quote is doubled in CSV and escaped in JSON, and a byte
+// outside ASCII is escaped in JSON.
+TEST(ReportTool, QuotesAndBytesOutsideAsciiAreWrittenSafely) {
+    const TempFolder folder;
+    const std::string path = folder.file("quoted.kst");
+    writeFile(path, spans({span("1\"0:0\"0:10 am", "10:00:40 \xe9m", 0, 7, 7)}));
+    const std::string csv = report("--csv", path).out;
+    EXPECT_NE(csv.find("\n1,\"2024/11/05, 1\"\"0:0\"\"0:10 am\",\"2024/11/05, 10:00:40 \xe9m\",0,"),
+              std::string::npos)
+        << csv;
+    const std::string json = report("--json", path).out;
+    EXPECT_NE(json.find("\"start\": \"2024/11/05, 1\\\"0:0\\\"0:10 am\", "
+                        "\"end\": \"2024/11/05, 10:00:40 \\u00e9m\""),
+              std::string::npos)
+        << json;
+    expectValidJson(json, "quoted stamps");
+}
+
 TEST(ReportTool, StoppedSummaryKeepsWhatWasListedBeforeIt) {
     const TempFolder folder;
     const std::string path = folder.file("damaged.kst");

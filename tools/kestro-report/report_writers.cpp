@@ -148,12 +148,11 @@ void appendCsvField(std::string& out, std::string_view text) {
         return;
     }
     out += '"';
-    for (const char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+        out.append(text.substr(0, quote + 1)).append(1, '"');  // a quote is written twice
+        text.remove_prefix(quote + 1);
     }
+    out.append(text);
     out += '"';
 }
 

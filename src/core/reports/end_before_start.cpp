@@ -113,15 +113,14 @@ std::optional<std::array<char, 8>> twentyFourHourOf(std::string_view time) {
         return std::nullopt;
     }
     const int hour24 = *half < 0 ? clock->hour : clock->hour % 12 + 12 * *half;
-    std::array<char, 8> text{};
-    std::size_t i = 0;
-    for (const int part : {hour24, clock->minute, clock->second}) {
-        if (i > 0) {
-            text[i++] = ':';
-        }
-        text[i++] = static_cast<char>('0' + part / 10);
-        text[i++] = static_cast<char>('0' + part % 10);
-    }
+    std::array<char, 8> text{'0', '0', ':', '0', '0', ':', '0', '0'};
+    const auto put = [&text](std::size_t first, int part) {
+        text[first] = static_cast<char>('0' + part / 10);
+        text[first + 1] = static_cast<char>('0' + part % 10);
+    };
+    put(0, hour24);
+    put(3, clock->minute);
+    put(6, clock->second);
     return text;
 }
 
