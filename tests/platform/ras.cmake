@@ -5,5 +5,6 @@ kestro_gtest(test_platform_ras
         ras_contract_test.cpp
         ras_nm_mock.cpp
         ras_nm_test.cpp
+        ras_sim_test.cpp
     LIBS kestro_nm kestro_sim_ras Qt6::Core Qt6::DBus
     LABELS "platform")

@@ -38,6 +38,7 @@ RasHandle SimRasService::connectElsewhere(const std::string& entryName) {
     l.handle = RasHandle{nextHandle_++};
     l.entry = entryName;
     l.status = {ras::Connected, ras::Success};
+    l.ended = true;
     return l.handle;
 }
 
@@ -64,27 +65,35 @@ std::vector<SimRasService::Step> SimRasService::planFor(SimEntry& e, int& dropAt
     return plan;
 }
 
-void SimRasService::step(Line& l) {
+void SimRasService::step(Line& l, std::vector<Notice>& notices) {
     ++l.age;
     for (const Step& s : l.plan) {
-        if (s.at != l.age || !l.notifier) {
+        if (s.at != l.age || l.ended) {
             continue;
         }
         l.status = {s.state, s.error};
-        RasDialNotifier notifier = l.notifier;
-        if (s.error != ras::Success || s.state == ras::Connected) {
-            l.notifier = nullptr;  // the dial has ended
+        if (l.notifier) {
+            notices.push_back({l.notifier, s.state, s.error});
         }
-        notifier(s.state, s.error);
+        if (s.error != ras::Success || s.state == ras::Connected) {
+            l.ended = true;
+            l.notifier = nullptr;
+        }
     }
 }
 
+// The notices of a second go out after its steps, so a receiver that dials or hangs up at
+// once finds the lines in order.
 void SimRasService::advanceSeconds(int seconds) {
     for (int s = 0; s < seconds; ++s) {
+        std::vector<Notice> notices;
         for (Line& l : lines_) {
-            step(l);
+            step(l, notices);
         }
         std::erase_if(lines_, [](const Line& l) { return l.dropAt >= 0 && l.age >= l.dropAt; });
+        for (const Notice& n : notices) {
+            n.notifier(n.state, n.error);
+        }
     }
 }
 

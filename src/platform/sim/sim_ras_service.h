@@ -59,14 +59,21 @@ class SimRasService final : public RasService {
         RasHandle handle;
         std::string entry;
         RasConnectStatus status;
-        RasDialNotifier notifier;  // empty once the dial has ended
+        RasDialNotifier notifier;
+        bool ended = false;  // connected or failed: the dial reports nothing more
         int age = 0;
         std::vector<Step> plan;
         int dropAt = -1;  // age at which the line goes away; -1: never
     };
 
+    struct Notice {
+        RasDialNotifier notifier;
+        RasState state;
+        RasCode error;
+    };
+
     std::vector<Step> planFor(SimEntry& entry, int& dropAt);
-    void step(Line& line);
+    void step(Line& line, std::vector<Notice>& notices);
     SimEntry* entry(const std::string& name);
     Line* line(RasHandle handle);
 
