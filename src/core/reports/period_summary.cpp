@@ -44,20 +44,22 @@ class ShortDates {
 
   private:
     void convert(std::string_view ymd) {
-        known_ = false;
+        lastIsFullWidth_ = false;
         lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
-        lastDate_.assign(ymd);
-        sameAsStored_ = lastShortDate_ == lastDate_;
-        known_ = true;
+        sameAsStored_ = lastShortDate_ == ymd;
+        if (ymd.size() == kDateWidth) {
+            lastHead_ = loaded<std::uint64_t>(ymd.data());
+            lastTail_ = loaded<std::uint16_t>(ymd.data() + 8);
+            lastIsFullWidth_ = true;
+        }
     }
 
     // Whether the text begins with the full-width date converted last. Most records repeat
-    // it, and a fixed-length compare is two loads; other texts are converted again.
+    // it, and the compare is two loads; other texts are converted again.
     bool isLastDate(std::string_view stored) const {
-        return known_ && stored.size() >= kDateWidth && lastDate_.size() == kDateWidth &&
-               loaded<std::uint64_t>(stored.data()) == loaded<std::uint64_t>(lastDate_.data()) &&
-               loaded<std::uint16_t>(stored.data() + 8) ==
-                   loaded<std::uint16_t>(lastDate_.data() + 8);
+        return lastIsFullWidth_ && stored.size() >= kDateWidth &&
+               loaded<std::uint64_t>(stored.data()) == lastHead_ &&
+               loaded<std::uint16_t>(stored.data() + 8) == lastTail_;
     }
     static_assert(kDateWidth == 8 + 2, "a full-width date is compared as 8 and 2 bytes");
 
@@ -69,9 +71,10 @@ class ShortDates {
     }
 
     const LocaleFormat& locale_;
-    bool known_ = false;
+    bool lastIsFullWidth_ = false;
     bool sameAsStored_ = false;
-    std::string lastDate_;
+    std::uint64_t lastHead_ = 0;
+    std::uint16_t lastTail_ = 0;
     std::string lastShortDate_;
 };
 
