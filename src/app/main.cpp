@@ -1,0 +1,127 @@
+// The program: the backends of this machine (or the scripted ones of the demo run), the
+// models, the main window and the event loop.
+
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/demo.h"
+#include "app/program_folders.h"
+#include "core/program/program_model.h"
+#include "core/text/decoder.h"
+#include "core/text/stored_texts.h"
+#include "platform/linux/flock_instance_lock.h"
+#include "platform/linux/linux_settings_store.h"
+#include "platform/linux/network_info_linux.h"
+#include "platform/posix/posix_file_system.h"
+#include "ui/held_alert_host.h"
+#include "ui/kestro_application.h"
+#include "ui/no_ras_service.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_locale_format.h"
+#include "ui/system_clock.h"
+#include "ui/tfrm_main.h"
+#ifdef KESTRO_HAVE_DESKTOP
+#include "platform/linux/desktop/qt_sound_player.h"
+#else
+#include "ui/no_sound_player.h"
+#endif
+#ifdef KESTRO_HAVE_SIM_RAS
+#include "platform/sim/sim_ras_service.h"
+#endif
+
+namespace {
+
+using namespace kestro;
+
+bool demoRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--demo") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#ifdef KESTRO_HAVE_DESKTOP
+using SoundBackend = QtSoundPlayer;
+#else
+using SoundBackend = ui::NoSoundPlayer;
+#endif
+
+// The dial-up service: the scripted phone book in the demo run when it is built, otherwise
+// none, until the network manager's backend takes its place.
+struct DialupBackend {
+    std::unique_ptr<RasService> service;
+    std::function<void()> everySecond;
+};
+
+DialupBackend dialupBackend(bool demo) {
+#ifdef KESTRO_HAVE_SIM_RAS
+    if (demo) {
+        auto sim = std::make_unique<sim::SimRasService>(
+            std::vector<sim::SimEntry>{{"Demo ISP", "demo", {1, false, 3, 90}}});
+        auto* raw = sim.get();
+        return {std::move(sim), [raw] { raw->advanceSeconds(1); }};
+    }
+#endif
+    (void)demo;
+    return {std::make_unique<ui::NoRasService>(), {}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool demo = demoRequested(argc, argv);
+    const std::string demoFolder = demo ? app::useTemporaryUserFolders() : std::string();
+    if (demo && demoFolder.empty()) {
+        std::fprintf(stderr, "zuraravid: no temporary folder for the demo run\n");
+        return 1;
+    }
+    ui::KestroApplication application(argc, argv);
+    application.setApplicationName("Qor Kestro");
+    application.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
+
+    ui::QtDialogs dialogs;
+    application.setDialogs(&dialogs);
+    ui::SystemClock clock;
+    ui::QtLocaleFormat locale;
+    posix::PosixFileSystem fs;
+    linux_backend::LinuxSettingsStore settingsStore(linux_backend::defaultSettingsPath(),
+                                                    linux_backend::defaultAutostartPath(),
+                                                    texts::decode(texts::RunAtLogonKey));
+    linux_backend::FlockInstanceLock lock;
+    std::unique_ptr<NetworkInfo> net =
+        demo ? app::demoNetwork(clock) : std::make_unique<linux_backend::LinuxNetworkInfo>();
+    DialupBackend dialup = dialupBackend(demo);
+    SoundBackend sound;
+    ui::HeldAlertHost alertHost;
+
+    const std::string folder = app::programFolder();
+    ProgramModel program(
+        {fs, clock, dialogs, locale, settingsStore, *net, *dialup.service, sound, lock, alertHost},
+        ui::designedSetup(folder));
+    if (demo) {
+        app::seedDemo(program.settings, fs, folder, clock.now());
+        std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
+        std::fflush(stdout);
+    }
+    ui::TfrmMain window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    if (!program.FormCreate()) {
+        return 0;  // another copy runs; its message has been shown
+    }
+    QObject::connect(&window, &ui::TfrmMain::programEnded, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.WMEndSession(true); });
+    QTimer serviceClock;
+    if (dialup.everySecond) {
+        QObject::connect(&serviceClock, &QTimer::timeout, &window, dialup.everySecond);
+        serviceClock.start(1000);
+    }
+    window.start();
+    return application.exec();
+}

@@ -1,0 +1,45 @@
+#include "app/program_folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace kestro::app {
+
+namespace {
+
+QString dataHome() {
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (!xdg.isEmpty()) {
+        return QString::fromLocal8Bit(xdg);
+    }
+    return QDir::homePath() + "/.local/share";
+}
+
+}  // namespace
+
+std::string programFolder() {
+    const QString folder = dataHome() + "/qor-kestro/";
+    QDir().mkpath(folder);
+    return folder.toStdString();
+}
+
+std::string useTemporaryUserFolders() {
+    QTemporaryDir root(QDir::tempPath() + "/qor-kestro-demo-XXXXXX");
+    if (!root.isValid()) {
+        return {};
+    }
+    root.setAutoRemove(false);  // kept, so the demo's records can be looked at afterwards
+    const QString base = root.path();
+    const std::pair<const char*, QString> folders[] = {{"XDG_DATA_HOME", base + "/data"},
+                                                       {"XDG_CONFIG_HOME", base + "/config"},
+                                                       {"XDG_RUNTIME_DIR", base + "/run"}};
+    for (const auto& [variable, path] : folders) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(variable, path.toLocal8Bit());
+    }
+    return base.toStdString();
+}
+
+}  // namespace kestro::app

@@ -1,0 +1,13 @@
+#pragma once
+// The local wall clock of the machine.
+
+#include "core/ports/clock.h"
+
+namespace kestro::ui {
+
+class SystemClock final : public Clock {
+  public:
+    LocalDateTime now() const override;
+};
+
+}  // namespace kestro::ui

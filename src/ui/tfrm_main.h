@@ -1,0 +1,161 @@
+#pragma once
+// The main window: the tabs, the " Current Status " fields, the options, the menus and the
+// tray icon. It shows what the program's models decide and hands every event to them; after
+// each event and each timer tick refresh() copies the models' state into the widgets.
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <array>
+
+#include "core/program/program_model.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+namespace kestro::ui {
+
+// Where the minute pointer starts and how far it moves per minute on the drawn scale.
+ProgramSetup designedSetup(std::string programFolder);
+
+class TfrmMain final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // `trayAvailable`: the desktop has a notification area. Without one the window stays
+    // shown whatever the model decides, so the program is never out of reach.
+    TfrmMain(ProgramModel& program, bool trayAvailable);
+
+    // After program.FormCreate(): shows the state, starts the timers, shows or hides.
+    void start();
+    void refresh();
+    // The desktop session ends (true) or its end was cancelled (false).
+    void WMEndSession(bool ending);
+
+    // ---- page control ----
+    QTabWidget* PageControl1;
+    QWidget* tabMain;
+    QWidget* tabCalculation;
+    QWidget* tabSettings;
+    QWidget* tabAlert;
+    QWidget* tabSettings2;
+
+    // ---- "Main" ----
+    QPushButton* btnCreateModify;
+    QLabel* lblDayPeriod;
+    QGroupBox* gbCurrentStatus;
+    QPushButton* btnDisabled;
+    QPushButton* btnResetData;
+    QLabel* lblOnlineStatus;
+    QLineEdit* edAdapter;
+    QLineEdit* edStartTime;
+    QLineEdit* edEndTime;
+    QLabel* lblSpendingHour;
+    QLabel* imgScale;
+    QLabel* imgPointer;
+    QGroupBox* gbOthers;
+    QLineEdit* edIP;
+    QLineEdit* edElapsed;
+    QLineEdit* edReceived;
+    QLineEdit* edSent;
+    QLabel* lblStatusBar;
+    QLabel* lblTest_CurMin;
+    QLabel* lblTest_UsedTimeNPrevMin;
+    QLabel* lblTest_FilePointer;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+
+    // ---- "Settings" ----
+    QCheckBox* chkRunMe;
+    QCheckBox* chkInTray;
+    QGroupBox* gbAlert;
+    QCheckBox* chkSixtyMinsToAlert;
+    QCheckBox* chkAutoClose_60MinsForm;
+    QCheckBox* chkAlertNoSound;
+    QCheckBox* chkAfterDisconnection;
+    QComboBox* cbAlertPos;
+    QGroupBox* gbAdapters;
+    QListWidget* lstAdapters;
+    QRadioButton* rbRAS;
+    QRadioButton* rbAll;
+    QRadioButton* rbFromList;
+    QPushButton* btnAdaptersApply;
+    QPushButton* btnAdaptersRefresh;
+
+    // ---- "Alert" and "Settings 2", hidden ----
+    QSpinBox* seAlertMin;
+    QCheckBox* chkKeepAlertSet;
+    QLabel* lblAlertStatus;
+    QGroupBox* gbRecordEntries;
+    QListWidget* lstPhoneBook;
+    QCheckBox* chkAlwaysRecord;
+    QGroupBox* gbFee;
+    QLineEdit* edBasicFee;
+    QLineEdit* edAMinFee;
+
+    // ---- menus and tray ----
+    QMenu* PopupMenu1;
+    QAction* mnuDisabled;
+    QAction* mmClose;
+    QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
+    QSystemTrayIcon* TrayIcon;
+    std::array<QPixmap, 15> ilOnlineMin;
+
+    // ---- timers ----
+    QTimer* MainTimer;
+    QTimer* ActiveTimer;
+    QTimer* RedialTimer;
+    QTimer* tmAutoPlusTime;
+
+  signals:
+    // The program is to end: its last span save has been made.
+    void programEnded();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* buildMainTab();
+    QWidget* buildStatusGroup();
+    QWidget* buildOthersGroup();
+    QWidget* buildTestControls();
+    QWidget* buildSettingsTab();
+    QWidget* buildAlertGroup();
+    QWidget* buildAdapterGroup();
+    QWidget* buildAlertTab();
+    QWidget* buildSettings2Tab();
+    void buildMenus();
+    void buildTimers();
+    void connectSettings();
+    void connectAdapters();
+
+    // Runs an event's handler, then shows its outcome.
+    template <class Handler>
+    void handle(Handler&& handler);
+    void refreshStatus();
+    void refreshOptions();
+    void refreshAdapters();
+    void refreshTray();
+    void refreshWindow();
+    void storePosition();
+    void endIfRequested();
+
+    ProgramModel& program_;
+    bool trayAvailable_;
+    bool ended_ = false;
+    int shownPicture_ = -1;
+};
+
+}  // namespace kestro::ui

@@ -1,0 +1,271 @@
+// The main window's controls, as the user meets them.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/settings/main_menus.h"
+#include "core/settings/setting_values.h"
+#include "ui/tfrm_main.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr int kScaleLeft = 4;     // the scale's minute 0, where the pointer's tip starts
+constexpr int kScaleWidth = 240;  // four pixels a minute
+constexpr int kPointerWidth = 9;
+
+QLineEdit* readOnlyField(const char* name) {
+    auto* field = named<QLineEdit>(name);
+    field->setReadOnly(true);
+    return field;
+}
+
+QPixmap drawScale() {
+    QPixmap scale(kScaleWidth + 1, 10);
+    scale.fill(Qt::transparent);
+    QPainter p(&scale);
+    p.setPen(Qt::darkGray);
+    p.drawLine(0, 9, kScaleWidth, 9);
+    for (int minute = 0; minute <= 60; ++minute) {
+        const int x = minute * kScaleWidth / 60;
+        p.drawLine(x, minute % 15 == 0 ? 0 : (minute % 5 == 0 ? 4 : 7), x, 9);
+    }
+    return scale;
+}
+
+QPixmap drawPointer() {
+    QPixmap pointer(kPointerWidth, 8);
+    pointer.fill(Qt::transparent);
+    QPainter p(&pointer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawPolygon(
+        QPolygonF({QPointF(kPointerWidth / 2.0, 0), QPointF(0, 8), QPointF(kPointerWidth, 8)}));
+    return pointer;
+}
+
+}  // namespace
+
+ProgramSetup designedSetup(std::string programFolder) {
+    ProgramSetup setup;
+    setup.programFolder = std::move(programFolder);
+    setup.pointerHome = kScaleLeft - kPointerWidth / 2;
+    setup.scaleStep = static_cast<float>(kScaleWidth) / 60.0f;
+    return setup;
+}
+
+QWidget* TfrmMain::buildMainTab() {
+    auto* page = named<QWidget>("tabMain");
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    btnCreateModify = named<QPushButton>("btnCreateModify", "Create / Modify");
+    lblDayPeriod = named<QLabel>("lblDayPeriod");
+    top->addWidget(btnCreateModify);
+    top->addWidget(lblDayPeriod, 1);
+    layout->addLayout(top);
+    layout->addWidget(buildStatusGroup());
+    layout->addWidget(buildOthersGroup());
+    lblStatusBar = named<QLabel>("lblStatusBar");
+    lblStatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblStatusBar->setToolTip("Extra Message");
+    layout->addWidget(lblStatusBar);
+    layout->addWidget(buildTestControls());
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TfrmMain::buildStatusGroup() {
+    gbCurrentStatus = named<QGroupBox>("gbCurrentStatus", " Current Status ");
+    auto* layout = new QVBoxLayout(gbCurrentStatus);
+    auto* buttons = new QHBoxLayout;
+    btnDisabled = named<QPushButton>("btnDisabled", qs(kStopCaption));
+    btnDisabled->setCheckable(true);
+    btnDisabled->setToolTip(qs(kStopHint));
+    btnResetData = named<QPushButton>("btnResetData", "&Reset");
+    lblOnlineStatus = named<QLabel>("lblOnlineStatus");
+    QFont bold = lblOnlineStatus->font();
+    bold.setBold(true);
+    lblOnlineStatus->setFont(bold);
+    buttons->addWidget(lblOnlineStatus, 1);
+    buttons->addWidget(btnDisabled);
+    buttons->addWidget(btnResetData);
+    layout->addLayout(buttons);
+
+    auto* fields = new QFormLayout;
+    edAdapter = readOnlyField("edAdapter");
+    edStartTime = readOnlyField("edStartTime");
+    edEndTime = readOnlyField("edEndTime");
+    fields->addRow("Adapter(s)", edAdapter);
+    fields->addRow("Start", edStartTime);
+    fields->addRow("End", edEndTime);
+    layout->addLayout(fields);
+
+    auto* clock = new QHBoxLayout;
+    lblSpendingHour = named<QLabel>("lblSpendingHour");
+    lblSpendingHour->setToolTip("hour(s)");
+    auto* scaleArea = new QWidget;
+    scaleArea->setFixedSize(kScaleLeft + kScaleWidth + kPointerWidth, 20);
+    imgScale = named<QLabel>("imgScale", scaleArea);
+    imgScale->setPixmap(drawScale());
+    imgScale->move(kScaleLeft, 0);
+    imgPointer = named<QLabel>("imgPointer", scaleArea);
+    imgPointer->setPixmap(drawPointer());
+    imgPointer->move(kScaleLeft - kPointerWidth / 2, 11);
+    clock->addWidget(lblSpendingHour);
+    clock->addWidget(scaleArea);
+    clock->addStretch();
+    layout->addLayout(clock);
+    return gbCurrentStatus;
+}
+
+QWidget* TfrmMain::buildOthersGroup() {
+    gbOthers = named<QGroupBox>("gbOthers", " Others ");
+    auto* fields = new QFormLayout(gbOthers);
+    edIP = readOnlyField("edIP");
+    edElapsed = readOnlyField("edElapsed");
+    edReceived = readOnlyField("edReceived");
+    edSent = readOnlyField("edSent");
+    fields->addRow("IP Address(es)", edIP);
+    fields->addRow("Time", edElapsed);
+    fields->addRow("Downloaded", edReceived);
+    fields->addRow("Uploaded", edSent);
+    return gbOthers;
+}
+
+QWidget* TfrmMain::buildTestControls() {
+    auto* box = named<QWidget>("pnlTest");
+    auto* layout = new QHBoxLayout(box);
+    lblTest_CurMin = named<QLabel>("lblTest_CurMin");
+    lblTest_UsedTimeNPrevMin = named<QLabel>("lblTest_UsedTimeNPrevMin");
+    lblTest_FilePointer = named<QLabel>("lblTest_FilePointer");
+    Button1 = named<QPushButton>("Button1", "Set Online");
+    Button2 = named<QPushButton>("Button2", "XiUsedTime ++");
+    Button3 = named<QPushButton>("Button3", "Auto-Plus Time");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblTest_CurMin, lblTest_UsedTimeNPrevMin,
+                                         lblTest_FilePointer, Button1, Button2, Button3}) {
+        layout->addWidget(w);
+    }
+    box->hide();
+    return box;
+}
+
+QWidget* TfrmMain::buildSettingsTab() {
+    auto* page = named<QWidget>("tabSettings");
+    auto* layout = new QVBoxLayout(page);
+    auto* startup = named<QGroupBox>("gbStartup");
+    auto* startupLayout = new QVBoxLayout(startup);
+    chkRunMe = named<QCheckBox>("chkRunMe", "Run at system startup ( in tray )");
+    chkInTray = named<QCheckBox>("chkInTray", "Show icon in tray");
+    startupLayout->addWidget(chkRunMe);
+    startupLayout->addWidget(chkInTray);
+    layout->addWidget(startup);
+    layout->addWidget(buildAlertGroup());
+    layout->addWidget(buildAdapterGroup());
+    return page;
+}
+
+QWidget* TfrmMain::buildAlertGroup() {
+    gbAlert = named<QGroupBox>("gbAlert", " Alert ");
+    auto* layout = new QVBoxLayout(gbAlert);
+    chkSixtyMinsToAlert = named<QCheckBox>("chkSixtyMinsToAlert", "Every 60 mins ");
+    chkAutoClose_60MinsForm =
+        named<QCheckBox>("chkAutoClose_60MinsForm", "Automatically close window");
+    chkAlertNoSound = named<QCheckBox>("chkAlertNoSound", "Do not play sound");
+    chkAfterDisconnection = named<QCheckBox>("chkAfterDisconnection", "After disconnection");
+    chkAfterDisconnection->hide();
+    cbAlertPos = named<QComboBox>("cbAlertPos");
+    for (std::string_view position : kAlertPositions) {
+        cbAlertPos->addItem(qs(position));
+    }
+    auto* position = new QHBoxLayout;
+    position->addWidget(new QLabel("Position:"));
+    position->addWidget(cbAlertPos, 1);
+    for (QCheckBox* box :
+         {chkSixtyMinsToAlert, chkAutoClose_60MinsForm, chkAlertNoSound, chkAfterDisconnection}) {
+        layout->addWidget(box);
+    }
+    layout->addLayout(position);
+    return gbAlert;
+}
+
+QWidget* TfrmMain::buildAdapterGroup() {
+    gbAdapters = named<QGroupBox>("gbAdapters", qs(AdapterGroupCaptions::Adapters));
+    auto* layout = new QHBoxLayout(gbAdapters);
+    lstAdapters = named<QListWidget>("lstAdapters");
+    layout->addWidget(lstAdapters, 1);
+    auto* side = new QVBoxLayout;
+    rbRAS = named<QRadioButton>("rbRAS");
+    rbAll = named<QRadioButton>("rbAll");
+    rbFromList = named<QRadioButton>("rbFromList");
+    for (QRadioButton* rb : {rbRAS, rbAll, rbFromList}) {
+        rb->setAutoExclusive(false);  // the model decides, also that none is checked
+        side->addWidget(rb);
+    }
+    btnAdaptersApply = named<QPushButton>("btnAdaptersApply", qs(AdapterGroupCaptions::Apply));
+    btnAdaptersRefresh =
+        named<QPushButton>("btnAdaptersRefresh", qs(AdapterGroupCaptions::Refresh));
+    side->addWidget(btnAdaptersApply);
+    side->addWidget(btnAdaptersRefresh);
+    side->addStretch();
+    layout->addLayout(side);
+    return gbAdapters;
+}
+
+QWidget* TfrmMain::buildAlertTab() {
+    auto* page = named<QWidget>("tabAlert");
+    auto* layout = new QVBoxLayout(page);
+    seAlertMin = named<QSpinBox>("seAlertMin");
+    seAlertMin->setRange(0, 1440);
+    chkKeepAlertSet = named<QCheckBox>("chkKeepAlertSet", "Keep this setting");
+    lblAlertStatus = named<QLabel>("lblAlertStatus");
+    layout->addWidget(seAlertMin);
+    layout->addWidget(chkKeepAlertSet);
+    layout->addWidget(lblAlertStatus);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TfrmMain::buildSettings2Tab() {
+    auto* page = named<QWidget>("tabSettings2");
+    auto* layout = new QVBoxLayout(page);
+    gbRecordEntries = named<QGroupBox>("gbRecordEntries", qs(AdapterGroupCaptions::PhoneBooks));
+    auto* entries = new QVBoxLayout(gbRecordEntries);
+    lstPhoneBook = named<QListWidget>("lstPhoneBook");
+    chkAlwaysRecord = named<QCheckBox>("chkAlwaysRecord", qs(AdapterGroupCaptions::AlwaysRecord));
+    entries->addWidget(lstPhoneBook);
+    entries->addWidget(chkAlwaysRecord);
+    entries->addWidget(
+        named<QPushButton>("btnPhoneBookSave", qs(AdapterGroupCaptions::PhoneBookSave)));
+    gbRecordEntries->hide();
+    gbFee = named<QGroupBox>("gbFee", " Fee ");
+    auto* fee = new QFormLayout(gbFee);
+    edBasicFee = named<QLineEdit>("edBasicFee");
+    edBasicFee->setMaxLength(6);
+    edAMinFee = named<QLineEdit>("edAMinFee");
+    fee->addRow("Bacic fee", edBasicFee);
+    fee->addRow("1 min for", edAMinFee);
+    fee->addRow(named<QPushButton>("btnFeeApply", "&Apply"));
+    gbFee->hide();
+    layout->addWidget(gbRecordEntries);
+    layout->addWidget(gbFee);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace kestro::ui

@@ -1,0 +1,14 @@
+#pragma once
+// The tray icon's fifteen pictures, drawn by the program: 0 offline, 1..12 a clock face that
+// fills in steps of five minutes, 13 disabled, 14 connecting.
+
+#include <QPixmap>
+
+namespace kestro::ui {
+
+inline constexpr int kTrayPictureSize = 32;
+
+// Index outside 0..14 draws the offline picture.
+QPixmap drawTrayPicture(int index);
+
+}  // namespace kestro::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The main window over the program's models, with a real personal file in a temporary folder
+// and scripted network, dial-up service, clock and settings.
+
+#include <memory>
+#include <string>
+
+#include "core/program/program_model.h"
+#include "core/store/profile_record.h"
+#include "core/store/record_writer.h"
+#include "fake_clock.h"
+#include "fake_network_info.h"
+#include "fake_ras_service.h"
+#include "fake_sound_player.h"
+#include "memory_settings_store.h"
+#include "platform/posix/posix_file_system.h"
+#include "temp_folder.h"
+#include "ui/held_alert_host.h"
+#include "ui/qt_dialogs.h"
+#include "ui/tfrm_main.h"
+
+namespace kestro::test {
+
+class OneCopyLock final : public InstanceLock {
+  public:
+    bool heldByAnother = false;
+    InstanceLockResult acquire(const std::string&) override {
+        return heldByAnother ? InstanceLockResult::HeldByAnother : InstanceLockResult::Acquired;
+    }
+};
+
+class MainWindowRig {
+  public:
+    MainWindowRig() : folder_(temp.path().string() + "/") {}
+
+    TempFolder temp;
+    posix::PosixFileSystem fs;
+    FakeClock clock{{2024, 3, 20, 10, 0, 0}};
+    ui::QtDialogs dialogs;
+    StoredFormLocale locale;
+    MemorySettingsStore settings;
+    FakeNetworkInfo net;
+    FakeRasService ras;
+    FakeSoundPlayer sound;
+    OneCopyLock lock;
+    ui::HeldAlertHost alertHost;
+    std::unique_ptr<ProgramModel> program;
+    std::unique_ptr<ui::TfrmMain> window;
+
+    void setting(const std::string& name, const std::string& value,
+                 const std::string& subKey = "") {
+        const std::string key = "Software\\Qor\\Kestro v3.2";
+        settings.keys[subKey.empty() ? key : key + "\\" + subKey][name] = value;
+    }
+    std::string stored(const std::string& name) {
+        return settings.keys["Software\\Qor\\Kestro v3.2"][name];
+    }
+
+    // "home.kst" for the whole month, chosen in the settings.
+    void personalFile() {
+        FsStatus status;
+        auto file = fs.open(folder_ + "home.kst", OpenMode::CreateReadWrite, status);
+        writeRecordDurably(*file, 0, makeHeaderRecord("2024/03/01", "2024/04/01", 1, 31));
+        setting("Personal Account", "home.kst");
+    }
+    std::uintmax_t recordsOnDisk() const {
+        return std::filesystem::file_size(folder_ + "home.kst") / kRecordSize;
+    }
+
+    // Builds the models and the window and starts them; false when another copy runs.
+    bool start(bool trayAvailable = true) {
+        program = std::make_unique<ProgramModel>(
+            ProgramPorts{fs, clock, dialogs, locale, settings, net, ras, sound, lock, alertHost},
+            ui::designedSetup(folder_));
+        window = std::make_unique<ui::TfrmMain>(*program, trayAvailable);
+        if (!program->FormCreate()) {
+            return false;
+        }
+        window->start();
+        return true;
+    }
+
+  private:
+    std::string folder_;
+};
+
+}  // namespace kestro::test
