@@ -87,14 +87,15 @@ class SummaryRun {
     // Throws ConversionError for a date or stamp that cannot be converted; the figures then
     // hold the records before it.
     void read(std::span<const std::byte, kRecordSize> bytes, std::uint64_t index) {
-        const ProfileRecordView stored = viewRecord(bytes);
+        // Its texts are replaced by the shown ones in place: a copy of the whole view, just
+        // written field by field, would be read back in wider loads that wait for the writes.
+        ProfileRecordView record = viewRecord(bytes);
         // The mark compares the stamps as stored, before their dates are converted.
-        const bool mark = listing_ != nullptr && mark_.next(stored.startStamp, stored.endStamp);
-        ProfileRecordView shown = stored;
-        shown.creationDate = dates_.shown(stored.creationDate, kDateWidth, creationDate_);
-        shown.startStamp = dates_.shown(stored.startStamp, kStampWidth, startStamp_);
-        shown.endStamp = dates_.shown(stored.endStamp, kStampWidth, endStamp_);
-        AddRecordToSummary(shown, index, mark);
+        const bool mark = listing_ != nullptr && mark_.next(record.startStamp, record.endStamp);
+        record.creationDate = dates_.shown(record.creationDate, kDateWidth, creationDate_);
+        record.startStamp = dates_.shown(record.startStamp, kStampWidth, startStamp_);
+        record.endStamp = dates_.shown(record.endStamp, kStampWidth, endStamp_);
+        AddRecordToSummary(record, index, mark);
     }
 
     const PeriodFigures& figures() const { return figures_; }
