@@ -10,6 +10,7 @@
 
 #include "app/demo.h"
 #include "app/program_folders.h"
+#include "app/termination_signals.h"
 #include "core/program/program_model.h"
 #include "core/text/decoder.h"
 #include "core/text/stored_texts.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.WMEndSession(true); });
+    app::onTerminationSignals(&window, [&window] { window.WMEndSession(true); });
     QTimer serviceClock;
     if (dialup.everySecond) {
         QObject::connect(&serviceClock, &QTimer::timeout, &window, dialup.everySecond);
