@@ -35,6 +35,14 @@ best_ms() {
     echo "$best"
 }
 
+# The mean processor time (user and system) of $runs runs, in milliseconds: on a busy machine
+# the wall time counts the waits for a processor, this does not.
+cpu_ms() {
+    /usr/bin/time -f "%U %S" -o "$work/cpu" bash -c \
+        'for _ in $(seq "$1"); do "${@:2}" >/dev/null; done' _ "$runs" "$@"
+    awk -v n="$runs" '{ printf "%d", ($1 + $2) * 1000 / n }' "$work/cpu"
+}
+
 peak_kb() {
     /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1 || true
     tail -n 1 "$work/rss"
@@ -58,6 +66,12 @@ printf '  %-34s %6d ms  %sx cat  (%s: at most %sx)\n' "kestro-report --summary F
 printf '  %-34s %6d ms\n' "cat LISTING (writing its text)" "$text_ms"
 printf '  %-34s %6d ms  %sx writing its text\n' "kestro-report FILE (full listing)" \
     "$listing_ms" "$listing_ratio"
+cat_cpu=$(cpu_ms cat "$period")
+summary_cpu=$(cpu_ms "$report" --summary "$period")
+printf 'Processor time (user + system), mean of %d runs:\n' "$runs"
+printf '  %-34s %6d ms\n' "cat FILE" "$cat_cpu"
+printf '  %-34s %6d ms  %sx cat\n' "kestro-report --summary FILE" "$summary_cpu" \
+    "$(awk -v a="$summary_cpu" -v b="$cat_cpu" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')"
 echo "Peak memory (maximum resident set size):"
 for mode in --summary "" --csv --json; do
     kb=$(peak_kb "$report" $mode "$period")
