@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -173,6 +174,27 @@ class MainWindowTest final : public QObject {
         QVERIFY(w.edIP->text().contains("192.0.2.10"));
         QVERIFY(!w.edElapsed->text().isEmpty());
         QVERIFY(!w.edReceived->text().isEmpty());
+    }
+
+    void aDialUpConnectionPutsItsDisconnectItemIntoThePopup() {
+        rig = std::make_unique<MainWindowRig>();
+        rig->setting("Check In Tray", "1");
+        rig->ras.phoneBook.push_back({"Office", {}, {}});
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        QCOMPARE(w.TrayIcon->toolTip(), QString("Qor Kestro v3.2"));
+        const qsizetype fixedItems = w.PopupMenu1->actions().size();
+        w.ActiveTimer->setInterval(5);
+        const RasHandle line = rig->ras.addConnection("Office");
+        QTRY_VERIFY_WITH_TIMEOUT(w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
+        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
+        QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
+
+        w.mnuDisconnect->trigger();
+        QCOMPARE(rig->ras.hangUps, std::vector<RasHandle>{line});
+        rig->ras.dropConnection(line);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
+        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems);
     }
 
     void trayPicturesAreDistinctAndDrawn() {
