@@ -4,6 +4,7 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/linux/flock_instance_lock.h"
 #include "platform/linux/linux_settings_store.h"
 #include "platform/linux/network_info_linux.h"
+#include "platform/linux/snapshot_network_info.h"
 #include "platform/posix/posix_file_system.h"
 #include "ui/held_alert_host.h"
 #include "ui/kestro_application.h"
@@ -32,6 +34,9 @@
 #endif
 #ifdef KESTRO_HAVE_SIM_RAS
 #include "platform/sim/sim_ras_service.h"
+#endif
+#ifdef KESTRO_HAVE_NM
+#include "platform/linux/nm/nm_ras_service.h"
 #endif
 
 namespace {
@@ -53,8 +58,8 @@ using SoundBackend = QtSoundPlayer;
 using SoundBackend = ui::NoSoundPlayer;
 #endif
 
-// The dial-up service: the scripted phone book in the demo run when it is built, otherwise
-// none, until the network manager's backend takes its place.
+// The dial-up service: the scripted phone book in the demo run, the network manager's
+// connection profiles otherwise (every call fails at once where no network manager runs).
 struct DialupBackend {
     std::unique_ptr<RasService> service;
     std::function<void()> everySecond;
@@ -67,6 +72,11 @@ DialupBackend dialupBackend(bool demo) {
             std::vector<sim::SimEntry>{{"Demo ISP", "demo", {1, false, 3, 90}}});
         auto* raw = sim.get();
         return {std::move(sim), [raw] { raw->advanceSeconds(1); }};
+    }
+#endif
+#ifdef KESTRO_HAVE_NM
+    if (!demo) {
+        return {std::make_unique<nm::NmRasService>(), {}};
     }
 #endif
     (void)demo;
@@ -95,15 +105,19 @@ int main(int argc, char** argv) {
                                                     linux_backend::defaultAutostartPath(),
                                                     texts::decode(texts::RunAtLogonKey));
     linux_backend::FlockInstanceLock lock;
-    std::unique_ptr<NetworkInfo> net =
-        demo ? app::demoNetwork(clock) : std::make_unique<linux_backend::LinuxNetworkInfo>();
+    // One reading of the kernel's tables serves a whole poll.
+    linux_backend::LinuxNetworkInfo kernelNetwork;
+    linux_backend::SnapshotNetworkInfo snapshotNetwork(kernelNetwork,
+                                                       std::chrono::milliseconds(100));
+    std::unique_ptr<NetworkInfo> demoNetwork = demo ? app::demoNetwork(clock) : nullptr;
+    NetworkInfo& net = demo ? *demoNetwork : static_cast<NetworkInfo&>(snapshotNetwork);
     DialupBackend dialup = dialupBackend(demo);
     SoundBackend sound;
     ui::HeldAlertHost alertHost;
 
     const std::string folder = app::programFolder();
     ProgramModel program(
-        {fs, clock, dialogs, locale, settingsStore, *net, *dialup.service, sound, lock, alertHost},
+        {fs, clock, dialogs, locale, settingsStore, net, *dialup.service, sound, lock, alertHost},
         ui::designedSetup(folder));
     if (demo) {
         app::seedDemo(program.settings, fs, folder, clock.now());
