@@ -7,7 +7,10 @@ kestro_gtest(test_platform_desktop
         desktop_shell_test.cpp
         desktop_sound_test.cpp
     LIBS kestro_desktop
-    LABELS "platform")
+    LABELS "platform"
+    # One sound server at a time: two started side by side by parallel tests can leave Qt's
+    # sound backend waiting without end. A hang fails after two minutes, not ten.
+    PROPERTIES RESOURCE_LOCK kestro_sound_server TIMEOUT 120)
 target_compile_definitions(test_platform_desktop PRIVATE
     KESTRO_ALERT_SOUND="${CMAKE_SOURCE_DIR}/data/alertB.wav"
     KESTRO_MAKE_ALERT_SOUND="$<TARGET_FILE:kestro-make-alert-sound>")
