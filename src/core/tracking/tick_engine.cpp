@@ -168,14 +168,14 @@ void TickEngine::startSpanAt(const LocalDateTime& now) {
 }
 
 void TickEngine::openSpan() {
-    setTray(kTrayPictureIdle);
+    setTray(TrayPicture::Offline);
     setStatusLine("");
     display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
     display.imgPointerLeft = options.pointerHome;
     bytes_.restart(lastReading_.receivedCounter, lastReading_.sentCounter);
     takeSpanBytes();
     startSpanAt(clock_.now());
-    setTray(kTrayPictureClockFirst);
+    setTray(TrayPicture::FirstClock);
     state.SpanOpen = true;
 }
 
@@ -225,7 +225,7 @@ void TickEngine::CloseOnlineSpan() {
     ShowElapsed(state.SpanStartTime);
     endSpan();
     if (!options.StopDown) {
-        setTray(kTrayPictureIdle);
+        setTray(TrayPicture::Offline);
     }
 }
 
@@ -255,10 +255,10 @@ void TickEngine::btnResetDataClick() {
     // The span restarts in its own record whenever the machine counts as online, so that a
     // stored span is never longer than its minutes tell.
     if (state.SpanOpen && isOnline()) {
-        setTray(kTrayPictureIdle);
+        setTray(TrayPicture::Offline);
         display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
         startSpanAt(clock_.now());
-        setTray(kTrayPictureClockFirst);
+        setTray(TrayPicture::FirstClock);
     }
     display.lblTest_FilePointer = "Next file pointer : " + std::to_string(state.FilePointer);
     writeUsedTimeDiagnostic();

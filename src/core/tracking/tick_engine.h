@@ -8,15 +8,12 @@
 #include <string>
 
 #include "core/ports/locale_format.h"
+#include "core/settings/tray_pictures.h"
 #include "core/store/billing_period.h"
 #include "core/tracking/span_bytes.h"
 #include "core/tracking/tick_sources.h"
 
 namespace kestro {
-
-// Tray pictures the tick sets: 0 between spans, 1..12 the minute clock.
-inline constexpr int kTrayPictureIdle = 0;
-inline constexpr int kTrayPictureClockFirst = 1;
 
 // What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
 struct TrackingDisplay {
@@ -29,7 +26,7 @@ struct TrackingDisplay {
     bool imgPointerVisible = false;
     bool imgScaleVisible = false;
     int imgPointerLeft = 0;
-    int trayPicture = kTrayPictureIdle;  // the last picture the tick gave the tray icon
+    int trayPicture = TrayPicture::Offline;  // the last picture the tick gave the tray icon
     std::string lblTest_CurMin, lblTest_UsedTimeNPrevMin, lblTest_FilePointer;
 };
 

@@ -14,6 +14,7 @@
 #include "memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "recording_dialogs.h"
+#include "temp_folder.h"
 
 namespace kestro {
 // Readable failure messages for records.
@@ -46,13 +47,9 @@ struct MemoryRoot {
 };
 
 struct PosixRoot {
+    TempFolder folder;
     posix::PosixFileSystem fs;
-    std::string root;
-    PosixRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestro-store-XXXXXX");
-        root = std::string(::mkdtemp(pattern.data())) + "/";
-    }
-    ~PosixRoot() { std::filesystem::remove_all(root); }
+    std::string root = folder.path().string() + "/";
 };
 
 template <class Root>
