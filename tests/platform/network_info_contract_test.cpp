@@ -1,5 +1,5 @@
 // The same network-information contract against the core's fake, the scripted backend and the
-// kernel backend on a folder laid out like sysfs.
+// kernel backend on an interface list and resolver files laid out by the test.
 
 #include <gtest/gtest.h>
 
@@ -77,17 +77,16 @@ class SimBackend {
     std::optional<sim::SimNetworkInfo> sim_;
 };
 
-// The loopback is always there, in sysfs and in the address list, and never shows.
+// The loopback is always there in the kernel's list and never shows.
 class LinuxBackend {
   public:
     LinuxBackend() {
-        disk_.writeInterface("lo", 1, IFF_UP | IFF_LOOPBACK | IFF_RUNNING, 777, 777);
-        disk_.listInterface("lo", 1, IFF_UP | IFF_LOOPBACK, {}, {{"127.0.0.1", "255.0.0.0"}});
+        disk_.listInterface("lo", 1, IFF_UP | IFF_LOOPBACK, {}, {{"127.0.0.1", "255.0.0.0"}}, 777,
+                            777);
     }
     void add(const PlannedAdapter& a) {
-        disk_.writeInterface(a.name, a.index, LinuxNetworkFixture::kUpFlags, a.in, a.out);
         disk_.listInterface(a.name, a.index, LinuxNetworkFixture::kUpFlags, a.hardwareAddress,
-                            a.addresses);
+                            a.addresses, a.in, a.out);
     }
     void setDnsServers(const std::vector<std::string>& servers) {
         std::string content = "# written by the test\nsearch lab.example\n";
@@ -98,7 +97,6 @@ class LinuxBackend {
     }
     void failEveryRead() {
         disk_.listError = EIO;
-        std::filesystem::remove_all(disk_.paths().sysfsRoot);
         std::filesystem::remove(disk_.paths().resolvConf);
         std::filesystem::create_directories(disk_.paths().resolvConf);
     }

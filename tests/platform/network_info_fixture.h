@@ -1,7 +1,6 @@
 #pragma once
-// A machine's network information laid out on disk for the kernel backend: a sysfs-like folder
-// of interfaces with their counters, the resolver files, and the interface address list that
-// the kernel would answer.
+// A machine's network information for the kernel backend: the resolver files on disk and the
+// interface list (links with their counters, then addresses) that the kernel would answer.
 
 #include <net/if.h>
 
@@ -21,38 +20,34 @@ class LinuxNetworkFixture {
     static constexpr unsigned kUpFlags = IFF_UP | IFF_BROADCAST | IFF_RUNNING | IFF_MULTICAST;
 
     LinuxNetworkFixture() {
-        paths_.sysfsRoot = folder_.file("sys/class/net");
         paths_.resolvConf = folder_.file("resolv.conf");
         paths_.resolvedConf = folder_.file("resolved.conf");
-        std::filesystem::create_directories(paths_.sysfsRoot);
     }
 
-    // The interface folder of sysfs with its index, flags and counters.
-    void writeInterface(const std::string& name, std::uint32_t index, unsigned flags,
-                        std::uint64_t rx, std::uint64_t tx) {
-        const std::string folder = paths_.sysfsRoot + "/" + name;
-        std::filesystem::create_directories(folder + "/statistics");
-        writeFile(folder + "/ifindex", std::to_string(index) + "\n");
-        writeFile(folder + "/flags", hex(flags) + "\n");
-        writeFile(folder + "/statistics/rx_bytes", std::to_string(rx) + "\n");
-        writeFile(folder + "/statistics/tx_bytes", std::to_string(tx) + "\n");
-    }
-
-    // The link entry of an interface, then one entry per IPv4 address, as the kernel lists them.
+    // The link entry of an interface with its counters, then one entry per IPv4 address.
     void listInterface(const std::string& name, std::uint32_t index, unsigned flags,
                        const std::vector<std::uint8_t>& hardwareAddress,
-                       const std::vector<NetAddress>& addresses) {
-        entries.push_back({name, index, flags, Entry::Kind::Link, {}, hardwareAddress});
+                       const std::vector<NetAddress>& addresses, std::uint64_t rx = 0,
+                       std::uint64_t tx = 0) {
+        entries.push_back({name, index, flags, Entry::Kind::Link, {}, hardwareAddress, rx, tx});
         for (const NetAddress& address : addresses) {
             entries.push_back({name, index, flags, Entry::Kind::IPv4, address, {}});
         }
     }
 
     linux_backend::LinuxNetworkInfo make() {
-        return linux_backend::LinuxNetworkInfo(paths_, [this](std::vector<Entry>& out) {
-            out = listError == 0 ? entries : std::vector<Entry>{};
-            return listError;
-        });
+        return linux_backend::LinuxNetworkInfo(
+            paths_, [this](std::vector<Entry>& out, linux_backend::KernelListing listing) {
+                out.clear();
+                for (const Entry& entry : entries) {
+                    if (listError == 0 &&
+                        (entry.kind == Entry::Kind::Link ||
+                         listing == linux_backend::KernelListing::LinksAndAddresses)) {
+                        out.push_back(entry);
+                    }
+                }
+                return listError;
+            });
     }
 
     const linux_backend::LinuxNetworkPaths& paths() const { return paths_; }
@@ -61,12 +56,6 @@ class LinuxNetworkFixture {
     int listError = 0;  // what the address list answers
 
   private:
-    static std::string hex(unsigned value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%x", value);
-        return text;
-    }
-
     TempFolder folder_;
     linux_backend::LinuxNetworkPaths paths_;
 };

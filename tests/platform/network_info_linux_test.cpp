@@ -1,5 +1,5 @@
 // The kernel backend on files laid out by the test: the resolver's files with and without the
-// local caching resolver's stub, and the odd entries of sysfs.
+// local caching resolver's stub, and the interface list as the kernel hands it over.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -81,31 +81,32 @@ TEST_P(ResolverFiles, ServersAndDomainAsTheResolverSeesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolverFiles, ::testing::ValuesIn(kResolverCases));
 
-TEST(LinuxInterfaceTable, SkipsWhatIsNoInterfaceAndTheLoopbackAndSortsByIndex) {
+TEST(LinuxInterfaceTable, LeavesOutTheLoopbackKeepsDownLinksAndSortsByIndex) {
     LinuxNetworkFixture disk;
-    disk.writeInterface("veth9", 9, LinuxNetworkFixture::kUpFlags, 1, 2);
-    disk.writeInterface("lo", 1, IFF_UP | IFF_LOOPBACK, 3, 4);
-    disk.writeInterface("eth0", 2, 0, 18446744073709551615ULL, 0);
-    writeFile(disk.paths().sysfsRoot + "/bonding_masters", "\n");
+    disk.listInterface("veth9", 9, LinuxNetworkFixture::kUpFlags, {}, {{"10.0.0.9", "255.0.0.0"}},
+                       1, 2);
+    disk.listInterface("lo", 1, IFF_UP | IFF_LOOPBACK, {}, {}, 3, 4);
+    disk.listInterface("eth0", 2, 0, {}, {}, 18446744073709551615ULL, 0);
     std::vector<InterfaceInfo> rows;
     ASSERT_EQ(disk.make().readInterfaces(rows), NetStatus::Ok);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].description, "eth0");
+    EXPECT_EQ(rows[0].index, 2u);
     EXPECT_EQ(rows[0].inOctets, 18446744073709551615ULL);
     EXPECT_EQ(rows[1].description, "veth9");
     EXPECT_EQ(rows[1].outOctets, 2u);
 }
 
-TEST(LinuxInterfaceTable, ACounterThatIsNoNumberFailsTheRead) {
+TEST(LinuxInterfaceTable, AFailingKernelListFailsTheReadWithItsErrorText) {
     LinuxNetworkFixture disk;
-    disk.writeInterface("eth0", 2, LinuxNetworkFixture::kUpFlags, 1, 2);
-    writeFile(disk.paths().sysfsRoot + "/eth0/statistics/tx_bytes", "12x\n");
+    disk.listInterface("eth0", 2, LinuxNetworkFixture::kUpFlags, {}, {}, 1, 2);
+    disk.listError = ENOBUFS;
     auto net = disk.make();
-    std::vector<InterfaceInfo> rows;
+    std::vector<InterfaceInfo> rows{{7, "stale", 1, 1}};
     const NetStatus status = net.readInterfaces(rows);
-    EXPECT_EQ(status, NetStatus{EIO});
+    EXPECT_EQ(status, NetStatus{ENOBUFS});
     EXPECT_TRUE(rows.empty());
-    EXPECT_NE(net.errorText(status).find(std::strerror(EIO)), std::string::npos);
+    EXPECT_NE(net.errorText(status).find(std::strerror(ENOBUFS)), std::string::npos);
 }
 
 TEST(LinuxAdapterList, AddressLabelsJoinTheirInterfaceAndDownOrLoopbackAreLeftOut) {

@@ -1,19 +1,13 @@
 #include "platform/linux/network_info_linux.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
 #include <net/if.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
-#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -56,51 +50,6 @@ int readSmallFile(const std::string& path, std::string& content) {
     return error;
 }
 
-// A whole-number file of sysfs ("123\n", "0x1003\n"); answers 0 or the error number.
-int readNumberFile(const std::string& path, std::uint64_t& value, int base = 10) {
-    std::string text;
-    if (const int error = readSmallFile(path, text); error != 0) {
-        return error;
-    }
-    std::string_view digits = text;
-    while (!digits.empty() && (digits.back() == '\n' || digits.back() == ' ')) {
-        digits.remove_suffix(1);
-    }
-    if (base == 16 && digits.starts_with("0x")) {
-        digits.remove_prefix(2);
-    }
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    return ec == std::errc{} && end == digits.data() + digits.size() && !digits.empty() ? 0 : EIO;
-}
-
-std::string dotted(const sockaddr* address) {
-    if (address == nullptr || address->sa_family != AF_INET) {
-        return std::string(kNoAddress);
-    }
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(address);
-    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    return text;
-}
-
-InterfaceAddressEntry toEntry(const ifaddrs& raw) {
-    InterfaceAddressEntry entry;
-    entry.name = raw.ifa_name;
-    entry.flags = raw.ifa_flags;
-    const sockaddr* address = raw.ifa_addr;
-    if (address != nullptr && address->sa_family == AF_INET) {
-        entry.kind = InterfaceAddressEntry::Kind::IPv4;
-        entry.ipv4 = {dotted(address), dotted(raw.ifa_netmask)};
-    } else if (address != nullptr && address->sa_family == AF_PACKET) {
-        entry.kind = InterfaceAddressEntry::Kind::Link;
-        const auto* link = reinterpret_cast<const sockaddr_ll*>(address);
-        const std::size_t length = std::min<std::size_t>(link->sll_halen, sizeof link->sll_addr);
-        entry.hardwareAddress.assign(link->sll_addr, link->sll_addr + length);
-    }
-    return entry;
-}
-
 // "eth0:1" (an address label) belongs to the interface "eth0".
 std::string interfaceOf(const std::string& name) {
     return name.substr(0, name.find(':'));
@@ -112,8 +61,9 @@ bool isAdapter(const InterfaceAddressEntry& entry) {
 
 AdapterInfo& adapterFor(std::vector<AdapterInfo>& rows, const InterfaceAddressEntry& entry) {
     const std::string name = interfaceOf(entry.name);
-    auto found = std::find_if(rows.begin(), rows.end(),
-                              [&](const AdapterInfo& row) { return row.description == name; });
+    auto found = std::find_if(rows.begin(), rows.end(), [&](const AdapterInfo& row) {
+        return entry.index != 0 ? row.index == entry.index : row.name == name;
+    });
     if (found != rows.end()) {
         return *found;
     }
@@ -133,30 +83,6 @@ void addEntry(AdapterInfo& row, const InterfaceAddressEntry& entry) {
     if (row.index == 0) {
         row.index = entry.index;
     }
-}
-
-// One interface folder of sysfs; `present` turns false when the folder is no interface (or the
-// loopback), or the interface went away while it was read. Answers 0 or the error number.
-int readInterfaceRow(const std::string& folder, const std::string& name, InterfaceInfo& row,
-                     bool& present) {
-    std::uint64_t index = 0;
-    std::uint64_t flags = 0;
-    present = readNumberFile(folder + "/ifindex", index) == 0 &&
-              (readNumberFile(folder + "/flags", flags, 16) != 0 || (flags & IFF_LOOPBACK) == 0);
-    if (!present) {
-        return 0;
-    }
-    row.index = static_cast<std::uint32_t>(index);
-    row.description = name;
-    int error = readNumberFile(folder + "/statistics/rx_bytes", row.inOctets);
-    if (error == 0) {
-        error = readNumberFile(folder + "/statistics/tx_bytes", row.outOctets);
-    }
-    if (error == ENOENT || error == ENODEV) {
-        present = false;
-        return 0;
-    }
-    return error;
 }
 
 std::vector<std::string> words(std::string_view line) {
@@ -228,21 +154,6 @@ std::string systemDomainName() {
 
 }  // namespace
 
-int listKernelAddresses(std::vector<InterfaceAddressEntry>& entries) {
-    entries.clear();
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) {
-        return errno;
-    }
-    std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, ::freeifaddrs);
-    for (const ifaddrs* raw = list; raw != nullptr; raw = raw->ifa_next) {
-        InterfaceAddressEntry entry = toEntry(*raw);
-        entry.index = ::if_nametoindex(interfaceOf(entry.name).c_str());
-        entries.push_back(std::move(entry));
-    }
-    return 0;
-}
-
 LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressLister lister)
     : paths_(std::move(paths)), lister_(std::move(lister)) {}
 
@@ -250,7 +161,7 @@ LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressList
 NetStatus LinuxNetworkInfo::readAdapters(std::vector<AdapterInfo>& rows) {
     rows.clear();
     std::vector<InterfaceAddressEntry> entries;
-    if (const int error = lister_(entries); error != 0) {
+    if (const int error = lister_(entries, KernelListing::LinksAndAddresses); error != 0) {
         return fromErrno(error);
     }
     for (const InterfaceAddressEntry& entry : entries) {
@@ -268,23 +179,13 @@ NetStatus LinuxNetworkInfo::readAdapters(std::vector<AdapterInfo>& rows) {
 
 NetStatus LinuxNetworkInfo::readInterfaces(std::vector<InterfaceInfo>& rows) {
     rows.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(paths_.sysfsRoot.c_str()), ::closedir);
-    if (!folder) {
-        return fromErrno(errno);
+    std::vector<InterfaceAddressEntry> entries;
+    if (const int error = lister_(entries, KernelListing::LinksOnly); error != 0) {
+        return fromErrno(error);
     }
-    while (const dirent* item = ::readdir(folder.get())) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        InterfaceInfo row;
-        bool present = false;
-        if (const int error = readInterfaceRow(paths_.sysfsRoot + "/" + name, name, row, present)) {
-            rows.clear();
-            return fromErrno(error);
-        }
-        if (present) {
-            rows.push_back(std::move(row));
+    for (const InterfaceAddressEntry& entry : entries) {
+        if (entry.kind == InterfaceAddressEntry::Kind::Link && (entry.flags & IFF_LOOPBACK) == 0) {
+            rows.push_back({entry.index, entry.name, entry.inOctets, entry.outOctets});
         }
     }
     std::sort(rows.begin(), rows.end(),

@@ -1,8 +1,8 @@
 #pragma once
-// The machine's network information as the kernel tells it: the adapters and their IPv4
-// addresses from the interface address list, the interfaces and their 64-bit byte counters
-// from sysfs, and the resolver's name servers from resolv.conf. The loopback interface is
-// left out of both tables. A failed read answers the C library's error number as its code.
+// The machine's network information as the kernel tells it: the adapters with their IPv4
+// addresses and the interfaces with their 64-bit byte counters from the kernel's routing
+// tables, and the resolver's name servers from resolv.conf. The loopback interface is left out
+// of both tables. A failed read answers the C library's error number as its code.
 
 #include <cstdint>
 #include <functional>
@@ -15,35 +15,40 @@ namespace kestro::linux_backend {
 
 // Where the information is read; tests point these at a folder of their own.
 struct LinuxNetworkPaths {
-    std::string sysfsRoot = "/sys/class/net";
     std::string resolvConf = "/etc/resolv.conf";
     // The upstream servers of the local caching resolver, used when resolv.conf names only
     // its stub addresses.
     std::string resolvedConf = "/run/systemd/resolve/resolv.conf";
 };
 
-// One entry of the kernel's interface address list.
+// One entry of the kernel's interface list: an interface (its link) or one of its addresses.
 struct InterfaceAddressEntry {
     enum class Kind { Other, IPv4, Link };
 
     std::string name;  // may carry an address label: "eth0:1"
     std::uint32_t index = 0;
-    unsigned flags = 0;  // IFF_ bits
+    unsigned flags = 0;  // IFF_ bits of the interface
     Kind kind = Kind::Other;
     NetAddress ipv4;                            // for Kind::IPv4
-    std::vector<std::uint8_t> hardwareAddress;  // for Kind::Link
+    std::vector<std::uint8_t> hardwareAddress;  // for Kind::Link; may be empty
+    std::uint64_t inOctets = 0;                 // for Kind::Link: bytes received
+    std::uint64_t outOctets = 0;                // for Kind::Link: bytes sent
 };
 
-// Fills the entries in the kernel's order; answers 0 or an error number.
-using InterfaceAddressLister = std::function<int(std::vector<InterfaceAddressEntry>&)>;
+enum class KernelListing { LinksOnly, LinksAndAddresses };
 
-// The kernel's own list (getifaddrs).
-int listKernelAddresses(std::vector<InterfaceAddressEntry>& entries);
+// Fills the entries: every link in the kernel's order, then (when asked) every IPv4 address;
+// answers 0 or an error number and leaves no entries on failure.
+using InterfaceAddressLister =
+    std::function<int(std::vector<InterfaceAddressEntry>&, KernelListing)>;
+
+// The kernel's own tables, read over a routing netlink socket.
+int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
 class LinuxNetworkInfo final : public NetworkInfo {
   public:
     explicit LinuxNetworkInfo(LinuxNetworkPaths paths = {},
-                              InterfaceAddressLister lister = listKernelAddresses);
+                              InterfaceAddressLister lister = listKernelInterfaces);
 
     NetStatus readAdapters(std::vector<AdapterInfo>& rows) override;
     NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) override;

@@ -1,0 +1,261 @@
+// The kernel's interface and address tables read over a routing netlink socket: one dump of the
+// links (index, name, flags, hardware address, 64-bit byte counters) and, when asked, one dump
+// of the IPv4 addresses. Two messages to the kernel answer a whole poll, where the interface
+// address list and sysfs would open several files per interface.
+
+#include <arpa/inet.h>
+#include <linux/if_link.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "platform/linux/network_info_linux.h"
+
+namespace kestro::linux_backend {
+
+namespace {
+
+constexpr std::size_t kReceiveBufferSize = 64 * 1024;
+
+class RouteSocket {
+  public:
+    RouteSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
+    ~RouteSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RouteSocket(const RouteSocket&) = delete;
+    RouteSocket& operator=(const RouteSocket&) = delete;
+
+    int error() const { return fd_ < 0 ? errno : 0; }
+
+    // Asks for a dump of one table and hands every message of the answer to `each`; answers
+    // 0 or the error number.
+    int dump(std::uint16_t type, unsigned char family,
+             const std::function<void(const nlmsghdr&)>& each) {
+        if (const int error = request(type, family); error != 0) {
+            return error;
+        }
+        for (;;) {
+            const ssize_t length = receive();
+            if (length < 0) {
+                return errno;
+            }
+            int done = 0;
+            if (const int error = walk(static_cast<std::size_t>(length), each, done); error != 0) {
+                return error;
+            }
+            if (done != 0) {
+                return 0;
+            }
+        }
+    }
+
+  private:
+    int request(std::uint16_t type, unsigned char family) {
+        struct {
+            nlmsghdr header;
+            rtgenmsg body;
+        } message{};
+        message.header.nlmsg_len = NLMSG_LENGTH(sizeof message.body);
+        message.header.nlmsg_type = type;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.header.nlmsg_seq = ++sequence_;
+        message.body.rtgen_family = family;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        const ssize_t sent = ::sendto(fd_, &message, message.header.nlmsg_len, 0,
+                                      reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
+        return sent < 0 ? errno : 0;
+    }
+
+    ssize_t receive() {
+        for (;;) {
+            const ssize_t length = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            if (length >= 0 || errno != EINTR) {
+                return length;
+            }
+        }
+    }
+
+    // Answers 0 or the error number; `done` turns 1 at the end of the dump.
+    int walk(std::size_t length, const std::function<void(const nlmsghdr&)>& each, int& done) {
+        unsigned remaining = static_cast<unsigned>(length);
+        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer_.data());
+             NLMSG_OK(header, remaining); header = NLMSG_NEXT(header, remaining)) {
+            if (header->nlmsg_seq != sequence_) {
+                continue;
+            }
+            if (header->nlmsg_type == NLMSG_DONE) {
+                done = 1;
+                return 0;
+            }
+            if (header->nlmsg_type == NLMSG_ERROR) {
+                const auto* failure = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+                return failure->error != 0 ? -failure->error : EIO;
+            }
+            each(*header);
+        }
+        return 0;
+    }
+
+    int fd_;
+    std::uint32_t sequence_ = 0;
+    alignas(nlmsghdr) std::array<char, kReceiveBufferSize> buffer_{};
+};
+
+template <class Body>
+const Body* bodyOf(const nlmsghdr& header) {
+    return reinterpret_cast<const Body*>(reinterpret_cast<const char*>(&header) + NLMSG_HDRLEN);
+}
+
+template <class T>
+T attributeValue(const rtattr* attribute) {
+    T value{};
+    std::memcpy(&value, RTA_DATA(attribute),
+                std::min<std::size_t>(sizeof value, RTA_PAYLOAD(attribute)));
+    return value;
+}
+
+std::string attributeText(const rtattr* attribute) {
+    const auto* text = static_cast<const char*>(RTA_DATA(attribute));
+    return std::string(text, ::strnlen(text, RTA_PAYLOAD(attribute)));
+}
+
+template <class Body, class Each>
+void forEachAttribute(const nlmsghdr& header, const rtattr* first, Each each) {
+    int remaining =
+        static_cast<int>(header.nlmsg_len) - static_cast<int>(NLMSG_LENGTH(sizeof(Body)));
+    for (const rtattr* attribute = first; RTA_OK(attribute, remaining);
+         attribute = RTA_NEXT(attribute, remaining)) {
+        each(*attribute);
+    }
+}
+
+InterfaceAddressEntry linkEntry(const nlmsghdr& header) {
+    const auto* info = bodyOf<ifinfomsg>(header);
+    InterfaceAddressEntry entry;
+    entry.kind = InterfaceAddressEntry::Kind::Link;
+    entry.index = static_cast<std::uint32_t>(info->ifi_index);
+    entry.flags = info->ifi_flags;
+    bool counted64 = false;
+    forEachAttribute<ifinfomsg>(header, IFLA_RTA(info), [&](const rtattr& attribute) {
+        switch (attribute.rta_type) {
+            case IFLA_IFNAME:
+                entry.name = attributeText(&attribute);
+                break;
+            case IFLA_ADDRESS: {
+                const auto* bytes = static_cast<const std::uint8_t*>(RTA_DATA(&attribute));
+                entry.hardwareAddress.assign(bytes, bytes + RTA_PAYLOAD(&attribute));
+                break;
+            }
+            case IFLA_STATS64: {
+                const auto stats = attributeValue<rtnl_link_stats64>(&attribute);
+                entry.inOctets = stats.rx_bytes;
+                entry.outOctets = stats.tx_bytes;
+                counted64 = true;
+                break;
+            }
+            case IFLA_STATS:
+                if (!counted64) {
+                    const auto stats = attributeValue<rtnl_link_stats>(&attribute);
+                    entry.inOctets = stats.rx_bytes;
+                    entry.outOctets = stats.tx_bytes;
+                }
+                break;
+            default:
+                break;
+        }
+    });
+    return entry;
+}
+
+std::string dottedMask(unsigned prefixLength) {
+    const std::uint32_t bits =
+        prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32u));
+    in_addr mask{htonl(bits)};
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &mask, text, sizeof text);
+    return text;
+}
+
+std::string dottedAddress(const rtattr& attribute) {
+    char text[INET_ADDRSTRLEN] = {};
+    const auto address = attributeValue<in_addr>(&attribute);
+    ::inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+// An IPv4 address of an interface; its name is the address label ("eth0:1") when it has one.
+InterfaceAddressEntry addressEntry(
+    const nlmsghdr& header, const std::map<std::uint32_t, const InterfaceAddressEntry*>& links) {
+    const auto* info = bodyOf<ifaddrmsg>(header);
+    InterfaceAddressEntry entry;
+    entry.kind = InterfaceAddressEntry::Kind::IPv4;
+    entry.index = info->ifa_index;
+    entry.ipv4.mask = dottedMask(info->ifa_prefixlen);
+    std::string local;
+    std::string peer;
+    forEachAttribute<ifaddrmsg>(header, IFA_RTA(info), [&](const rtattr& attribute) {
+        if (attribute.rta_type == IFA_LOCAL) {
+            local = dottedAddress(attribute);
+        } else if (attribute.rta_type == IFA_ADDRESS) {
+            peer = dottedAddress(attribute);
+        } else if (attribute.rta_type == IFA_LABEL) {
+            entry.name = attributeText(&attribute);
+        }
+    });
+    // On a point-to-point link the address is the local end, the other one is the peer's.
+    entry.ipv4.address = local.empty() ? peer : local;
+    if (const auto link = links.find(entry.index); link != links.end()) {
+        entry.flags = link->second->flags;
+        if (entry.name.empty()) {
+            entry.name = link->second->name;
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing) {
+    entries.clear();
+    RouteSocket socket;
+    if (const int error = socket.error(); error != 0) {
+        return error;
+    }
+    int error = socket.dump(RTM_GETLINK, AF_UNSPEC, [&entries](const nlmsghdr& header) {
+        if (header.nlmsg_type == RTM_NEWLINK) {
+            entries.push_back(linkEntry(header));
+        }
+    });
+    if (error == 0 && listing == KernelListing::LinksAndAddresses) {
+        std::map<std::uint32_t, const InterfaceAddressEntry*> links;
+        for (const InterfaceAddressEntry& link : entries) {
+            links.emplace(link.index, &link);
+        }
+        std::vector<InterfaceAddressEntry> addresses;
+        error = socket.dump(RTM_GETADDR, AF_INET, [&](const nlmsghdr& header) {
+            if (header.nlmsg_type == RTM_NEWADDR) {
+                addresses.push_back(addressEntry(header, links));
+            }
+        });
+        entries.insert(entries.end(), addresses.begin(), addresses.end());
+    }
+    if (error != 0) {
+        entries.clear();
+    }
+    return error;
+}
+
+}  // namespace kestro::linux_backend
