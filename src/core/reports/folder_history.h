@@ -16,6 +16,7 @@ namespace kestro {
 
 inline constexpr const char* kDirectoryMissingMessage = "Directory does not exist.";
 inline constexpr const char* kNoFolderNameMessage = "Failing to get folder name.";
+inline constexpr const char* kNoFolderNodeMessage = "There is no folder selected in the tree.";
 
 class FolderHistory {
   public:

@@ -1,0 +1,74 @@
+#include "core/reports/kept_listing.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/store/stamp.h"
+
+namespace kestro {
+
+namespace {
+
+// A stamp is at most a record's stamp field; a longer text is cut to what a length holds.
+std::string_view bounded(std::string_view stamp) {
+    return stamp.substr(
+        0, std::min<std::size_t>(stamp.size(), std::numeric_limits<std::uint8_t>::max()));
+}
+
+}  // namespace
+
+void KeptListing::reset() {
+    spans_.clear();
+    stamps_.clear();
+    totalTime_ = {};
+    totalDownloaded_ = 0;
+    totalUploaded_ = 0;
+}
+
+void KeptListing::addSpan(const ListedSpan& span) {
+    const std::string_view start = bounded(span.startStamp);
+    const std::string_view end = bounded(span.endStamp);
+    spans_.push_back({stamps_.size(), static_cast<std::uint8_t>(start.size()),
+                      static_cast<std::uint8_t>(end.size()), span.endBeforeStart,
+                      static_cast<std::int8_t>(span.time.seconds), span.time.minutes,
+                      span.downloaded, span.uploaded});
+    stamps_.append(start).append(end);
+    totalTime_ = span.totalTime;
+    totalDownloaded_ = span.totalDownloaded;
+    totalUploaded_ = span.totalUploaded;
+}
+
+ListedSpan KeptListing::listed(const Span& span) const {
+    const std::string_view stamps(stamps_);
+    ListedSpan out;
+    out.startStamp = stamps.substr(span.stampsAt, span.startLength);
+    out.endStamp = stamps.substr(span.stampsAt + span.startLength, span.endLength);
+    out.time = {span.minutes, span.seconds};
+    out.downloaded = span.downloaded;
+    out.uploaded = span.uploaded;
+    out.endBeforeStart = span.endBeforeStart;
+    return out;
+}
+
+std::string KeptListing::line(std::size_t index) const {
+    std::string out;
+    if (index < lineCount()) {
+        text_.appendLine(out, listed(spans_[index / kListingLinesPerSpan]),
+                         index % kListingLinesPerSpan);
+    }
+    return out;
+}
+
+std::string KeptListing::totalTimeText() const {
+    return spans_.empty() ? std::string() : totalTime_.text();
+}
+
+std::string KeptListing::totalDownloadedText() const {
+    return spans_.empty() ? std::string() : BytesToFriendlyString(totalDownloaded_, locale_);
+}
+
+std::string KeptListing::totalUploadedText() const {
+    return spans_.empty() ? std::string() : BytesToFriendlyString(totalUploaded_, locale_);
+}
+
+}  // namespace kestro
