@@ -1,0 +1,167 @@
+#include "ui/tabout_box.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/tfrm_main.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr QSize kClientSize{353, 451};
+constexpr QSize kLogoSize{178, 71};
+constexpr QSize kIconSize{32, 33};
+constexpr QSize kWareSize{305, 33};
+constexpr QSize kNoticeSize{295, 32};
+constexpr int kFontPixels = 14;
+constexpr int kNameFontPixels = 15;
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The maker's logo: its name on a blue plate.
+QPixmap drawLogo() {
+    QPixmap logo(kLogoSize);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient plate(0, 0, 0, kLogoSize.height());
+    plate.setColorAt(0, QColor(40, 90, 170));
+    plate.setColorAt(1, QColor(15, 40, 100));
+    p.setBrush(plate);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, kLogoSize.width() - 2, kLogoSize.height() - 2), 10, 10);
+    QFont font = pixelFont("Serif", 44);
+    font.setBold(true);
+    font.setItalic(true);
+    p.setFont(font);
+    p.setPen(QColor(250, 210, 90));
+    p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("Qor"));
+    return logo;
+}
+
+QLabel* linkLabel(const char* name) {
+    auto* label = named<QLabel>(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_(commands) {
+    setObjectName("TAboutBox");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(pixelFont("MS Sans Serif", kFontPixels));
+    setFixedSize(kClientSize);
+
+    imgQor = named<QLabel>("imgQor");
+    imgQor->setFixedSize(kLogoSize);
+    imgQor->setScaledContents(true);
+    imgQor->setPixmap(drawLogo());
+    imgMainIcon = named<QLabel>("imgMainIcon");
+    imgMainIcon->setFixedSize(kIconSize);
+    imgMainIcon->setScaledContents(true);
+    lblProgNameVer = named<QLabel>("lblProgNameVer");
+    lblProgNameVer->setFont(pixelFont("Comic Sans MS", kNameFontPixels));
+    lblWare = named<QLabel>("lblWare");
+    lblWare->setWordWrap(true);
+    lblWare->setFixedSize(kWareSize);
+    lblCpyRightAuthor = named<QLabel>("lblCpyRightAuthor");
+    lblCpyRightAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    OKButton = named<QPushButton>("OKButton", qs(about::kOkButton));
+    OKButton->setDefault(true);  // Escape is the dialog's own cancel
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(imgQor, 0, Qt::AlignHCenter);
+    auto* name = new QHBoxLayout;
+    name->addWidget(imgMainIcon);
+    name->addWidget(lblProgNameVer, 1);
+    layout->addLayout(name);
+    layout->addWidget(lblWare, 0, Qt::AlignHCenter);
+    layout->addWidget(lblCpyRightAuthor);
+    layout->addWidget(buildLinks());
+    layout->addStretch(1);
+    layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+    FormCreate(programIcon);
+}
+
+QWidget* TAboutBox::buildLinks() {
+    GroupBox1 = named<QGroupBox>("GroupBox1");
+    lblNotice = named<QLabel>("lblNotice");
+    lblNotice->setWordWrap(true);
+    lblNotice->setFixedSize(kNoticeSize);
+    lblEmail = linkLabel("lblEmail");
+    lblHomePage = linkLabel("lblHomePage");
+    lblEmail->installEventFilter(this);
+    lblHomePage->installEventFilter(this);
+    auto* layout = new QVBoxLayout(GroupBox1);
+    layout->addWidget(lblNotice);
+    layout->addWidget(lblEmail);
+    layout->addWidget(lblHomePage);
+    return GroupBox1;
+}
+
+void TAboutBox::FormCreate(const QIcon& programIcon) {
+    const AboutBoxTexts texts = commands_.AboutFormCreate();
+    setWindowTitle(qs(texts.Caption));
+    imgMainIcon->setPixmap(programIcon.pixmap(kIconSize));
+    lblProgNameVer->setText(qs(texts.lblProgNameVer));
+    lblWare->setText(qs(texts.lblWare));
+    lblCpyRightAuthor->setText(qs(texts.lblCpyRightAuthor));
+    lblNotice->setText(qs(texts.lblNotice));
+    lblEmail->setText(qs(texts.lblEmail));
+    lblHomePage->setText(qs(texts.lblHomePage));
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    const bool click = event->type() == QEvent::MouseButtonRelease &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (click && watched == lblEmail) {
+        commands_.lblEmailClick(lblEmail->text().toStdString());
+        return true;
+    }
+    if (click && watched == lblHomePage) {
+        commands_.lblHomePageClick(lblHomePage->text().toStdString());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+HelpMenu::HelpMenu(HelpCommands& commands, QIcon programIcon)
+    : commands_(commands), programIcon_(std::move(programIcon)) {}
+
+void HelpMenu::smAboutClick() {
+    if (box_) {
+        box_->raise();
+        box_->activateWindow();
+        return;
+    }
+    TAboutBox box(commands_, programIcon_);  // no owner; destroyed when it closes
+    box_ = &box;
+    box.exec();
+}
+
+void attachHelpMenu(TfrmMain& window, HelpMenu& menu) {
+    QObject::connect(&window, &TfrmMain::smAboutClick, &window, [&menu] { menu.smAboutClick(); });
+    QObject::connect(&window, &TfrmMain::smHelpClick, &window, [&menu] { menu.smHelpClick(); });
+    QObject::connect(&window, &TfrmMain::mmHomePageClick, &window,
+                     [&menu] { menu.mmHomePageClick(); });
+}
+
+}  // namespace kestro::ui

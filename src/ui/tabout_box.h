@@ -1,0 +1,66 @@
+#pragma once
+// The About box with the maker's mail and home-page links, and the Help menu's commands of the
+// main window and the tray: About opens one box at a time, shown modally and destroyed when it
+// closes; Help and the home page go to the shell through the core's commands.
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+
+#include "core/about/help_commands.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace kestro::ui {
+
+class TAboutBox final : public QDialog {
+    Q_OBJECT
+
+  public:
+    TAboutBox(HelpCommands& commands, const QIcon& programIcon);
+
+    QLabel* imgQor;
+    QLabel* imgMainIcon;
+    QLabel* lblProgNameVer;
+    QLabel* lblWare;
+    QLabel* lblCpyRightAuthor;
+    QGroupBox* GroupBox1;
+    QLabel* lblNotice;
+    QLabel* lblEmail;
+    QLabel* lblHomePage;
+    QPushButton* OKButton;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate(const QIcon& programIcon);
+    QWidget* buildLinks();
+
+    HelpCommands& commands_;
+};
+
+class HelpMenu final {
+  public:
+    HelpMenu(HelpCommands& commands, QIcon programIcon);
+
+    // Brings the open About box forward, or shows a new one modally until it closes.
+    void smAboutClick();
+    void smHelpClick() { commands_.smHelpClick(); }
+    void mmHomePageClick() { commands_.mmHomePageClick(); }
+
+    TAboutBox* openAboutBox() const { return box_.data(); }
+
+  private:
+    HelpCommands& commands_;
+    QIcon programIcon_;
+    QPointer<TAboutBox> box_;
+};
+
+class TfrmMain;
+// Runs the main window's and the tray's Help menu items through `menu`.
+void attachHelpMenu(TfrmMain& window, HelpMenu& menu);
+
+}  // namespace kestro::ui

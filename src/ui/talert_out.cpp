@@ -1,0 +1,221 @@
+#include "ui/talert_out.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/alerts/alert_texts.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr int kBorderWidth = 2;
+constexpr QSize kMessageSize{193, 113};
+constexpr int kMessageFontPixels = 13;
+
+// The panel's light yellow, stored the Windows way as 0x00BBGGRR: 11403263.
+QColor lightYellow() {
+    constexpr unsigned kStored = 11403263u;
+    return QColor(static_cast<int>(kStored & 0xFFu), static_cast<int>((kStored >> 8) & 0xFFu),
+                  static_cast<int>((kStored >> 16) & 0xFFu));
+}
+
+void paintBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// Grey letters pressed into the panel: a light copy one pixel down and right under them.
+class RecessedLabel final : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect().adjusted(0, 0, -1, -1);
+        painter.setPen(Qt::white);
+        painter.drawText(area.translated(1, 1), static_cast<int>(alignment()), text());
+        painter.setPen(Qt::gray);
+        painter.drawText(area, static_cast<int>(alignment()), text());
+    }
+};
+
+QString shownMessage(const std::string& message) {
+    return qs(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+}  // namespace
+
+TAlertOut::TAlertOut(std::shared_ptr<AlertOutModel> model) : model_(std::move(model)) {
+    setObjectName("TAlertOut");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QApplication::windowIcon());
+    paintBackground(this, Qt::black);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    frame->setSizeConstraint(QLayout::SetFixedSize);  // the window sizes itself to its content
+    frame->addWidget(buildPanel());
+
+    Timer1 = named<QTimer>("Timer1", this);
+    Timer1->setInterval(AlertOutModel::kTimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TAlertOut::Timer1Timer);
+    tmSlide = named<QTimer>("tmSlide", this);
+    tmSlide->setInterval(SlideIn::kFrameIntervalMs);
+    connect(tmSlide, &QTimer::timeout, this, &TAlertOut::slideStep);
+    refresh();
+    Timer1->start();
+}
+
+QWidget* TAlertOut::buildPanel() {
+    Panel1 = named<QFrame>("Panel1");
+    paintBackground(Panel1, lightYellow());
+    mMsg = named<QTextEdit>("mMsg");
+    mMsg->setReadOnly(true);
+    mMsg->setFrameShape(QFrame::NoFrame);
+    mMsg->setFocusPolicy(Qt::NoFocus);
+    mMsg->setFixedSize(kMessageSize);
+    mMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    paintBackground(mMsg->viewport(), lightYellow());
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(kMessageFontPixels);
+    font.setBold(true);
+    mMsg->setFont(font);
+    mMsg->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    mMsg->setPlainText(shownMessage(model_->mMsg()));
+
+    lblRemindMe = named<QLabel>("lblRemindMe", qs(alerts::kRemindMeLabel));
+    SpinEdit1 = named<QSpinBox>("SpinEdit1");
+    SpinEdit1->setRange(0, AlertOutModel::kMaxReminderMinutes);
+    lblMinutes = named<QLabel>("lblMinutes", qs(alerts::kMinutesLabel));
+    btnOK = named<QPushButton>("btnOK", qs(alerts::kOkButton));
+    btnOK->setDefault(true);
+    btnOK->setAutoDefault(true);
+    lblProgName = new RecessedLabel(qs(model_->programNameLabel()));
+    lblProgName->setObjectName("lblProgName");
+    lblProgName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(btnOK, &QPushButton::clicked, this, &TAlertOut::btnOKClick);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int minutes) {
+        model_->SpinEdit1Change(minutes);
+        refresh();
+    });
+
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->addWidget(mMsg, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lblRemindMe);
+    row->addWidget(SpinEdit1);
+    row->addWidget(lblMinutes);
+    row->addStretch(1);
+    row->addWidget(btnOK);
+    layout->addLayout(row);
+    layout->addWidget(lblProgName);
+    return Panel1;
+}
+
+QSize TAlertOut::finalSize() {
+    adjustSize();
+    return size();
+}
+
+void TAlertOut::slideIn(const SlideIn& slide) {
+    slide_ = slide;
+    slid_ = 0;
+    placed_ = true;
+    move(slide.start.left, slide.start.top);
+    show();
+    raise();
+    activateWindow();
+    if (slide.frames > 0) {
+        tmSlide->start();
+    }
+}
+
+bool TAlertOut::sliding() const {
+    return tmSlide->isActive();
+}
+
+void TAlertOut::slideStep() {
+    ++slid_;
+    const ScreenPoint place = slide_.placeAfter(slid_);
+    move(place.left, place.top);
+    if (slid_ >= slide_.frames) {
+        tmSlide->stop();
+    }
+}
+
+void TAlertOut::Timer1Timer() {
+    model_->TimerTick(isActiveWindow());
+    refresh();
+}
+
+void TAlertOut::btnOKClick() {
+    model_->btnOKClick();
+    refresh();
+}
+
+void TAlertOut::refresh() {
+    setWindowTitle(qs(model_->caption()));
+    if (model_->closed()) {
+        close();
+        return;
+    }
+    for (QWidget* control : {static_cast<QWidget*>(lblRemindMe), static_cast<QWidget*>(SpinEdit1),
+                             static_cast<QWidget*>(lblMinutes)}) {
+        control->setVisible(model_->reminderControlsVisible());
+    }
+    if (SpinEdit1->value() != model_->SpinEdit1()) {
+        const QSignalBlocker quiet(SpinEdit1);
+        SpinEdit1->setValue(model_->SpinEdit1());
+    }
+    if (!model_->stayOnTop()) {
+        dropStayOnTop();
+    }
+    if (placed_ && model_->visible() != isVisible()) {
+        setVisible(model_->visible());
+    }
+    if (model_->reassertTopmost()) {
+        raise();
+    }
+}
+
+void TAlertOut::dropStayOnTop() {
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        return;
+    }
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);  // hides the window
+    if (shown) {
+        show();
+    }
+}
+
+void TAlertOut::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    model_->FormResize(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+    refresh();
+}
+
+void TAlertOut::closeEvent(QCloseEvent* event) {
+    model_->Close();
+    Timer1->stop();
+    tmSlide->stop();
+    event->accept();
+}
+
+}  // namespace kestro::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The alert pop-up: a borderless stay-on-top window with the alert's message, "Remind me" with
+// its minutes, OK and the program's name. Its model decides; the window hands it the timer's
+// ticks, OK, the minutes box and resizes, and copies its state back after each of them. It
+// slides in one pixel per frame on a timer of its own, so the slide never holds the tick that
+// raised the alert, and it destroys itself when closed.
+
+#include <QWidget>
+#include <memory>
+
+#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_placement.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTextEdit;
+class QTimer;
+
+namespace kestro::ui {
+
+class TAlertOut final : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Takes the model's state (message, auto close, hidden reminder controls) and starts the
+    // 800 ms timer; the window is not shown yet.
+    explicit TAlertOut(std::shared_ptr<AlertOutModel> model);
+
+    // The outer size once the window has sized itself to its content.
+    QSize finalSize();
+    // Places the window at the slide's start, shows it in front and moves it one pixel per
+    // frame until it lies at the slide's end.
+    void slideIn(const SlideIn& slide);
+    bool sliding() const;
+    const AlertOutModel& model() const { return *model_; }
+
+    QFrame* Panel1;
+    QTextEdit* mMsg;
+    QLabel* lblRemindMe;
+    QSpinBox* SpinEdit1;
+    QLabel* lblMinutes;
+    QPushButton* btnOK;
+    QLabel* lblProgName;
+    QTimer* Timer1;
+    QTimer* tmSlide;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QWidget* buildPanel();
+    void Timer1Timer();
+    void btnOKClick();
+    void slideStep();
+    void refresh();
+    void dropStayOnTop();
+
+    std::shared_ptr<AlertOutModel> model_;
+    SlideIn slide_;
+    int slid_ = 0;
+    bool placed_ = false;  // shown by slideIn; from then on the model decides visibility
+};
+
+}  // namespace kestro::ui

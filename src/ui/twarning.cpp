@@ -1,0 +1,79 @@
+#include "ui/twarning.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "core/alerts/alert_texts.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr int kBorderWidth = 10;
+constexpr int kPictureSize = 32;
+constexpr QSize kTextSize{209, 97};
+
+}  // namespace
+
+TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model)) {
+    setObjectName("TWarning");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QApplication::windowIcon());
+    setWindowTitle(qs(model_->caption()));
+
+    imgWarning = named<QLabel>("imgWarning");
+    imgWarning->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPictureSize, kPictureSize));
+    imgWarning->setFixedSize(kPictureSize, kPictureSize);
+    lblWarn = named<QLabel>("lblWarn", qs(model_->lblWarn()));
+    lblWarn->setWordWrap(true);
+    lblWarn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblWarn->setFixedWidth(kTextSize.width());
+    lblWarn->setMinimumHeight(kTextSize.height());
+    btnOK = named<QPushButton>("btnOK", qs(alerts::kWarningOkButton));
+    btnOK->setDefault(true);
+    btnOK->setAutoDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // sizes itself to its content
+    layout->addWidget(imgWarning, 0, 0, Qt::AlignTop);
+    layout->addWidget(lblWarn, 0, 1);
+    layout->addWidget(btnOK, 1, 1, Qt::AlignRight);
+}
+
+void TWarning::showCentred() {
+    adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    move(area.center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+    btnOK->setFocus();
+}
+
+void TWarning::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TWarning::closeEvent(QCloseEvent* event) {
+    model_->Close();
+    event->accept();
+}
+
+}  // namespace kestro::ui
