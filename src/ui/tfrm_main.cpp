@@ -20,6 +20,7 @@
 
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
+#include "ui/calculation_tab.h"
 #include "ui/tray_pictures.h"
 #include "ui/widget_names.h"
 
@@ -66,6 +67,7 @@ TfrmMain::TfrmMain(ProgramModel& program, bool trayAvailable)
     PageControl1 = named<QTabWidget>("PageControl1");
     tabMain = buildMainTab();
     tabCalculation = named<QWidget>("tabCalculation");
+    calculation = new CalculationTab(program_, tabCalculation);
     tabSettings = buildSettingsTab();
     tabAlert = buildAlertTab();
     tabSettings2 = buildSettings2Tab();

@@ -25,6 +25,8 @@ class QTimer;
 
 namespace kestro::ui {
 
+class CalculationTab;
+
 // Where the minute pointer starts and how far it moves per minute on the drawn scale.
 ProgramSetup designedSetup(std::string programFolder);
 
@@ -46,6 +48,7 @@ class TfrmMain final : public QMainWindow {
     QTabWidget* PageControl1;
     QWidget* tabMain;
     QWidget* tabCalculation;
+    CalculationTab* calculation;  // the tab's content
     QWidget* tabSettings;
     QWidget* tabAlert;
     QWidget* tabSettings2;

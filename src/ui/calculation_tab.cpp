@@ -1,0 +1,266 @@
+#include "ui/calculation_tab.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "ui/tfrm_dir.h"
+#include "ui/tmessage_out.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr int kProgressPollMs = 100;
+constexpr int kProgressAfterMs = 200;  // a summary shorter than this shows no progress
+
+QLabel* boldLabel(const char* name) {
+    auto* label = named<QLabel>(name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+void setText(QLabel* label, const std::string& text) {
+    label->setText(qs(text));
+}
+
+int screenHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().height() : 0;
+}
+
+}  // namespace
+
+// One summary, read on the worker thread and shown on the window's.
+struct CalculationTab::Job {
+    ChosenFile file;
+    std::shared_ptr<KeptListing> listing;
+    SummaryResult result;
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
+};
+
+CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
+    : QObject(page), program_(program), files_(program.ports.fs, program.main.profile) {
+    setObjectName("CalculationTab");
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    ListBox1 = named<QListWidget>("ListBox1");
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    top->addWidget(ListBox1, 1);
+    top->addWidget(buildButtons());
+    layout->addLayout(top, 1);
+    layout->addWidget(buildFigures());
+    stbOnCal = named<QStatusBar>("stbOnCal");
+    stbOnCal->setSizeGripEnabled(false);
+    pbSummary = named<QProgressBar>("pbSummary");
+    pbSummary->setRange(0, 100);
+    pbSummary->hide();
+    stbOnCal->addPermanentWidget(pbSummary);
+    layout->addWidget(stbOnCal);
+
+    progressTimer_ = named<QTimer>("tmSummaryProgress", this);
+    progressTimer_->setInterval(kProgressPollMs);
+    connect(progressTimer_, &QTimer::timeout, this, &CalculationTab::showProgress);
+    connect(ListBox1, &QListWidget::itemClicked, this, &CalculationTab::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemActivated, this, &CalculationTab::ListBox1Click);
+    connect(btnSearchDir, &QPushButton::clicked, this, &CalculationTab::btnSearchDirClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &CalculationTab::btnRefreshClick);
+    connect(btnDetail, &QPushButton::clicked, this, &CalculationTab::btnDetailClick);
+
+    messageOut_ =
+        std::make_unique<TMessageOut>(program.settings, program.ports.dialogs, screenHeight());
+    program.engine.onRefreshFileList = [this](const std::string& folder) {
+        ReadFilesToList(folder);
+    };
+}
+
+CalculationTab::~CalculationTab() {
+    program_.engine.onRefreshFileList = nullptr;
+    stopSummary();
+}
+
+QWidget* CalculationTab::buildButtons() {
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    btnSearchDir = named<QPushButton>("btnSearchDir");
+    btnSearchDir->setIcon(column->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    btnSearchDir->setToolTip("Search");
+    btnRefresh = named<QPushButton>("btnRefresh");
+    btnRefresh->setIcon(column->style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRefresh->setToolTip("Refresh");
+    btnDetail = named<QPushButton>("btnDetail", "&Show detail");
+    btnImg = named<QToolButton>("btnImg");  // decoration only
+    btnImg->setAutoRaise(true);
+    btnImg->setIcon(column->style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    btnImg->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnSearchDir, btnRefresh, btnDetail, btnImg}) {
+        buttons->addWidget(w);
+    }
+    buttons->addStretch();
+    return column;
+}
+
+QWidget* CalculationTab::buildFigures() {
+    gbCal = named<QGroupBox>("gbCal");
+    auto* grid = new QGridLayout(gbCal);
+    lblFileCreated = named<QLabel>("lblFileCreated", "file created :");
+    lblFrom = named<QLabel>("lblFrom", "From :");
+    lblTo = named<QLabel>("lblTo", "To :");
+    lblFirstRecord = named<QLabel>("lblFirstRecord", "first record :");
+    lblLastRecord = named<QLabel>("lblLastRecord", "last record :");
+    grid->addWidget(lblFileCreated, 0, 0, 1, 2);
+    grid->addWidget(lblFrom, 1, 0);
+    grid->addWidget(lblTo, 1, 1);
+    grid->addWidget(lblFirstRecord, 2, 0, 1, 2);
+    grid->addWidget(lblLastRecord, 3, 0, 1, 2);
+    const std::pair<QLabel**, QLabel**> rows[] = {{&lblTotalTime, &lblUsedTime},
+                                                  {&lblTotalReceived, &lblReceivedBytes},
+                                                  {&lblTotalSent, &lblSentBytes},
+                                                  {&lblCurFee, &lblResultedFee}};
+    const std::pair<const char*, const char*> captions[] = {{"lblTotalTime", "Total Time : "},
+                                                            {"lblTotalReceived", "Downloaded :"},
+                                                            {"lblTotalSent", "Uploaded :"},
+                                                            {"lblCurFee", "Fee :"}};
+    const char* values[] = {"lblUsedTime", "lblReceivedBytes", "lblSentBytes", "lblResultedFee"};
+    for (int row = 0; row < 4; ++row) {
+        *rows[row].first = named<QLabel>(captions[row].first, captions[row].second);
+        *rows[row].second = boldLabel(values[row]);  // empty until a summary; the fee stays so
+        grid->addWidget(*rows[row].first, 4 + row, 0);
+        grid->addWidget(*rows[row].second, 4 + row, 1);
+    }
+    return gbCal;
+}
+
+void CalculationTab::ReadFilesToList(const std::string& folder) {
+    files_.ReadFilesToList(folder);
+    ListBox1->clear();
+    for (const std::string& item : files_.items()) {
+        ListBox1->addItem(qs(item));
+    }
+}
+
+void CalculationTab::ListBox1Click() {
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    SummarizePersonalFile(files_.chosen(selected.front()->text().toStdString()));
+}
+
+void CalculationTab::SummarizePersonalFile(const ChosenFile& file) {
+    stopSummary();
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->listing = std::make_shared<KeptListing>(program_.ports.locale);
+    job_ = job;
+    running_.start();
+    progressTimer_->start();
+    FileSystem& fs = program_.ports.fs;
+    const LocaleFormat& locale = program_.ports.locale;
+    worker_ = std::jthread([this, job, &fs, &locale](std::stop_token stop) {
+        const PeriodSummarizer summarizer(fs, locale);
+        SummaryOptions options;
+        options.listing = job->listing.get();
+        options.stop = stop;
+        options.progress = [&job](std::uint64_t done, std::uint64_t total) {
+            job->total.store(total, std::memory_order_relaxed);
+            job->done.store(done, std::memory_order_relaxed);
+        };
+        job->result = summarizer.SummarizePersonalFile(job->file.path, options);
+        QMetaObject::invokeMethod(
+            this, [this, job] { finish(job); }, Qt::QueuedConnection);
+    });
+}
+
+void CalculationTab::stopSummary() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    job_.reset();
+    progressTimer_->stop();
+    pbSummary->hide();
+}
+
+void CalculationTab::finish(const std::shared_ptr<Job>& job) {
+    if (job != job_) {
+        return;  // a summary stopped for a later one
+    }
+    stopSummary();
+    const SummaryResult& result = job->result;
+    if (result.opened()) {
+        showFigures(result.figures);
+        messageOut_->showListing(job->listing);
+    }
+    if (result.completed()) {
+        stbOnCal->showMessage(qs(job->file.folder));
+    } else if (result.outcome != SummaryOutcome::Stopped) {
+        fail(result.message);
+    }
+    emit summaryEnded();
+}
+
+void CalculationTab::showFigures(const PeriodFigures& figures) {
+    const SummaryLabels labels = summaryLabels(figures, program_.ports.locale);
+    setText(lblFileCreated, labels.fileCreated);
+    setText(lblFrom, labels.from);
+    setText(lblTo, labels.to);
+    setText(lblFirstRecord, labels.firstRecord);
+    setText(lblLastRecord, labels.lastRecord);
+    setText(lblUsedTime, labels.usedTime);
+    setText(lblReceivedBytes, labels.receivedBytes);
+    setText(lblSentBytes, labels.sentBytes);
+}
+
+void CalculationTab::showProgress() {
+    if (!job_ || running_.elapsed() < kProgressAfterMs) {
+        return;
+    }
+    const std::uint64_t total = job_->total.load(std::memory_order_relaxed);
+    const std::uint64_t done = job_->done.load(std::memory_order_relaxed);
+    pbSummary->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
+    pbSummary->show();
+}
+
+void CalculationTab::btnSearchDirClick() {
+    TfrmDir chooser(program_.folderHistory, program_.settings, program_.ports.dialogs,
+                    ListBox1->window());
+    chooser.exec();
+    if (chooser.Tag == 1 && !chooser.edToPath->text().isEmpty()) {
+        ReadFilesToList(chooser.edToPath->text().toStdString());
+    }
+}
+
+void CalculationTab::btnRefreshClick() {
+    ReadFilesToList(files_.searchFolder());
+}
+
+void CalculationTab::btnDetailClick() {
+    messageOut_->showDetail();
+}
+
+void CalculationTab::fail(const std::string& message) {
+    program_.ports.dialogs.beep();
+    program_.ports.dialogs.showError(message);
+}
+
+}  // namespace kestro::ui

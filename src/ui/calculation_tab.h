@@ -1,0 +1,96 @@
+#pragma once
+// The "Calculation" tab: the list of stored personal files and the summary of the one clicked,
+// with the detail window that lists it span by span. A summary is read off the window's
+// thread, so a long file never freezes the window: after a moment its progress shows, and
+// clicking another file stops it.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/program/program_model.h"
+#include "core/reports/kept_listing.h"
+#include "core/reports/period_summary.h"
+#include "core/reports/personal_file_list.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+namespace kestro::ui {
+
+class TMessageOut;
+
+class CalculationTab final : public QObject {
+    Q_OBJECT
+
+  public:
+    // Fills `page` with the tab's controls and lists the files when the program asks.
+    CalculationTab(ProgramModel& program, QWidget* page);
+    ~CalculationTab() override;
+
+    void ReadFilesToList(const std::string& folder);
+    void ListBox1Click();
+    void btnSearchDirClick();
+    void btnRefreshClick();
+    void btnDetailClick();
+
+    bool summarizing() const { return job_ != nullptr; }
+    const PersonalFileList& fileList() const { return files_; }
+    TMessageOut& messageOut() { return *messageOut_; }
+
+    QListWidget* ListBox1;
+    QPushButton* btnSearchDir;
+    QPushButton* btnRefresh;
+    QPushButton* btnDetail;
+    QToolButton* btnImg;
+    QStatusBar* stbOnCal;
+    QProgressBar* pbSummary;  // shown while a long summary runs
+    QGroupBox* gbCal;
+    QLabel* lblFileCreated;
+    QLabel* lblFrom;
+    QLabel* lblTo;
+    QLabel* lblFirstRecord;
+    QLabel* lblLastRecord;
+    QLabel* lblTotalTime;
+    QLabel* lblUsedTime;
+    QLabel* lblTotalReceived;
+    QLabel* lblReceivedBytes;
+    QLabel* lblTotalSent;
+    QLabel* lblSentBytes;
+    QLabel* lblCurFee;
+    QLabel* lblResultedFee;
+
+  signals:
+    // A summary has ended, however it ended, and its outcome is shown.
+    void summaryEnded();
+
+  private:
+    struct Job;
+
+    QWidget* buildButtons();
+    QWidget* buildFigures();
+    void SummarizePersonalFile(const ChosenFile& file);
+    void stopSummary();
+    void finish(const std::shared_ptr<Job>& job);
+    void showFigures(const PeriodFigures& figures);
+    void showProgress();
+    void fail(const std::string& message);
+
+    ProgramModel& program_;
+    PersonalFileList files_;
+    std::unique_ptr<TMessageOut> messageOut_;
+    std::shared_ptr<Job> job_;
+    std::jthread worker_;
+    QTimer* progressTimer_;
+    QElapsedTimer running_;
+};
+
+}  // namespace kestro::ui

@@ -1,0 +1,357 @@
+#include "ui/tfrm_dir.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/reports/window_places.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+constexpr int kBorder = 7;
+constexpr int kTreeIndent = 19;
+constexpr int kNameColumnWidth = 140;
+constexpr int kTypeColumnWidth = 110;
+// Columns of a file system model.
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+
+QToolButton* flatButton(const char* name, QStyle::StandardPixmap picture, const char* hint) {
+    auto* button = named<QToolButton>(name);
+    button->setAutoRaise(true);
+    button->setIcon(button->style()->standardIcon(picture));
+    button->setToolTip(hint);
+    return button;
+}
+
+QFileSystemModel* fileSystemModel(QObject* owner, QDir::Filters filters) {
+    auto* model = new QFileSystemModel(owner);
+    model->setOption(QFileSystemModel::DontWatchForChanges);
+    model->setFilter(filters);
+    model->setReadOnly(true);
+    return model;
+}
+
+}  // namespace
+
+TfrmDir::TfrmDir(FolderHistory& history, Settings& settings, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), history_(history), settings_(settings), dialogs_(dialogs) {
+    setObjectName("TfrmDir");
+    setWindowTitle("Directory");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    layout->addWidget(buildTop());
+    layout->addWidget(buildPanes(), 1);
+    layout->addWidget(buildBottom());
+    makeModels();
+    FormCreate();
+}
+
+QWidget* TfrmDir::buildTop() {
+    pnTop = named<QWidget>("pnTop");
+    auto* bands = new QHBoxLayout(pnTop);
+    bands->setContentsMargins(0, 0, 0, 0);
+    cbHistoryPath = named<QComboBox>("cbHistoryPath");
+    cbHistoryPath->setEditable(true);
+    cbHistoryPath->setInsertPolicy(QComboBox::NoInsert);
+    cbHistoryPath->setCompleter(nullptr);
+    cbHistoryPath->setFont(QFont("Tahoma"));
+    cbHistoryPath->lineEdit()->installEventFilter(this);
+    connect(cbHistoryPath, &QComboBox::activated, this,
+            [this](int item) { cbHistoryPathClick(item); });
+    bands->addWidget(cbHistoryPath, 1);
+
+    pnCB = named<QWidget>("pnCB");
+    auto* tools = new QHBoxLayout(pnCB);
+    tools->setContentsMargins(0, 0, 0, 0);
+    cbDrives = named<QComboBox>("cbDrives");
+    cbDrives->setToolTip("Mount point");
+    connect(cbDrives, &QComboBox::activated, this,
+            [this](int item) { setTreeFolder(cbDrives->itemText(item)); });
+    btnUp1 = flatButton("btnUp1", QStyle::SP_FileDialogToParent, "Up one level");
+    btnCollapse1 = flatButton("btnCollapse1", QStyle::SP_TitleBarShadeButton, "Collapse");
+    btnRefresh1 = flatButton("btnRefresh1", QStyle::SP_BrowserReload, "Refresh");
+    connect(btnUp1, &QToolButton::clicked, this, &TfrmDir::btnUp1Click);
+    connect(btnCollapse1, &QToolButton::clicked, this, &TfrmDir::btnCollapse1Click);
+    connect(btnRefresh1, &QToolButton::clicked, this, &TfrmDir::btnRefresh1Click);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbDrives, btnUp1, btnCollapse1, btnRefresh1}) {
+        tools->addWidget(w);
+    }
+    bands->addWidget(pnCB);
+    return pnTop;
+}
+
+QWidget* TfrmDir::buildPanes() {
+    Splitter1 = named<QSplitter>("Splitter1", Qt::Horizontal);
+    Splitter1->setChildrenCollapsible(false);
+    pnTree = named<QWidget>("pnTree");
+    auto* tree = new QVBoxLayout(pnTree);
+    tree->setContentsMargins(0, 0, 0, 0);
+    tvFolders = named<QTreeView>("tvFolders");
+    tvFolders->setHeaderHidden(true);
+    tvFolders->setIndentation(kTreeIndent);
+    tvFolders->setAnimated(false);
+    tvFolders->setDragEnabled(true);
+    tvFolders->installEventFilter(this);
+    tree->addWidget(tvFolders);
+    lvFiles = named<QTreeView>("lvFiles");
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setItemsExpandable(false);
+    lvFiles->setSortingEnabled(true);
+    lvFiles->sortByColumn(0, Qt::AscendingOrder);
+    connect(lvFiles, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (files_->isDir(index)) {
+            setTreeFolder(files_->filePath(index));
+        }
+    });
+    Splitter1->addWidget(pnTree);
+    Splitter1->addWidget(lvFiles);
+    Splitter1->setStretchFactor(1, 1);
+    return Splitter1;
+}
+
+QWidget* TfrmDir::buildBottom() {
+    pnBottom = named<QWidget>("pnBottom");
+    auto* row = new QHBoxLayout(pnBottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    edToPath = named<QLineEdit>("edToPath", QDir::tempPath());
+    btnOK = named<QPushButton>("btnOK", "&OK");
+    btnCancel = named<QPushButton>("btnCancel", "&Cancel");
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmDir::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(edToPath, 1);
+    row->addWidget(btnOK);
+    row->addWidget(btnCancel);
+    return pnBottom;
+}
+
+// Fresh models read the folders afresh: refreshing is making them again.
+void TfrmDir::makeModels() {
+    QFileSystemModel* oldFolders = folders_;
+    QFileSystemModel* oldFiles = files_;
+    folders_ = fileSystemModel(this, QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    folders_->setRootPath(QString());
+    tvFolders->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column) {
+        tvFolders->hideColumn(column);
+    }
+    connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmDir::tvFoldersChange);
+    files_ = fileSystemModel(this, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    lvFiles->setModel(files_);
+    lvFiles->hideColumn(kSizeColumn);
+    lvFiles->setColumnWidth(0, kNameColumnWidth);
+    lvFiles->setColumnWidth(kTypeColumn, kTypeColumnWidth);
+    lvFiles->setRootIndex(QModelIndex());
+    delete oldFolders;
+    delete oldFiles;
+}
+
+void TfrmDir::FormCreate() {
+    history_.load();
+    fillHistory();
+    fillDrives();
+    const QString last = qs(history_.lastDirectory());
+    if (!last.isEmpty()) {
+        setTreeFolder(last);
+    }
+    // Also when the last folder has vanished since: the window opens on a folder that exists.
+    if (selectedFolder().isEmpty()) {
+        setTreeFolder(QDir::currentPath());
+    }
+    if (tvFolders->currentIndex().isValid()) {
+        tvFolders->expand(tvFolders->currentIndex());
+    }
+    const TreeWidthSetup width = treeWidthSetup(settings_);
+    if (width.error) {
+        dialogs_.beep();
+        dialogs_.showError(*width.error);  // the designed width stays
+    } else if (width.width) {
+        Splitter1->setSizes({*width.width, std::max(1, Splitter1->width() - *width.width)});
+        pnTree->resize(*width.width, pnTree->height());
+    }
+}
+
+void TfrmDir::fillHistory() {
+    const QSignalBlocker quiet(cbHistoryPath);
+    const QString text = cbHistoryPath->currentText();
+    cbHistoryPath->clear();
+    for (const std::string& folder : history_.entries()) {
+        cbHistoryPath->addItem(qs(folder));
+    }
+    cbHistoryPath->setCurrentIndex(-1);
+    cbHistoryPath->setEditText(text);
+}
+
+void TfrmDir::fillDrives() {
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady()) {
+            roots.append(volume.rootPath());
+        }
+    }
+    roots.sort();
+    roots.removeDuplicates();
+    cbDrives->addItems(roots);
+}
+
+void TfrmDir::setTreeFolder(const QString& path) {
+    const QModelIndex node = folders_->index(QDir::cleanPath(path));
+    if (!node.isValid()) {
+        return;
+    }
+    tvFolders->setCurrentIndex(node);
+    tvFolders->scrollTo(node);
+}
+
+QString TfrmDir::selectedFolder() const {
+    const QModelIndex node = tvFolders->currentIndex();
+    return node.isValid() ? folders_->filePath(node) : QString();
+}
+
+void TfrmDir::tvFoldersChange() {
+    const QString path = selectedFolder();
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        return;
+    }
+    edToPath->setText(path);
+    lvFiles->setRootIndex(files_->setRootPath(path));
+    const int drive = cbDrives->findText(QStorageInfo(path).rootPath());
+    if (drive >= 0) {
+        cbDrives->setCurrentIndex(drive);
+    }
+}
+
+void TfrmDir::btnUp1Click() {
+    const QModelIndex node = tvFolders->currentIndex();
+    if (node.isValid() && node.parent().isValid()) {
+        tvFolders->setCurrentIndex(node.parent());
+    }
+}
+
+void TfrmDir::btnCollapse1Click() {
+    tvFolders->collapseAll();
+}
+
+void TfrmDir::btnRefresh1Click() {
+    const QString path = selectedFolder();
+    if (path.isEmpty()) {
+        fail(kNoFolderNodeMessage);
+        return;
+    }
+    makeModels();
+    setTreeFolder(path);
+    if (selectedFolder().isEmpty()) {
+        // The folder went away meanwhile: its nearest existing parent is shown.
+        QDir parent(path);
+        while (!parent.exists() && parent.cdUp()) {
+        }
+        setTreeFolder(parent.absolutePath());
+    }
+}
+
+std::optional<int> TfrmDir::selectedHistoryItem() const {
+    const int item = cbHistoryPath->currentIndex();
+    if (item >= 0 && cbHistoryPath->itemText(item) == cbHistoryPath->currentText()) {
+        return item;
+    }
+    return std::nullopt;
+}
+
+void TfrmDir::cbHistoryPathClick(std::optional<int> item) {
+    std::optional<std::size_t> selected;
+    if (item && *item >= 0) {
+        selected = static_cast<std::size_t>(*item);
+    }
+    const std::optional<std::string> folder =
+        history_.choose(selected, cbHistoryPath->currentText().toStdString());
+    fillHistory();
+    if (!folder) {
+        return;
+    }
+    const int shown = cbHistoryPath->findText(qs(*folder), Qt::MatchFixedString);
+    cbHistoryPath->setCurrentIndex(shown);
+    setTreeFolder(qs(*folder));
+    tvFolders->setFocus();
+}
+
+void TfrmDir::btnOKClick() {
+    if (!history_.accept(edToPath->text().toStdString())) {
+        return;  // the box was shown; the window stays open
+    }
+    Tag = 1;
+    accept();
+}
+
+void TfrmDir::done(int result) {
+    history_.storeTreeWidth(pnTree->width());
+    QDialog::done(result);
+}
+
+bool TfrmDir::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cbHistoryPath->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !cbHistoryPath->currentText().isEmpty()) {
+            cbHistoryPathClick(selectedHistoryItem());
+            return true;
+        }
+    }
+    if (watched == tvFolders && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return tvFoldersKeyUp(key->key(), key->modifiers());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Ctrl+U goes up, Ctrl+minus of the main keyboard collapses, Ctrl+Left refreshes; only with
+// Ctrl alone held.
+bool TfrmDir::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Left) {
+        modifiers &= ~Qt::KeypadModifier;  // arrows may come as keypad keys
+    }
+    if (modifiers != Qt::ControlModifier) {
+        return false;
+    }
+    switch (key) {
+        case Qt::Key_U:
+            btnUp1Click();
+            return true;
+        case Qt::Key_Minus:
+            btnCollapse1Click();
+            return true;
+        case Qt::Key_Left:
+            btnRefresh1Click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TfrmDir::fail(const char* message) {
+    dialogs_.beep();
+    dialogs_.showError(message);
+}
+
+}  // namespace kestro::ui

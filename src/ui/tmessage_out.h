@@ -1,0 +1,75 @@
+#pragma once
+// The message-output window: the span-by-span listing of the last summary with its totals.
+// Created once, shown and hidden; it remembers its screen position in the settings.
+
+#include <QAbstractListModel>
+#include <QWidget>
+#include <memory>
+
+#include "core/ports/dialogs.h"
+#include "core/reports/kept_listing.h"
+#include "core/settings/settings_access.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace kestro::ui {
+
+// The lines of a kept listing, written only for the rows the list shows.
+class ListingModel final : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    void setListing(std::shared_ptr<const KeptListing> listing);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+  private:
+    std::shared_ptr<const KeptListing> listing_;
+};
+
+class TMessageOut final : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kListWidth = 268;
+    static constexpr int kListHeight = 351;
+    static constexpr int kDesignedLeft = 276;
+    static constexpr int kDesignedTop = 21;
+
+    // `screenHeight` decides whether the listing is made taller.
+    TMessageOut(Settings& settings, Dialogs& dialogs, int screenHeight);
+
+    // A summary ended: the window shows its listing and totals (an empty one resets it).
+    void showListing(std::shared_ptr<const KeptListing> listing);
+    // "&Show detail": back to the normal state and shown, not modal.
+    void showDetail();
+
+    QListView* lbMessage;
+    QFrame* pnBottom;
+    QGroupBox* gbTotalTime;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QLabel* lblTotalTime;
+    QLabel* lblTotalReceived;
+    QLabel* lblTotalSent;
+    QPushButton* btnOK;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormCreate(int screenHeight);
+    QGroupBox* totalGroup(const char* name, const char* caption, QLabel*& value,
+                          const char* valueName);
+
+    Settings& settings_;
+    Dialogs& dialogs_;
+    ListingModel* lines_;
+};
+
+}  // namespace kestro::ui

@@ -1,0 +1,387 @@
+// The Calculation tab and the detail window on personal files on disk: the file list, the
+// figures, the span-by-span listing, agreement with kestro-report on the same files, damaged
+// and vanished files, a long summary stopped by the next, and the detail window's position.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "core/reports/period_summary.h"
+#include "main_window_rig.h"
+#include "modal_box_answerer.h"
+#include "sample_period.h"
+#include "ui/calculation_tab.h"
+#include "ui/kestro_application.h"
+#include "ui/tfrm_dir.h"
+#include "ui/tmessage_out.h"
+
+Q_DECLARE_METATYPE(kestro::ProfileRecord)
+
+namespace kestro::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeRecords(const std::string& path, const std::vector<ProfileRecord>& records) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    sample::writeRecords(out, records);
+}
+
+ProfileRecord spanOn(const char* start, const char* end, std::int32_t minutes,
+                     std::uint32_t down = 0, std::uint32_t up = 0) {
+    return makeSpanRecord(down, up, std::string("2024/03/05, ") + start,
+                          std::string("2024/03/05, ") + end, minutes);
+}
+
+ProfileRecord periodHeader() {
+    return makeHeaderRecord("2024/02/01", "2024/03/01", 1, 29);
+}
+
+// What kestro-report prints for a file: its figure lines, then the listing lines.
+struct ReportLines {
+    QStringList figures;
+    QStringList listing;
+};
+
+ReportLines kestroReport(const std::string& file) {
+    QProcess report;
+    report.start(KESTRO_REPORT, {QString::fromStdString(file)});
+    if (!report.waitForFinished(60000) || report.exitCode() != 0) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(report.readAllStandardOutput()).split('\n');
+    lines.removeLast();  // after the last line's end
+    ReportLines out;
+    out.figures = lines.mid(0, 8);
+    out.listing = lines.mid(9);  // after the blank line
+    return out;
+}
+
+}  // namespace
+
+class CalculationTest final : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        boxes = std::make_unique<ModalBoxAnswerer>();
+        rig = std::make_unique<MainWindowRig>();
+    }
+    void cleanup() {
+        QVERIFY2(boxes->unexpected.isEmpty(), qPrintable(boxes->unexpected.join(" | ")));
+        settings_.reset();
+        rig.reset();
+        boxes.reset();
+    }
+
+    void startUpListsTheActiveFileAndItsBackupsAndEmptiesTheFigures() {
+        rig->personalFile();
+        const std::string backups = programFolder() + "home/";
+        fs::create_directories(backups);
+        writeRecords(backups + "1.kst", {periodHeader()});
+        writeRecords(backups + "notes.kst.bak", {periodHeader()});
+        QVERIFY(rig->start());
+        QCOMPARE(items(), QStringList({"home.kst", "1.kst"}));
+        QCOMPARE(tab().fileList().searchFolder(), backups);
+        for (QLabel* empty : {tab().lblUsedTime, tab().lblReceivedBytes, tab().lblSentBytes,
+                              tab().lblResultedFee}) {
+            QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
+        }
+        QCOMPARE(tab().btnDetail->text(), QString("&Show detail"));
+        QCOMPARE(tab().btnSearchDir->toolTip(), QString("Search"));
+        QCOMPARE(tab().btnRefresh->toolTip(), QString("Refresh"));
+    }
+
+    void aFileOfOnlyItsHeaderShowsItsPeriodAndNoSpans() {
+        rig->personalFile();
+        QVERIFY(rig->start());
+        QVERIFY(clickAndWait("home.kst"));
+        QCOMPARE(tab().lblFileCreated->text(), QString("File created : 2024/03/01"));
+        QCOMPARE(tab().lblFrom->text(), QString("From : 1"));
+        QCOMPARE(tab().lblTo->text(), QString("To : 31"));
+        QCOMPARE(tab().lblFirstRecord->text(), QString("first record :"));
+        QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
+        QVERIFY(tab().lblUsedTime->text().isEmpty());
+        QCOMPARE(tab().stbOnCal->currentMessage(), QString::fromStdString(programFolder()));
+        QCOMPARE(listing(), QStringList());
+        QVERIFY(tab().messageOut().lblTotalTime->text().isEmpty());
+    }
+
+    // The figures and the listing agree with kestro-report on the same file; a file with one
+    // span fills only the first-record line, and the span whose end lies before its start is
+    // marked on its start and end lines.
+    void figuresAndListingAgreeWithTheReport_data() {
+        QTest::addColumn<std::vector<ProfileRecord>>("records");
+        QTest::addColumn<QStringList>("markedLines");
+        QTest::newRow("one span") << std::vector<ProfileRecord>{periodHeader(),
+                                                                spanOn("09:59:30 pm", "11:15:45 pm",
+                                                                       76, 512, 2048)}
+                                  << QStringList();
+        QTest::newRow("many spans")
+            << std::vector<ProfileRecord>{periodHeader(),
+                                          spanOn("10:00:50 am", "10:03:20 am", 3, 4'000'000'000u,
+                                                 10),
+                                          spanOn("10:00:50 am", "10:00:20 am", 0, 4'000'000'000u,
+                                                 20),  // clock set back
+                                          spanOn("11:59:50 pm", "11:59:59 pm", 0, 1, 30),
+                                          spanOn("09:59:30 am", "11:15:45 am", 76, 7, 40)}
+            << QStringList{"start: 2024/03/05, 10:00:50 am *", "_end: 2024/03/05, 10:00:20 am *"};
+    }
+    void figuresAndListingAgreeWithTheReport() {
+        QFETCH(std::vector<ProfileRecord>, records);
+        QFETCH(QStringList, markedLines);
+        const std::string file = inOtherFolder("period.kst", records);
+        QVERIFY(rig->start());
+        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        QVERIFY(clickAndWait("period.kst"));
+
+        const ReportLines report = kestroReport(file);
+        QCOMPARE(figureLines(), report.figures);
+        QCOMPARE(listing(), report.listing);
+        QCOMPARE(listing().size(), static_cast<int>((records.size() - 1) * 6));
+        QStringList marked = listing().filter(" *");
+        QCOMPARE(marked, markedLines);
+        if (records.size() == 2) {
+            QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
+        }
+        const ui::TMessageOut& detail = tab().messageOut();
+        QCOMPARE(detail.lblTotalTime->text(), tab().lblUsedTime->text());
+        QCOMPARE(detail.lblTotalReceived->text(), tab().lblReceivedBytes->text());
+        QCOMPARE(detail.lblTotalSent->text(), tab().lblSentBytes->text());
+        QCOMPARE(tab().stbOnCal->currentMessage(),
+                 QString::fromStdString(fs::path(file).parent_path().string() + "/"));
+    }
+
+    void theShippedSampleAgreesWithTheReportsSummary() {
+        const std::string file = inOtherFolder("sample.kst", sample::samplePeriod());
+        QVERIFY(rig->start());
+        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        QVERIFY(clickAndWait("sample.kst"));
+        QProcess report;
+        report.start(KESTRO_REPORT, {"--summary", QString::fromStdString(file)});
+        QVERIFY(report.waitForFinished(60000));
+        QCOMPARE(report.exitCode(), 0);
+        QCOMPARE(figureLines().join('\n') + '\n',
+                 QString::fromUtf8(report.readAllStandardOutput()));
+    }
+
+    // A date that is no date stops the summary at its record: the box tells which, the
+    // figures of the records before it stay, the status bar keeps the folder shown before.
+    void aDamagedRecordStopsTheSummaryThere() {
+        rig->personalFile();
+        const std::string file = inOtherFolder(
+            "damaged.kst",
+            {periodHeader(), spanOn("10:00:10 am", "10:00:40 am", 0, 100, 1),
+             makeSpanRecord(5, 5, "2024/13/45, 10:00:10 am", "2024/13/45, 10:00:40 am", 0),
+             spanOn("11:00:10 am", "11:00:40 am", 0, 100, 1)});
+        QVERIFY(rig->start());
+        QVERIFY(clickAndWait("home.kst"));
+        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        boxes->expectBox();
+        QVERIFY(clickAndWait("damaged.kst"));
+        QCOMPARE(boxes->answered.size(), 1);
+        QVERIFY2(boxes->answered[0].contains("2024/13/45"), qPrintable(boxes->answered[0]));
+        QCOMPARE(tab().lblFirstRecord->text(), QString("first record : 2024/03/05, 10:00:10 am"));
+        QCOMPARE(tab().lblUsedTime->text(), QString("00:00:30"));
+        QCOMPARE(listing().size(), 6);
+        QCOMPARE(tab().stbOnCal->currentMessage(), QString::fromStdString(programFolder()));
+    }
+
+    // The search folder vanished: Refresh lists the active file alone and keeps the folder; a
+    // file that vanished after it was listed is reported and changes nothing.
+    void vanishedFoldersAndFilesAreToldNotFatal() {
+        rig->personalFile();
+        const std::string file = inOtherFolder("gone.kst", {periodHeader()});
+        QVERIFY(rig->start());
+        const std::string folder = fs::path(file).parent_path().string() + "/";
+        tab().ReadFilesToList(folder);
+        QCOMPARE(items(), QStringList({"home.kst", "gone.kst"}));
+        QVERIFY(clickAndWait("home.kst"));
+        const QString created = tab().lblFileCreated->text();
+
+        fs::remove(file);
+        boxes->expectBox();
+        QVERIFY(clickAndWait("gone.kst"));
+        QCOMPARE(boxes->answered,
+                 QStringList{QString::fromStdString("File not found. Filename : " + file)});
+        QCOMPARE(tab().lblFileCreated->text(), created);
+
+        fs::remove_all(folder);
+        tab().btnRefresh->click();
+        QCOMPARE(items(), QStringList({"home.kst"}));
+        QCOMPARE(tab().fileList().searchFolder(), folder);
+    }
+
+    // Search opens the directory chooser; OK with a folder lists its personal files.
+    void searchListsTheFilesOfTheChosenFolder() {
+        rig->personalFile();
+        const std::string file = inOtherFolder("other.kst", {periodHeader()});
+        const QString folder = QString::fromStdString(fs::path(file).parent_path().string());
+        QVERIFY(rig->start());
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<ui::TfrmDir*>(QApplication::activeModalWidget());
+            if (chooser == nullptr) {
+                return;
+            }
+            chooser->setTreeFolder(folder);
+            chosen = chooser->edToPath->text() == folder;
+            chooser->btnOK->click();
+        });
+        tab().btnSearchDir->click();
+        QVERIFY(chosen);
+        QCOMPARE(items(), QStringList({"home.kst", "other.kst"}));
+        QCOMPARE(tab().fileList().searchFolder(), folder.toStdString() + "/");
+    }
+
+    // A long summary does not hold the window: clicking another file stops it, and only the
+    // later file's figures are shown.
+    void theNextClickStopsALongSummary() {
+        rig->personalFile();
+        const std::string file = temp().file("long.kst");
+        {
+            std::ofstream out(file, std::ios::binary);
+            sample::writeLongPeriod(out, 300'000);
+        }
+        QVERIFY(rig->start());
+        tab().ReadFilesToList(temp().path().string());
+        QSignalSpy ended(&tab(), &ui::CalculationTab::summaryEnded);
+        click("long.kst");
+        QVERIFY(tab().summarizing());
+        click("home.kst");
+        QVERIFY(ended.wait(20000));
+        QTest::qWait(50);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(tab().lblFileCreated->text(), QString("File created : 2024/03/01"));
+        QCOMPARE(listing(), QStringList());
+    }
+
+    void showDetailShowsTheDetailWindowWhichOkHides() {
+        QVERIFY(rig->start());
+        ui::TMessageOut& detail = tab().messageOut();
+        QVERIFY(!detail.isVisible());
+        tab().btnDetail->click();
+        QVERIFY(detail.isVisible());
+        QCOMPARE(detail.windowTitle(), QString("Message Output"));
+        detail.btnOK->click();
+        QVERIFY(!detail.isVisible());
+    }
+
+    void theDetailWindowComesBackWhereItWasClosed() {
+        ui::TMessageOut first(settings(), rig->dialogs, 768);
+        QCOMPARE(first.pos(), QPoint(276, 21));
+        first.show();
+        first.move(100, 200);
+        first.btnOK->click();
+        QCOMPARE(rig->stored("MsgOutLeft"), std::string("100"));
+        QCOMPARE(rig->stored("MsgOutTop"), std::string("200"));
+        ui::TMessageOut again(settings(), rig->dialogs, 768);
+        QCOMPARE(again.pos(), QPoint(100, 200));
+        QCOMPARE(again.lbMessage->height(), 351);
+    }
+
+    void aTallScreenMakesTheListTaller() {
+        ui::TMessageOut tall(settings(), rig->dialogs, 1024);
+        QCOMPARE(tall.lbMessage->height(), 501);
+    }
+
+    // A stored position that is not a number: the error box, and the set-up goes no further.
+    void aPositionThatIsNoNumberStopsTheSetUp() {
+        rig->setting("MsgOutTop", "200");
+        rig->setting("MsgOutLeft", "left");
+        boxes->expectBox();
+        ui::TMessageOut detail(settings(), rig->dialogs, 1200);
+        QCOMPARE(boxes->answered, QStringList{"'left' is not a valid integer value"});
+        QCOMPARE(detail.pos(), QPoint(276, 200));
+        QCOMPARE(detail.lbMessage->height(), 351);
+    }
+
+  private:
+    Settings& settings() {
+        if (!settings_) {
+            settings_ = std::make_unique<Settings>(rig->settings, SettingsKeys::decode());
+        }
+        return *settings_;
+    }
+    ui::CalculationTab& tab() { return *rig->window->calculation; }
+    TempFolder& temp() { return rig->temp; }
+    std::string programFolder() { return temp().path().string() + "/"; }
+
+    // A file in a folder of its own beside the program folder.
+    std::string inOtherFolder(const std::string& name, const std::vector<ProfileRecord>& records) {
+        const std::string folder = temp().file("elsewhere");
+        fs::create_directories(folder);
+        writeRecords(folder + "/" + name, records);
+        return folder + "/" + name;
+    }
+
+    QStringList items() {
+        QStringList texts;
+        for (int i = 0; i < tab().ListBox1->count(); ++i) {
+            texts.append(tab().ListBox1->item(i)->text());
+        }
+        return texts;
+    }
+
+    void click(const QString& item) {
+        rig->window->PageControl1->setCurrentWidget(rig->window->tabCalculation);
+        const QList<QListWidgetItem*> found = tab().ListBox1->findItems(item, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(item));
+        QListWidget* list = tab().ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.front()).center());
+    }
+
+    bool clickAndWait(const QString& item) {
+        QSignalSpy ended(&tab(), &ui::CalculationTab::summaryEnded);
+        click(item);
+        return ended.wait(20000);
+    }
+
+    QStringList figureLines() {
+        const ui::CalculationTab& t = tab();
+        return {t.lblFileCreated->text(),
+                t.lblFrom->text(),
+                t.lblTo->text(),
+                t.lblFirstRecord->text(),
+                t.lblLastRecord->text(),
+                "Total Time : " + t.lblUsedTime->text(),
+                "Downloaded : " + t.lblReceivedBytes->text(),
+                "Uploaded : " + t.lblSentBytes->text()};
+    }
+
+    QStringList listing() {
+        const QAbstractItemModel* model = tab().messageOut().lbMessage->model();
+        QStringList lines;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            lines.append(model->index(row, 0).data().toString());
+        }
+        return lines;
+    }
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<ModalBoxAnswerer> boxes;
+    std::unique_ptr<Settings> settings_;
+};
+
+}  // namespace kestro::test
+
+int main(int argc, char** argv) {
+    kestro::ui::KestroApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    kestro::test::CalculationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "calculation_test.moc"
