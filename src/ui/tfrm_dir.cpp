@@ -29,6 +29,7 @@ constexpr int kBorder = 7;
 constexpr int kTreeIndent = 19;
 constexpr int kNameColumnWidth = 140;
 constexpr int kTypeColumnWidth = 110;
+constexpr int kFilesWidth = 360;
 // Columns of a file system model.
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
@@ -113,6 +114,9 @@ QWidget* TfrmDir::buildPanes() {
     tvFolders->setAnimated(false);
     tvFolders->setDragEnabled(true);
     tvFolders->installEventFilter(this);
+    // As narrow as a stored width may make it.
+    tvFolders->setMinimumWidth(1);
+    pnTree->setMinimumWidth(kTreeWidthAbove + 1);
     tree->addWidget(tvFolders);
     lvFiles = named<QTreeView>("lvFiles");
     lvFiles->setRootIsDecorated(false);
@@ -127,6 +131,7 @@ QWidget* TfrmDir::buildPanes() {
     Splitter1->addWidget(pnTree);
     Splitter1->addWidget(lvFiles);
     Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kDesignedTreeWidth, kFilesWidth});
     return Splitter1;
 }
 
@@ -217,7 +222,7 @@ void TfrmDir::fillDrives() {
 }
 
 void TfrmDir::setTreeFolder(const QString& path) {
-    const QModelIndex node = folders_->index(QDir::cleanPath(path));
+    const QModelIndex node = folders_->index(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (!node.isValid()) {
         return;
     }
