@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<NetworkInfo> demoNetwork = demo ? app::demoNetwork(clock) : nullptr;
     NetworkInfo& net = demo ? *demoNetwork : static_cast<NetworkInfo&>(snapshotNetwork);
     DialupBackend dialup = dialupBackend(demo);
+#ifdef KESTRO_HAVE_NM
+    if (auto* manager = dynamic_cast<nm::NmRasService*>(dialup.service.get())) {
+        kernelNetwork.nameDialupAdapters(
+            [manager](const std::string& name) { return manager->connectionOnInterface(name); });
+    }
+#endif
     SoundBackend sound;
     ui::HeldAlertHost alertHost;
 

@@ -131,5 +131,23 @@ TEST(LinuxAdapterList, AddressLabelsJoinTheirInterfaceAndDownOrLoopbackAreLeftOu
     EXPECT_EQ(rows[0].addresses[1].mask, "255.240.0.0");
 }
 
+TEST(LinuxAdapterList, AnAdapterCarryingADialUpConnectionIsDescribedByTheConnection) {
+    LinuxNetworkFixture disk;
+    const unsigned up = LinuxNetworkFixture::kUpFlags;
+    disk.listInterface("eth0", 2, up, {0xAA}, {{"10.0.0.2", "255.0.0.0"}});
+    disk.listInterface("ppp0", 7, up | IFF_POINTOPOINT, {}, {{"100.64.3.9", "255.255.255.255"}});
+    auto net = disk.make();
+    net.nameDialupAdapters([](const std::string& name) {
+        return name == "ppp0" ? std::optional<std::string>("Home ISP") : std::nullopt;
+    });
+    std::vector<AdapterInfo> rows;
+    ASSERT_EQ(net.readAdapters(rows), NetStatus::Ok);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].description, "eth0");
+    EXPECT_EQ(rows[1].description, "Home ISP");
+    EXPECT_EQ(rows[1].name, "ppp0") << "the platform's identifier stays the interface";
+    EXPECT_EQ(rows[1].index, 7u);
+}
+
 }  // namespace
 }  // namespace kestro::test

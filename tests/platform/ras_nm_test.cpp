@@ -262,6 +262,25 @@ TEST_F(NmServiceTest, ConnectionsMadeByAnotherProgramAreListedWithTheirState) {
     EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
 }
 
+TEST_F(NmServiceTest, TheInterfaceOfAnActiveDialUpConnectionIsNamedByItsEntry) {
+    const QString lan = mock_->addProfile("Office LAN", "802-3-ethernet");
+    mock_->addActiveConnection(lan, "lan", kActivated);
+    EXPECT_TRUE(ras_->enumConnections().value.empty());
+    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), std::nullopt)
+        << "a wired connection on the device names nothing";
+
+    mock_->addActiveConnection(homeIsp_, "isp", kActivated);
+    RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
+    ASSERT_EQ(listed.value.size(), 1u);
+    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), "Home ISP");
+    EXPECT_EQ(ras_->connectionOnInterface("eth0"), std::nullopt);
+
+    EXPECT_EQ(ras_->hangUp(listed.value[0].handle), ras::Success);
+    ras_->enumConnections();
+    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), std::nullopt)
+        << "the name goes with the connection";
+}
+
 TEST_F(NmServiceTest, ADialRegistersThePasswordAgentWithTheManager) {
     mock_->addAgentManager();
     RecordedNotices notices;

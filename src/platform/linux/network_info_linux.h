@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,18 @@ using InterfaceAddressLister =
 // The kernel's own tables, read over a routing netlink socket.
 int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
+// The name users know an interface by when it carries a dial-up connection (the
+// connection's entry name), or none.
+using DialupConnectionNamer = std::function<std::optional<std::string>(const std::string&)>;
+
 class LinuxNetworkInfo final : public NetworkInfo {
   public:
     explicit LinuxNetworkInfo(LinuxNetworkPaths paths = {},
                               InterfaceAddressLister lister = listKernelInterfaces);
+
+    // An adapter that carries a dial-up connection is described by the connection's name, the
+    // way a dial-up adapter is named in the adapter list; every other one by its interface name.
+    void nameDialupAdapters(DialupConnectionNamer namer) { namer_ = std::move(namer); }
 
     NetStatus readAdapters(std::vector<AdapterInfo>& rows) override;
     NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) override;
@@ -58,6 +67,7 @@ class LinuxNetworkInfo final : public NetworkInfo {
   private:
     LinuxNetworkPaths paths_;
     InterfaceAddressLister lister_;
+    DialupConnectionNamer namer_;
 };
 
 }  // namespace kestro::linux_backend

@@ -359,6 +359,7 @@ RasHandle NmRasService::handleFor(const QString& activePath) {
 }
 
 RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
+    carriedInterfaces_.clear();
     const NmReply active = bus_.property(kManagerPath, kManagerIface, "ActiveConnections");
     if (!active.ok() || active.values.isEmpty()) {
         return {active.ok() ? DeviceError : active.error, {}};
@@ -375,11 +376,39 @@ RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
             return {props.error, {}};
         }
         if (props.ok() && isDialType(props.value.value(QStringLiteral("Type")).toString())) {
-            out.push_back({handleFor(path),
-                           props.value.value(QStringLiteral("Id")).toString().toStdString()});
+            const std::string entry =
+                props.value.value(QStringLiteral("Id")).toString().toStdString();
+            out.push_back({handleFor(path), entry});
+            noteCarriedInterfaces(props.value, entry);
         }
     }
     return {ras::Success, std::move(out)};
+}
+
+void NmRasService::noteCarriedInterfaces(const QVariantMap& activeProperties,
+                                         const std::string& entry) {
+    if (activeProperties.value(QStringLiteral("Vpn")).toBool()) {
+        return;
+    }
+    for (const QString& device : pathsOf(activeProperties.value(QStringLiteral("Devices")))) {
+        RasResult<QVariantMap> props = bus_.properties(device, kDeviceIface);
+        if (!props.ok()) {
+            continue;
+        }
+        QString name = props.value.value(QStringLiteral("IpInterface")).toString();
+        if (name.isEmpty()) {
+            name = props.value.value(QStringLiteral("Interface")).toString();
+        }
+        if (!name.isEmpty()) {
+            carriedInterfaces_[name.toStdString()] = entry;
+        }
+    }
+}
+
+std::optional<std::string> NmRasService::connectionOnInterface(
+    const std::string& interfaceName) const {
+    const auto found = carriedInterfaces_.find(interfaceName);
+    return found == carriedInterfaces_.end() ? std::nullopt : std::optional(found->second);
 }
 
 RasResult<RasConnectStatus> NmRasService::getConnectStatus(RasHandle handle) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/ports/ras_service.h"
 #include "nm_bus.h"
@@ -37,6 +39,12 @@ class NmRasService final : public QObject, public RasService {
     RasResult<std::vector<RasConnection>> enumConnections() override;
     RasResult<RasConnectStatus> getConnectStatus(RasHandle handle) override;
     RasResult<std::string> errorText(RasCode code) override;
+
+    // The entry whose connection runs over the interface of this name, as the last
+    // enumConnections saw the active connections: the IP interface of each device of an active
+    // dial-up profile. A plug-in VPN is left out: its device is the carrier underneath, which
+    // belongs to another connection.
+    std::optional<std::string> connectionOnInterface(const std::string& interfaceName) const;
 
   private slots:
     void onActiveStateChanged(uint state, uint reason, const QDBusMessage& message);
@@ -68,12 +76,14 @@ class NmRasService final : public QObject, public RasService {
     void connected(Dial& dial);
     void fail(Dial& dial, RasCode code);
     void deactivateLater(const QString& activePath);
+    void noteCarriedInterfaces(const QVariantMap& activeProperties, const std::string& entry);
 
     NmBus bus_;
     NmSecretAgent agent_;
     std::map<std::uint64_t, Dial> dials_;
     std::map<std::uint64_t, QString> activePaths_;  // every handle given out
     std::uint64_t nextHandle_ = 1;
+    std::map<std::string, std::string> carriedInterfaces_;  // interface name -> entry name
 };
 
 }  // namespace kestro::nm
