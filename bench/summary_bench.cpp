@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ports/locale_format.h"
+#include "core/reports/kept_listing.h"
 #include "core/reports/period_summary.h"
 #include "platform/posix/posix_file_system.h"
 #include "sample_period.h"
@@ -84,7 +85,26 @@ void BM_SummaryAndListingOfAMillionRecords(benchmark::State& state) {
     state.counters["listing_bytes"] = static_cast<double>(listing.bytes);
 }
 
+// The Calculation tab's path: every summary keeps its listing for the detail window in a
+// fresh store, whose lines are written only when they are shown.
+void BM_SummaryKeptForTheDetailWindow(benchmark::State& state) {
+    posix::PosixFileSystem disk;
+    StoredFormLocale locale;
+    const PeriodSummarizer summarizer(disk, locale);
+    const std::string& path = MillionRecordFile::path();
+    for (auto _ : state) {
+        KeptListing listing(locale);
+        const SummaryResult result = summarizer.SummarizePersonalFile(path, {.listing = &listing});
+        if (!result.completed() || listing.spanCount() != kSpans) {
+            state.SkipWithError("the listing was not kept whole");
+            return;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (kSpans + 1)));
+}
+
 BENCHMARK(BM_SummaryOfAMillionRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryKeptForTheDetailWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryAndListingOfAMillionRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,9 @@ std::string_view bounded(std::string_view stamp) {
         0, std::min<std::size_t>(stamp.size(), std::numeric_limits<std::uint8_t>::max()));
 }
 
+// A damaged file's size is no promise of spans: room is made for at most this many at once.
+constexpr std::uint64_t kMostReservedSpans = 4'000'000;
+
 }  // namespace
 
 void KeptListing::reset() {
@@ -23,6 +26,14 @@ void KeptListing::reset() {
     totalTime_ = {};
     totalDownloaded_ = 0;
     totalUploaded_ = 0;
+}
+
+void KeptListing::expectSpans(std::uint64_t spans) {
+    // Growing a buffer of a million spans step by step copies it over and over.
+    constexpr std::size_t kStampsPerSpan = 2 * 24;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(spans, kMostReservedSpans));
+    spans_.reserve(n);
+    stamps_.reserve(n * kStampsPerSpan);
 }
 
 void KeptListing::addSpan(const ListedSpan& span) {

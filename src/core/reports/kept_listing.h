@@ -17,6 +17,7 @@ class KeptListing final : public ListingSink {
     explicit KeptListing(const LocaleFormat& locale) : text_(locale), locale_(locale) {}
 
     void reset() override;
+    void expectSpans(std::uint64_t spans) override;
     void addSpan(const ListedSpan& span) override;
 
     std::size_t spanCount() const { return spans_.size(); }

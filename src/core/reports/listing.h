@@ -37,6 +37,8 @@ class ListingSink {
     virtual ~ListingSink() = default;
     // A summary begins: whatever was listed before goes.
     virtual void reset() = 0;
+    // The summary has this many span records to read: room can be made at once.
+    virtual void expectSpans(std::uint64_t /*spans*/) {}
     virtual void addSpan(const ListedSpan& span) = 0;
 };
 

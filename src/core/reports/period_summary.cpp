@@ -239,6 +239,7 @@ SummaryResult PeriodSummarizer::SummarizePersonalFile(const std::string& path,
     result.recordCount = recordCountOfSize(bytes);
     if (options.listing != nullptr) {
         options.listing->reset();
+        options.listing->expectSpans(result.recordCount > 0 ? result.recordCount - 1 : 0);
     }
     SummaryRun run(locale_, result.recordCount, options.listing);
     readAll(*file, path, options, run, result);
