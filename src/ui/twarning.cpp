@@ -54,10 +54,11 @@ TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model
 
 void TWarning::showCentred() {
     adjustSize();
+    show();  // the frame's size is known from here on
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    move(area.center() - rect().center());
-    show();
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen != nullptr ? screen->availableGeometry().center() : frame.center());
+    move(frame.topLeft());
     raise();
     activateWindow();
     btnOK->setFocus();

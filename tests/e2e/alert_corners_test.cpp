@@ -1,0 +1,113 @@
+// On a real X display of 1024x768: one hourly alert slides into each corner and ends with its
+// whole window on the screen against that corner. A screenshot of each final screen is kept
+// under the build folder; the test reads the alert's black border and yellow panel back from
+// the screenshot, so the X server's picture, not only the window's own idea of its place, is
+// checked.
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "alert_windows_rig.h"
+#include "virtual_display.h"
+
+namespace kestro::test {
+
+namespace {
+
+constexpr QSize kScreen{1024, 768};
+const QColor kPanelYellow{255, 255, 173};
+
+VirtualDisplay* display = nullptr;
+
+QRgb pixel(const QImage& image, QPoint at) {
+    return image.pixel(at) & 0xFFFFFFu;
+}
+
+}  // namespace
+
+class AlertCornersTest final : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        if (display->state() == VirtualDisplay::State::Absent) {
+            QSKIP(
+                "Xvfb is not installed (scripts/install-deps installs it): the alert's slide "
+                "on a real display is not checked");
+        }
+        QVERIFY2(display->state() == VirtualDisplay::State::Ready, "Xvfb did not start");
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(QPoint(0, 0), kScreen));
+        QVERIFY(QDir().mkpath(KESTRO_ARTEFACTS_DIR));
+    }
+
+    void anHourlyAlertSlidesIntoEachCorner_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QRect>("expected");  // for the alert's size, filled in below
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("Upper Left") << 0 << QRect() << "alert-upper-left.png";
+        QTest::newRow("Upper Right") << 1 << QRect() << "alert-upper-right.png";
+        QTest::newRow("Lower Left") << 2 << QRect() << "alert-lower-left.png";
+        QTest::newRow("Lower Right") << 3 << QRect() << "alert-lower-right.png";
+    }
+    void anHourlyAlertSlidesIntoEachCorner() {
+        QFETCH(int, position);
+        QFETCH(QString, shot);
+        AlertWindowsRig rig;
+        rig.options.cbAlertPos = position;
+
+        QPointer<ui::TAlertOut> alert = rig.hourlyAlertAt(60);
+        QVERIFY(alert);
+        alert->Timer1->stop();  // no auto close, no re-raising while the picture is taken
+        QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
+        QTest::qWait(200);  // the X server draws the last frame
+
+        const QSize size = alert->frameGeometry().size();
+        const bool upper = position < 2;
+        const bool left = position % 2 == 0;
+        const QRect expected(left ? 0 : kScreen.width() - size.width(),
+                             upper ? 0 : kScreen.height() - size.height(), size.width(),
+                             size.height());
+        QCOMPARE(alert->frameGeometry(), expected);
+        QCOMPARE(alert->geometry(), expected);  // no frame around it
+
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        QVERIFY(screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + shot));
+        QCOMPARE(screen.size(), kScreen);
+        // The black border at the very corner of the screen, the panel two pixels inside it,
+        // and the white desktop just beyond the window's inner edges.
+        const QPoint corner = upper ? (left ? expected.topLeft() : expected.topRight())
+                                    : (left ? expected.bottomLeft() : expected.bottomRight());
+        const QPoint inward(left ? 1 : -1, upper ? 1 : -1);
+        QCOMPARE(pixel(screen, corner), QRgb(0x000000));
+        QCOMPARE(pixel(screen, corner + inward), QRgb(0x000000));
+        QCOMPARE(pixel(screen, corner + 2 * inward), kPanelYellow.rgb() & 0xFFFFFFu);
+        const QPoint across = corner + QPoint(left ? size.width() : -size.width(),
+                                              upper ? size.height() : -size.height());
+        QCOMPARE(pixel(screen, across), QRgb(0xFFFFFF));
+        QCOMPARE(pixel(screen, corner + QPoint(left ? size.width() : -size.width(), 0)),
+                 QRgb(0xFFFFFF));
+        closeAll(rig.host);
+    }
+};
+
+}  // namespace kestro::test
+
+int main(int argc, char** argv) {
+    kestro::test::VirtualDisplay display(1024, 768);
+    kestro::test::display = &display;
+    qputenv("QT_QPA_PLATFORM",
+            display.state() == kestro::test::VirtualDisplay::State::Ready ? "xcb" : "offscreen");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    kestro::test::AlertCornersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "alert_corners_test.moc"

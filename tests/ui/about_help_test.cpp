@@ -1,0 +1,210 @@
+// The Help menu as the user meets it: the About box opened once only with its links, the help
+// page and the home page through the shell, and the bundled help page and sound installed into
+// the program folder.
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/bundled_files.h"
+#include "fake_shell.h"
+#include "main_window_rig.h"
+#include "modal_box_answerer.h"
+#include "ui/tabout_box.h"
+
+namespace kestro::test {
+
+namespace {
+
+QList<ui::TAboutBox*> aboutBoxes() {
+    QList<ui::TAboutBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<ui::TAboutBox*>(widget); box && box->isVisible()) {
+            boxes.append(box);
+        }
+    }
+    return boxes;
+}
+
+// Runs `step` inside the event loop that the next modal window runs.
+void whileModal(std::function<void()> step) {
+    QTimer::singleShot(0, [step = std::move(step)] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        step();
+    });
+}
+
+void trigger(ui::TfrmMain& window, const char* item) {
+    auto* action = window.findChild<QAction*>(item);
+    QVERIFY2(action != nullptr, item);
+    action->trigger();
+}
+
+}  // namespace
+
+class AboutHelpTest final : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        boxes = std::make_unique<ModalBoxAnswerer>();
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(rig->start());
+        programFolder = rig->temp.path().string() + "/";
+        commands = std::make_unique<HelpCommands>(rig->fs, shell, rig->dialogs, programFolder);
+        menu = std::make_unique<ui::HelpMenu>(*commands, rig->window->windowIcon());
+        ui::attachHelpMenu(*rig->window, *menu);
+    }
+    void cleanup() {
+        QVERIFY2(boxes->unexpected.isEmpty(), qPrintable(boxes->unexpected.join(" | ")));
+        menu.reset();
+        commands.reset();
+        rig.reset();
+        boxes.reset();
+        shell = FakeShell();
+    }
+
+    void aboutFromTheTrayWhileTheBoxIsOpenBringsThatBoxForward() {
+        QList<ui::TAboutBox*> seen;
+        whileModal([&] {
+            seen = aboutBoxes();
+            trigger(*rig->window, "mnuAbout");  // the tray's About, the box still open
+            seen += aboutBoxes();
+            ui::TAboutBox* box = menu->openAboutBox();
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->windowTitle(), QString("Qor Kestro v3.2.0 - About"));
+            QCOMPARE(box->lblProgNameVer->text(), QString("Qor Kestro v3.2.0"));
+            QCOMPARE(box->lblEmail->text(), QString("help@kestro.example"));
+            QCOMPARE(box->lblHomePage->text(), QString("https://kestro.example/"));
+            QVERIFY(box->isModal());
+            QVERIFY(!box->imgMainIcon->pixmap().isNull());
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        });
+        trigger(*rig->window, "mmAbout");  // returns when the box has closed
+
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], seen[1]);
+        QVERIFY(menu->openAboutBox() == nullptr);
+        QVERIFY(aboutBoxes().isEmpty());
+        QVERIFY(shell.opened.empty());
+    }
+
+    void theAboutBoxLinksWriteAMailAndOpenTheHomePage_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("mail") << "lblEmail" << int(ShellAnswer::Opened)
+                              << "mailto:help@kestro.example"
+                              << "";
+        QTest::newRow("mail, no mail program")
+            << "lblEmail" << int(ShellAnswer::NoAssociation) << "mailto:help@kestro.example"
+            << "Failing to open e-mail client application.";
+        QTest::newRow("home page")
+            << "lblHomePage" << int(ShellAnswer::Opened) << "https://kestro.example/"
+            << "";
+        QTest::newRow("home page, no browser")
+            << "lblHomePage" << int(ShellAnswer::NoAssociation) << "https://kestro.example/"
+            << "Failing to open browser and connect to internet.";
+    }
+    void theAboutBoxLinksWriteAMailAndOpenTheHomePage() {
+        QFETCH(QString, link);
+        QFETCH(int, answer);
+        QFETCH(QString, document);
+        QFETCH(QString, error);
+        shell.result = {static_cast<ShellAnswer>(answer), ""};
+        whileModal([&] {
+            ui::TAboutBox* box = menu->openAboutBox();
+            QVERIFY(box != nullptr);
+            auto* label = box->findChild<QLabel*>(link);
+            QVERIFY(label != nullptr);
+            QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+            if (!error.isEmpty()) {
+                boxes->expectBox();
+            }
+            QTest::mouseClick(label, Qt::LeftButton);
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        });
+        trigger(*rig->window, "mmAbout");
+
+        QCOMPARE(shell.opened, std::vector<std::string>{document.toStdString()});
+        QCOMPARE(boxes->answered, error.isEmpty() ? QStringList() : QStringList{error});
+    }
+
+    void helpAndTheHomePageGoToTheShell_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("helpFileThere");
+        QTest::addColumn<QString>("document");  // empty: nothing started
+        QTest::addColumn<QString>("message");   // empty: no box
+        const QString help = "<help>";
+        QTest::newRow("Kestro Help") << "mmKestroHelp" << true << help << "";
+        QTest::newRow("tray Help") << "mnuHelp" << true << help << "";
+        QTest::newRow("help file deleted") << "mmKestroHelp" << false << ""
+                                           << "Help file not found.";
+        QTest::newRow("Qor's Home Page") << "mmHomePage" << false << "https://kestro.example/"
+                                         << "";
+    }
+    void helpAndTheHomePageGoToTheShell() {
+        QFETCH(QString, item);
+        QFETCH(bool, helpFileThere);
+        QFETCH(QString, document);
+        QFETCH(QString, message);
+        const std::string helpPath = programFolder + "Kestro.htm";
+        if (helpFileThere) {
+            writeFile(helpPath, "<html></html>");
+        }
+        if (!message.isEmpty()) {
+            boxes->expectBox();
+        }
+        trigger(*rig->window, qPrintable(item));
+
+        const std::string opened = document == "<help>" ? helpPath : document.toStdString();
+        QCOMPARE(shell.opened,
+                 opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{opened});
+        QCOMPARE(boxes->answered, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void theBundledHelpPageAndSoundReachTheProgramFolderOnce() {
+        std::filesystem::remove(programFolder + "Kestro.htm");
+        QCOMPARE(app::installBundledFiles(programFolder),
+                 (std::vector<std::string>{"alertB.wav", "Kestro.htm"}));
+        QCOMPARE(readFile(programFolder + "alertB.wav"), readFile(KESTRO_DATA_DIR "/alertB.wav"));
+        QCOMPARE(readFile(programFolder + "Kestro.htm"),
+                 readFile(KESTRO_DATA_DIR "/help/Kestro.htm"));
+        QVERIFY(std::filesystem::status(programFolder + "Kestro.htm").permissions() &
+                std::filesystem::perms::owner_write);
+
+        // The user's own page stays; only the deleted sound comes back.
+        writeFile(programFolder + "Kestro.htm", "my notes");
+        std::filesystem::remove(programFolder + "alertB.wav");
+        QCOMPARE(app::installBundledFiles(programFolder), std::vector<std::string>{"alertB.wav"});
+        QCOMPARE(readFile(programFolder + "Kestro.htm"), std::string("my notes"));
+        QVERIFY(app::installBundledFiles(programFolder).empty());
+
+        trigger(*rig->window, "mmKestroHelp");
+        QCOMPARE(shell.opened, std::vector<std::string>{commands->helpFilePath()});
+    }
+
+  private:
+    std::unique_ptr<ModalBoxAnswerer> boxes;
+    std::unique_ptr<MainWindowRig> rig;
+    FakeShell shell;
+    std::string programFolder;
+    std::unique_ptr<HelpCommands> commands;
+    std::unique_ptr<ui::HelpMenu> menu;
+};
+
+}  // namespace kestro::test
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    kestro::test::AboutHelpTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "about_help_test.moc"

@@ -1,0 +1,104 @@
+#pragma once
+// The alerts with their real windows: the hourly alert, the alert sound and the alert windows
+// over a real program folder in a temporary folder, a recording sound player, a settable clock,
+// the alert options over in-memory settings, and the application window recorded.
+
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "core/alerts/hourly_alert.h"
+#include "core/settings/alert_options.h"
+#include "fake_clock.h"
+#include "fake_sound_player.h"
+#include "memory_settings_store.h"
+#include "platform/posix/posix_file_system.h"
+#include "temp_folder.h"
+#include "ui/qt_alert_host.h"
+
+namespace kestro::test {
+
+class RecordingApplication final : public ApplicationWindow {
+  public:
+    void restore() override { events.push_back("restore"); }
+    void hideTaskBarButton() override { events.push_back("hide task-bar button"); }
+    bool trayInUse() const override { return true; }
+    bool mainOrDialWindowShowing() const override { return false; }
+
+    std::vector<std::string> events;
+};
+
+struct AlertWindowsRig {
+    AlertWindowsRig() {
+        writeFile(soundPath(), "RIFF....WAVEfmt ");
+        options.chkSixtyMinsToAlert.setChecked(true);
+    }
+
+    std::string soundPath() const { return folder.file("alertB.wav"); }
+
+    // Raises the hourly alert of a span of `minutes` minutes and answers its window.
+    ui::TAlertOut* hourlyAlertAt(int minutes) {
+        TrackerState state;
+        state.SpanMinutes = minutes;
+        state.NextAlertHour = minutes / 60;
+        const auto before = host.alertWindows().size();
+        hourly.CheckHourlyAlert(state, "1.50 MB", "210 KB");
+        const auto shown = host.alertWindows();
+        return shown.size() == before + 1 ? shown.back() : nullptr;
+    }
+
+    // An alert window with its reminder controls, as a creator other than the hourly alert
+    // would make it.
+    ui::TAlertOut* reminderAlert() {
+        auto model = windows.create();
+        model->setMessage("Time for a break");
+        model->Show();
+        host.showAlert(model, AlertCorner::LowerRight);
+        return host.alertWindows().back();
+    }
+
+    TempFolder folder;
+    posix::PosixFileSystem fs;
+    FakeSoundPlayer player;
+    FakeClock clock{{2024, 3, 20, 10, 0, 50}};
+    RecordingApplication application;
+    ui::QtAlertHost host;
+    MemorySettingsStore store;
+    Settings settings{store, SettingsKeys::decode()};
+    AlertOptions options{settings};
+    AlertSound sound{fs, player, folder.path().string() + "/", host, application};
+    AlertWindows windows{clock, sound};
+    HourlyAlert hourly{options, sound, windows, host};
+};
+
+// One tick of the window's own 800 ms timer, at once.
+inline void tick(ui::TAlertOut* window) {
+    QMetaObject::invokeMethod(window->Timer1, "timeout");
+}
+
+// Drops the offscreen platform's notice that it cannot raise windows, which every shown alert
+// would print.
+inline void quietenRaiseNotices() {
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QStringLiteral("does not support raise()"))) {
+                previous(type, context, text);
+            }
+        });
+}
+
+inline void closeAll(ui::QtAlertHost& host) {
+    for (ui::TAlertOut* window : host.alertWindows()) {
+        window->close();
+    }
+    for (ui::TWarning* window : host.warningWindows()) {
+        window->close();
+    }
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace kestro::test

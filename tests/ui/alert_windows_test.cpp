@@ -1,0 +1,278 @@
+// The alert and warning windows as the user meets them: the hourly alert sliding in at its
+// corner with its message, its sound or the warning about it, the auto close, the reminder,
+// the numbered captions and the stay-on-top rules.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+#include "alert_windows_rig.h"
+
+namespace kestro::test {
+
+namespace {
+
+QRect availableArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+}  // namespace
+
+class AlertWindowsTest final : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { quietenRaiseNotices(); }
+    void init() { rig = std::make_unique<AlertWindowsRig>(); }
+    void cleanup() {
+        closeAll(rig->host);
+        rig.reset();
+    }
+
+    void theHourlyAlertTellsTheSpanAndItsSound_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("noSound");
+        QTest::addColumn<bool>("soundFileThere");
+        QTest::addColumn<bool>("playerFails");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("warning");  // empty: no warning window
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("60 minutes") << 60 << false << true << false << "1 hour"
+                                    << "" << false;
+        QTest::newRow("120 minutes") << 120 << false << true << false << "2 hours"
+                                     << "" << false;
+        QTest::newRow("without sound") << 60 << true << true << false << "1 hour"
+                                       << "" << false;
+        QTest::newRow("without sound, no file") << 120 << true << false << false << "2 hours"
+                                                << "" << false;
+        QTest::newRow("sound file missing") << 60 << false << false << false << "1 hour"
+                                            << "alertB.wav not found. Play no sound." << true;
+        QTest::newRow("sound cannot play") << 60 << false << true << true << "1 hour"
+                                           << "Failing to play sound." << false;
+    }
+    void theHourlyAlertTellsTheSpanAndItsSound() {
+        QFETCH(int, minutes);
+        QFETCH(bool, noSound);
+        QFETCH(bool, soundFileThere);
+        QFETCH(bool, playerFails);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, warning);
+        QFETCH(bool, restored);
+        rig->options.chkAlertNoSound.setChecked(noSound);
+        rig->player.failing = playerFails;
+        if (!soundFileThere) {
+            std::filesystem::remove(rig->soundPath());
+        }
+
+        ui::TAlertOut* alert = rig->hourlyAlertAt(minutes);
+
+        QVERIFY(alert != nullptr);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->mMsg->toPlainText(),
+                 firstLine + "\n\nDownloaded Bytes: 1.50 MB\n\nUploaded Bytes: 210 KB");
+        QVERIFY(alert->mMsg->isReadOnly());
+        QVERIFY(alert->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(alert->lblProgName->text(), QString("Qor Kestro v3.2"));
+        QCOMPARE(alert->windowTitle(), QString("Message"));
+        for (QWidget* reminder :
+             {static_cast<QWidget*>(alert->lblRemindMe), static_cast<QWidget*>(alert->SpinEdit1),
+              static_cast<QWidget*>(alert->lblMinutes)}) {
+            QVERIFY2(!reminder->isVisibleTo(alert), qPrintable(reminder->objectName()));
+        }
+        const std::vector<std::string> played = noSound || !soundFileThere
+                                                    ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{rig->soundPath()};
+        QCOMPARE(rig->player.requested, played);
+
+        const QList<ui::TWarning*> warnings = rig->host.warningWindows();
+        QCOMPARE(warnings.size(), warning.isEmpty() ? 0 : 1);
+        QCOMPARE(rig->application.events,
+                 restored ? std::vector<std::string>{"restore"} : std::vector<std::string>{});
+        if (!warning.isEmpty()) {
+            ui::TWarning* w = warnings.front();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->lblWarn->text(), warning);
+            QCOMPARE(w->windowTitle(), QString("Qor Kestro v3.2"));
+            QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(w->frameGeometry().center(), availableArea().center());
+            // Closing it in the tray with no main window showing hides the task-bar button.
+            const QPointer<ui::TWarning> gone = w;
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            QTRY_VERIFY(gone.isNull());
+            QCOMPARE(rig->application.events.back(), std::string("hide task-bar button"));
+        }
+        // The alert slides in regardless, all the way.
+        QTRY_VERIFY(!alert->sliding());
+        QCOMPARE(alert->frameGeometry().bottomRight(), availableArea().bottomRight());
+    }
+
+    void theAlertSlidesIntoItsCornerOnePixelAtATime_data() {
+        QTest::addColumn<int>("position");  // item of the Position box, -1: none chosen
+        QTest::addColumn<int>("corner");
+        QTest::newRow("Upper Left") << 0 << 0;
+        QTest::newRow("Upper Right") << 1 << 1;
+        QTest::newRow("Lower Left") << 2 << 2;
+        QTest::newRow("Lower Right") << 3 << 3;
+        QTest::newRow("no item") << -1 << 3;
+    }
+    void theAlertSlidesIntoItsCornerOnePixelAtATime() {
+        QFETCH(int, position);
+        QFETCH(int, corner);
+        rig->options.cbAlertPos = position < 0 ? std::nullopt : std::optional<int>(position);
+        const bool upper = corner < 2;
+        const bool left = corner % 2 == 0;
+
+        ui::TAlertOut* alert = rig->hourlyAlertAt(60);
+        QVERIFY(alert != nullptr);
+        const QRect area = availableArea();
+        const QRect start = alert->frameGeometry();
+        const int height = start.height();
+        QVERIFY(height > 100);
+        // Wholly outside the edge it comes from, at its side of the screen.
+        QCOMPARE(start.top(), upper ? area.top() - height : area.bottom() + 1);
+        QCOMPARE(left ? start.left() : start.right(), left ? area.left() : area.right());
+
+        std::vector<int> tops;
+        connect(alert->tmSlide, &QTimer::timeout, this, [&] { tops.push_back(alert->y()); });
+        QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 10000);
+
+        QCOMPARE(static_cast<int>(tops.size()), height);
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            QCOMPARE(tops[i], start.top() + (upper ? 1 : -1) * static_cast<int>(i + 1));
+        }
+        const QRect end = alert->frameGeometry();
+        QCOMPARE(end.size(), start.size());
+        const QPoint expected = upper ? (left ? area.topLeft() : area.topRight())
+                                      : (left ? area.bottomLeft() : area.bottomRight());
+        const QPoint reached = upper ? (left ? end.topLeft() : end.topRight())
+                                     : (left ? end.bottomLeft() : end.bottomRight());
+        QCOMPARE(reached, expected);
+    }
+
+    void autoCloseEndsTheWindowOnItsEighthTick_data() {
+        QTest::addColumn<bool>("autoClose");
+        QTest::newRow("auto close") << true;
+        QTest::newRow("stays open") << false;
+    }
+    void autoCloseEndsTheWindowOnItsEighthTick() {
+        QFETCH(bool, autoClose);
+        rig->options.chkAutoClose_60MinsForm.setChecked(autoClose);
+        QPointer<ui::TAlertOut> alert = rig->hourlyAlertAt(60);
+        QVERIFY(alert);
+        QVERIFY(alert->Timer1->isActive());
+        QCOMPARE(alert->Timer1->interval(), 800);
+        alert->Timer1->stop();  // the test ticks it
+
+        for (int i = 1; i <= 7; ++i) {
+            tick(alert);
+        }
+        QVERIFY(alert->isVisible());
+        tick(alert);
+        if (autoClose) {
+            QTRY_VERIFY(alert.isNull());
+        } else {
+            for (int i = 0; i < 20; ++i) {
+                tick(alert);
+            }
+            QTest::qWait(10);
+            QVERIFY(alert && alert->isVisible());
+        }
+    }
+
+    void anAutoCloseEndsAWaitingReminder() {
+        auto model = rig->windows.create();
+        model->setAutoClose(true);
+        model->Show();
+        rig->host.showAlert(model, AlertCorner::UpperLeft);
+        QPointer<ui::TAlertOut> alert = rig->host.alertWindows().back();
+        alert->Timer1->stop();
+        alert->SpinEdit1->setValue(5);
+        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        QVERIFY(!alert->isVisible());
+        for (int i = 0; i < 8; ++i) {
+            tick(alert);
+        }
+        QTRY_VERIFY(alert.isNull());
+        QVERIFY(rig->player.requested.empty());
+    }
+
+    void aReminderOfOneMinuteComesBackAtTheNextMinute() {
+        QPointer<ui::TAlertOut> alert = rig->reminderAlert();
+        alert->Timer1->stop();
+        QVERIFY(alert->SpinEdit1->isVisibleTo(alert));
+        QCOMPARE(alert->SpinEdit1->maximum(), 99);
+        alert->SpinEdit1->setValue(1);  // 10:00:50
+        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        QVERIFY(alert);
+        QVERIFY(!alert->isVisible());
+
+        rig->clock.set({2024, 3, 20, 10, 0, 59});
+        tick(alert);
+        QVERIFY(!alert->isVisible());
+        QVERIFY(rig->player.requested.empty());
+
+        rig->clock.set({2024, 3, 20, 10, 1, 0});
+        tick(alert);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->SpinEdit1->value(), 0);
+        QCOMPARE(rig->player.requested, std::vector<std::string>{rig->soundPath()});
+
+        // With the minutes back at 0, OK closes it for good.
+        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        QTRY_VERIFY(alert.isNull());
+    }
+
+    void twoAlertsLeftOpenAreNumberedZeroAndOne() {
+        ui::TAlertOut* first = rig->hourlyAlertAt(60);
+        QVERIFY(first != nullptr);
+        first->Timer1->stop();
+        tick(first);
+        ui::TAlertOut* second = rig->hourlyAlertAt(120);
+        QVERIFY(second != nullptr);
+        second->Timer1->stop();
+        QCOMPARE(second->windowTitle(), QString("Message"));
+        tick(second);
+        tick(first);
+        QCOMPARE(first->windowTitle(), QString("Qor Kestro v3.2 Alert 0"));
+        QCOMPARE(second->windowTitle(), QString("Qor Kestro v3.2 Alert 1"));
+        QVERIFY(first->isVisible() && second->isVisible());
+    }
+
+    void turningToAnotherWindowStopsTheRaisingButKeepsItOnTop() {
+        ui::TAlertOut* alert = rig->hourlyAlertAt(60);
+        QVERIFY(alert != nullptr);
+        alert->Timer1->stop();
+        QTRY_VERIFY(alert->isActiveWindow());
+        tick(alert);
+        QVERIFY(!alert->model().state().LostFocus);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        tick(alert);
+        QVERIFY(alert->model().state().LostFocus);
+        QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(alert->isVisible());
+    }
+
+  private:
+    std::unique_ptr<AlertWindowsRig> rig;
+};
+
+}  // namespace kestro::test
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    kestro::test::AlertWindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "alert_windows_test.moc"
