@@ -76,14 +76,12 @@ bool replaceTextFile(const std::string& path, const std::string& content) {
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
+    // The content is on the disk before the name points at it, so a crash leaves either the old
+    // file or the new one, whole. The folder is not flushed: a rename lost in a crash only
+    // brings the last change back, never a damaged file, and the flush would double the cost.
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
-    }
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
