@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "network_info_fixture.h"
+#include "veth_namespaces.h"
 
 namespace kestro::test {
 namespace {
@@ -23,25 +24,8 @@ constexpr const char* kNear = "kva";  // in our namespace, 10.77.0.1 when given 
 constexpr const char* kFar = "kvb";   // in the peer namespace, 10.77.0.2/24 and up
 constexpr const char* kFarAddress = "10.77.0.2";
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a shell command to its end; its output and errors together.
 CommandResult run(const std::string& command) {
-    CommandResult result;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
-    if (!pipe) {
-        return result;
-    }
-    std::array<char, 512> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe.get()) != nullptr) {
-        result.output += chunk.data();
-    }
-    const int status = ::pclose(pipe.release());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand(command);
 }
 
 void mustRun(const std::string& command) {
@@ -64,40 +48,12 @@ class KernelInterfaces : public ::testing::Test {
         if (inner()) {
             return;
         }
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "making network namespaces needs root";
+        pair_ = std::make_unique<VethNamespaces>("kestro-test", kNear, kFar,
+                                                 std::string(kFarAddress) + "/24");
+        if (!pair_->skipReason().empty()) {
+            GTEST_SKIP() << pair_->skipReason();
         }
-        const std::string base = "kestro-test-" + std::to_string(::getpid());
-        near_ = base + "-a";
-        far_ = base + "-b";
-        const CommandResult added = run("ip netns add " + near_);
-        if (added.exitCode != 0) {
-            near_.clear();
-            GTEST_SKIP() << "ip netns add is not permitted here: " << added.output;
-        }
-        mustRun("ip netns add " + far_);
-        const CommandResult veth = run("ip -n " + near_ + " link add " + kNear +
-                                       " type veth peer name " + kFar + " netns " + far_);
-        if (veth.exitCode != 0) {
-            GTEST_SKIP() << "this kernel makes no veth pair: " << veth.output;
-        }
-        mustRun("ip -n " + far_ + " address add " + kFarAddress + "/24 dev " + kFar);
-        mustRun("ip -n " + far_ + " link set " + kFar + " up");
-    }
-
-    void TearDown() override {
-        if (inner()) {
-            return;
-        }
-        if (!near_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all("/etc/netns/" + near_, ignored);
-            std::filesystem::remove("/etc/netns", ignored);  // only when no one else uses it
-            run("ip netns delete " + near_);
-        }
-        if (!far_.empty()) {
-            run("ip netns delete " + far_);
-        }
+        ASSERT_EQ(pair_->setupError(), "");
     }
 
     static bool inner() { return std::getenv(kInnerMarker) != nullptr; }
@@ -109,21 +65,19 @@ class KernelInterfaces : public ::testing::Test {
             return false;
         }
         if (resolvConf) {
-            std::filesystem::create_directories("/etc/netns/" + near_);
-            writeFile("/etc/netns/" + near_ + "/resolv.conf", *resolvConf);
+            pair_->useResolverFile(*resolvConf);
         }
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = std::string(info->test_suite_name()) + "." + info->name();
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        const CommandResult r = run(std::string("env ") + kInnerMarker + "=1 ip netns exec " +
-                                    near_ + " " + self + " --gtest_filter='" + name + "'");
+        const CommandResult r = run(std::string("env ") + kInnerMarker + "=1 " +
+                                    pair_->inNear(self + " --gtest_filter='" + name + "'"));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("[       OK ] " + name), std::string::npos) << r.output;
         return true;
     }
 
-    std::string near_;
-    std::string far_;
+    std::unique_ptr<VethNamespaces> pair_;
 };
 
 std::vector<AdapterInfo> adapters(linux_backend::LinuxNetworkInfo& net) {
