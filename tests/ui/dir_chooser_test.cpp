@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStorageInfo>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -216,6 +217,23 @@ class DirChooserTest final : public QObject {
         QCOMPARE(chooser->selectedFolder(), parent);
     }
 
+    // The mount-point selector follows the tree and takes the tree to a mount point; the
+    // file list shows the selected folder's files.
+    void mountPointsAndFilesFollowTheTree() {
+        const QString shown = folder("shown");
+        writeFile(temp->file("shown/period.kst"), "x");
+        open();
+        chooser->setTreeFolder(shown);
+        QCOMPARE(chooser->cbDrives->currentText(), QStorageInfo(shown).rootPath());
+        QTRY_COMPARE(fileNames(), QStringList{"period.kst"});
+
+        const int root = chooser->cbDrives->findText("/");
+        QVERIFY(root >= 0);
+        emit chooser->cbDrives->activated(root);
+        QCOMPARE(chooser->selectedFolder(), QString("/"));
+        QCOMPARE(chooser->edToPath->text(), QString("/"));
+    }
+
     void refreshWithoutASelectedFolderIsTold() {
         open();
         chooser->tvFolders->setCurrentIndex(QModelIndex());
@@ -264,6 +282,15 @@ class DirChooserTest final : public QObject {
             }
         }
         return folders;
+    }
+    QStringList fileNames() {
+        const QAbstractItemModel* files = chooser->lvFiles->model();
+        const QModelIndex root = chooser->lvFiles->rootIndex();
+        QStringList names;
+        for (int row = 0; row < files->rowCount(root); ++row) {
+            names.append(files->index(row, 0, root).data().toString());
+        }
+        return names;
     }
     QStringList comboItems() {
         QStringList items;
