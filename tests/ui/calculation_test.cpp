@@ -7,14 +7,17 @@
 #include <QListView>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "core/reports/period_summary.h"
 #include "main_window_rig.h"
@@ -67,6 +70,65 @@ ReportLines kestroReport(const std::string& file) {
     out.listing = lines.mid(9);  // after the blank line
     return out;
 }
+
+// The disk, except that reading a file named "slow.kst" waits until the test lets it go: a
+// summary that takes as long as the test wants.
+class GatedFileSystem final : public FileSystem {
+  public:
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        opened_.notify_all();
+    }
+
+    std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
+                                     FsStatus& status) override {
+        std::unique_ptr<RecordFile> file = disk_.open(path, mode, status);
+        if (file && path.ends_with("slow.kst")) {
+            return std::make_unique<GatedFile>(std::move(file), *this);
+        }
+        return file;
+    }
+    bool fileExists(const std::string& path) override { return disk_.fileExists(path); }
+    bool folderExists(const std::string& path) override { return disk_.folderExists(path); }
+    FsStatus createFolders(const std::string& path) override { return disk_.createFolders(path); }
+    FsStatus renameNoReplace(const std::string& from, const std::string& to) override {
+        return disk_.renameNoReplace(from, to);
+    }
+    FsStatus removeFile(const std::string& path) override { return disk_.removeFile(path); }
+    FsStatus syncFolder(const std::string& path) override { return disk_.syncFolder(path); }
+    FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
+        return disk_.listFolder(path, entries);
+    }
+    char separator() const override { return disk_.separator(); }
+
+  private:
+    class GatedFile final : public RecordFile {
+      public:
+        GatedFile(std::unique_ptr<RecordFile> file, GatedFileSystem& gate)
+            : file_(std::move(file)), gate_(gate) {}
+        FsStatus size(std::uint64_t& bytes) override { return file_->size(bytes); }
+        FsStatus readAt(std::uint64_t offset, std::span<std::byte> buffer) override {
+            std::unique_lock lock(gate_.mutex_);
+            gate_.opened_.wait(lock, [this] { return gate_.released_; });
+            return file_->readAt(offset, buffer);
+        }
+        FsStatus writeAt(std::uint64_t offset, std::span<const std::byte> data) override {
+            return file_->writeAt(offset, data);
+        }
+        FsStatus sync() override { return file_->sync(); }
+        FsStatus close() override { return file_->close(); }
+
+      private:
+        std::unique_ptr<RecordFile> file_;
+        GatedFileSystem& gate_;
+    };
+
+    posix::PosixFileSystem disk_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool released_ = false;
+};
 
 }  // namespace
 
@@ -265,6 +327,48 @@ class CalculationTest final : public QObject {
         QCOMPARE(ended.size(), 1);
         QCOMPARE(tab().lblFileCreated->text(), QString("File created : 2024/03/01"));
         QCOMPARE(listing(), QStringList());
+    }
+
+    // While a summary waits on the disk, the window goes on handling events and shows the
+    // progress; when the reading goes on, the figures come and the progress goes.
+    void aSlowSummaryShowsProgressAndLeavesTheWindowResponsive() {
+        rig->personalFile();
+        writeRecords(temp().file("slow.kst"),
+                     {periodHeader(), spanOn("10:00:10 am", "10:00:40 am", 0, 5, 6)});
+        GatedFileSystem gated;
+        ProgramModel program({gated, rig->clock, rig->dialogs, rig->locale, rig->settings, rig->net,
+                              rig->ras, rig->sound, rig->lock, rig->alertHost},
+                             ui::designedSetup(programFolder()));
+        ui::TfrmMain window(program, true);
+        // A failing check lets the reading go before the window waits for it at its end.
+        const struct Release {
+            GatedFileSystem& gate;
+            ~Release() { gate.release(); }
+        } releaseAtTheEnd{gated};
+        QVERIFY(program.FormCreate());
+        window.start();
+        window.show();
+        window.PageControl1->setCurrentWidget(window.tabCalculation);
+        ui::CalculationTab& calculation = *window.calculation;
+        calculation.ReadFilesToList(temp().path().string());
+        QSignalSpy ended(&calculation, &ui::CalculationTab::summaryEnded);
+        calculation.ListBox1->setCurrentRow(
+            calculation.ListBox1->row(calculation.ListBox1->findItems("slow.kst", {}).front()));
+        calculation.ListBox1Click();
+
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+        ticking.start(10);
+        QTRY_VERIFY(calculation.pbSummary->isVisible());
+        QVERIFY(ticks > 0);
+        QVERIFY(calculation.summarizing());
+        QVERIFY(ended.isEmpty());
+
+        gated.release();
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!calculation.pbSummary->isVisible());
+        QCOMPARE(calculation.lblUsedTime->text(), QString("00:00:30"));
     }
 
     void showDetailShowsTheDetailWindowWhichOkHides() {
