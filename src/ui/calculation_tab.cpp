@@ -132,21 +132,20 @@ QWidget* CalculationTab::buildFigures() {
     grid->addWidget(lblTo, 1, 1);
     grid->addWidget(lblFirstRecord, 2, 0, 1, 2);
     grid->addWidget(lblLastRecord, 3, 0, 1, 2);
-    const std::pair<QLabel**, QLabel**> rows[] = {{&lblTotalTime, &lblUsedTime},
-                                                  {&lblTotalReceived, &lblReceivedBytes},
-                                                  {&lblTotalSent, &lblSentBytes},
-                                                  {&lblCurFee, &lblResultedFee}};
-    const std::pair<const char*, const char*> captions[] = {{"lblTotalTime", "Total Time : "},
-                                                            {"lblTotalReceived", "Downloaded :"},
-                                                            {"lblTotalSent", "Uploaded :"},
-                                                            {"lblCurFee", "Fee :"}};
-    const char* values[] = {"lblUsedTime", "lblReceivedBytes", "lblSentBytes", "lblResultedFee"};
-    for (int row = 0; row < 4; ++row) {
-        *rows[row].first = named<QLabel>(captions[row].first, captions[row].second);
-        *rows[row].second = boldLabel(values[row]);  // empty until a summary; the fee stays so
-        grid->addWidget(*rows[row].first, 4 + row, 0);
-        grid->addWidget(*rows[row].second, 4 + row, 1);
-    }
+    // A fixed caption beside a bold value, empty until a summary fills it; the fee stays so.
+    int row = 4;
+    auto figure = [&](QLabel*& caption, const char* captionName, const char* text, QLabel*& value,
+                      const char* valueName) {
+        caption = named<QLabel>(captionName, text);
+        value = boldLabel(valueName);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row++, 1);
+    };
+    figure(lblTotalTime, "lblTotalTime", "Total Time : ", lblUsedTime, "lblUsedTime");
+    figure(lblTotalReceived, "lblTotalReceived", "Downloaded :", lblReceivedBytes,
+           "lblReceivedBytes");
+    figure(lblTotalSent, "lblTotalSent", "Uploaded :", lblSentBytes, "lblSentBytes");
+    figure(lblCurFee, "lblCurFee", "Fee :", lblResultedFee, "lblResultedFee");
     return gbCal;
 }
 
