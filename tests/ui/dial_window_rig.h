@@ -1,0 +1,103 @@
+#pragma once
+// The dial-up window beside the main window over the program's models, with the tray in use
+// and a scripted phone book. The window timers are parked: a test moves time second by second
+// itself, so that no count-down depends on how fast the machine is.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "main_window_rig.h"
+
+namespace kestro::test {
+
+class DialWindowRig : public MainWindowRig {
+  public:
+    DialWindowRig() { setting("Check In Tray", "1"); }
+
+    ui::TDialWindow& d() { return *dialWindow; }
+    ui::TfrmMain& w() { return *window; }
+    const DialControls& model() { return program->dial.controls(); }
+
+    FakeEntry& addEntry(const std::string& name, DialScript script = {},
+                        const std::string& user = "anna") {
+        ras.phoneBook.push_back({name, {user, "", false}, script});
+        return ras.phoneBook.back();
+    }
+
+    // Starts the program and parks the timers; they keep their on and off states.
+    bool startParked() {
+        if (!start()) {
+            return false;
+        }
+        for (QTimer* timer : {d().ActiveTimer, d().RedialTimer, w().MainTimer}) {
+            timer->setInterval(std::chrono::hours(1));
+        }
+        return true;
+    }
+
+    void menu(const char* name) {
+        w().findChild<QAction*>(name)->trigger();
+        settle();
+    }
+
+    // The queued dial notices reach the window.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    // One second: the timers that are on fire, then the service moves on.
+    void second() {
+        if (d().RedialTimer->isActive()) {
+            d().RedialTimerTimer();
+        }
+        if (d().ActiveTimer->isActive()) {
+            d().ActiveTimerTimer();
+        }
+        ras.advanceSeconds(1);
+        settle();
+    }
+    void seconds(int n) {
+        for (int i = 0; i < n; ++i) {
+            second();
+        }
+    }
+    template <class Done>
+    bool secondsUntil(Done done, int limit = 60) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            second();
+        }
+        return done();
+    }
+
+    // The user types the password and clicks Connect.
+    void connectWith(const QString& password) {
+        QTest::keyClicks(d().txtPassword, password);
+        QTest::mouseClick(d().btnDialEntry, Qt::LeftButton);
+        settle();
+    }
+
+    QStringList log() {
+        QStringList lines;
+        for (int i = 0; i < d().lstErrMsg->count(); ++i) {
+            lines << d().lstErrMsg->item(i)->text();
+        }
+        return lines;
+    }
+
+    QStringList disconnectItems() {
+        QStringList items;
+        for (QAction* action : w().PopupMenu1->actions()) {
+            if (action->text().startsWith("Disconnect")) {
+                items << action->text();
+            }
+        }
+        return items;
+    }
+};
+
+}  // namespace kestro::test
