@@ -88,6 +88,13 @@ TfrmMain::TfrmMain(ProgramModel& program, bool trayAvailable)
     buildTimers();
     connectSettings();
     connectAdapters();
+    connect(btnCreateModify, &QPushButton::clicked, this,
+            [this] { handle([this] { btnCreateModifyClick(); }); });
+}
+
+void TfrmMain::btnCreateModifyClick() {
+    TProfile dialog(program_.profileDialog, this, chooseProfileFile);
+    dialog.exec();
 }
 
 template <class Handler>

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/program/program_model.h"
+#include "ui/tprofile.h"
 
 class QAction;
 class QCheckBox;
@@ -121,6 +122,9 @@ class TfrmMain final : public QMainWindow {
     QTimer* RedialTimer;
     QTimer* tmAutoPlusTime;
 
+    // Answers the file-open dialog of "Create / Modify" (tests put their answer here).
+    ProfileFileChooser chooseProfileFile = chooseFileWithDialog;
+
   signals:
     // The program is to end: its last span save has been made.
     void programEnded();
@@ -143,6 +147,7 @@ class TfrmMain final : public QMainWindow {
     void buildTimers();
     void connectSettings();
     void connectAdapters();
+    void btnCreateModifyClick();
 
     // Runs an event's handler, then shows its outcome.
     template <class Handler>

@@ -34,7 +34,9 @@ ProgramModel::ProgramModel(ProgramPorts ports_, ProgramSetup setup_)
       alertWindows(ports.clock, alertSound),
       hourlyAlert(main.alerts, alertSound, alertWindows, ports.alertWindows),
       engine(ports.fs, ports.clock, ports.dialogs, ports.locale, main.profile, *this),
-      folderHistory(settings, ports.fs, ports.dialogs) {
+      folderHistory(settings, ports.fs, ports.dialogs),
+      profileDialog(
+          ProfileContext{ports.fs, ports.clock, ports.dialogs, settings, main.profile, engine}) {
     engine.onTrayPicture = [this](int picture) { main.setTrayPicture(picture); };
 }
 

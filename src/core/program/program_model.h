@@ -19,6 +19,7 @@
 #include "core/ports/ras_service.h"
 #include "core/ports/settings_store.h"
 #include "core/ports/sound_player.h"
+#include "core/profile/tprofile_model.h"
 #include "core/reports/folder_history.h"
 #include "core/settings/main_window.h"
 #include "core/settings/run_at_logon.h"
@@ -92,6 +93,7 @@ class ProgramModel final : private TickSources,
     HourlyAlert hourlyAlert;
     TickEngine engine;
     FolderHistory folderHistory;
+    TProfileModel profileDialog;  // the "Create / Modify" dialog
     bool anotherCopyRuns = false;
 
   private:

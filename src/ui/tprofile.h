@@ -1,0 +1,59 @@
+#pragma once
+// The "Create Personal File" dialog: the days of a new billing period, the active file's
+// period, and the commands to create a file or load an earlier one. Created for each use and
+// shown modally; the model decides, the dialog copies its state into the controls.
+
+#include <QDialog>
+#include <functional>
+
+#include "core/profile/tprofile_model.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace kestro::ui {
+
+// The file-open dialog: the chosen file's full path, or an empty text when cancelled.
+using ProfileFileChooser =
+    std::function<QString(QWidget* parent, const QString& folder, const QString& filter)>;
+
+// The file-open dialog of the toolkit.
+QString chooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
+
+class TProfile final : public QDialog, private ProfilePrompts {
+    Q_OBJECT
+
+  public:
+    TProfile(TProfileModel& model, QWidget* owner,
+             ProfileFileChooser chooseFile = chooseFileWithDialog);
+
+    QLabel* lblInformation;
+    QFrame* Bevel1;
+    QLabel* Label1;
+    QComboBox* cbStartingDay;
+    QLabel* Label2;
+    QComboBox* cbEndingDay;
+    QLabel* lblActiveUser;
+    QPushButton* btnLoad;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+  private:
+    void build();
+    void showModel();
+    void takeDays();
+    void closeWhenDone();
+
+    // ProfilePrompts
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& text) override;
+    std::optional<std::string> OpenFile(const std::string& folder,
+                                        const std::string& filter) override;
+
+    TProfileModel& model_;
+    ProfileFileChooser chooseFile_;
+};
+
+}  // namespace kestro::ui
