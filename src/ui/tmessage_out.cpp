@@ -3,9 +3,10 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/reports/window_places.h"
@@ -41,9 +42,6 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return qs(listing_->line(static_cast<std::size_t>(index.row())));
     }
-    if (role == Qt::SizeHintRole) {
-        return QSize(0, kRowHeight);
-    }
     return {};
 }
 
@@ -53,8 +51,16 @@ TMessageOut::TMessageOut(Settings& settings, Dialogs& dialogs, int screenHeight)
     setWindowTitle("Message Output");
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    lbMessage = named<QListView>("lbMessage");
-    lbMessage->setUniformItemSizes(true);  // a long listing is laid out without reading it
+    lbMessage = named<QTableView>("lbMessage");
+    lbMessage->horizontalHeader()->hide();
+    lbMessage->horizontalHeader()->setStretchLastSection(true);
+    lbMessage->verticalHeader()->hide();
+    // Rows of one fixed height: a long listing is laid out without reading it.
+    lbMessage->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lbMessage->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    lbMessage->setShowGrid(false);
+    lbMessage->setWordWrap(false);
+    lbMessage->setSelectionBehavior(QAbstractItemView::SelectRows);
     lbMessage->setSelectionMode(QAbstractItemView::SingleSelection);
     lbMessage->setFixedSize(kListWidth, kListHeight);
     lines_ = new ListingModel(this);
@@ -117,7 +123,20 @@ void TMessageOut::showListing(std::shared_ptr<const KeptListing> listing) {
     lblTotalTime->setText(listing ? qs(listing->totalTimeText()) : QString());
     lblTotalReceived->setText(listing ? qs(listing->totalDownloadedText()) : QString());
     lblTotalSent->setText(listing ? qs(listing->totalUploadedText()) : QString());
-    lines_->setListing(std::move(listing));
+    pending_.reset();
+    if (isVisible()) {
+        lines_->setListing(std::move(listing));
+    } else {
+        lines_->setListing(nullptr);
+        pending_ = std::move(listing);
+    }
+}
+
+void TMessageOut::showEvent(QShowEvent* event) {
+    if (pending_) {
+        lines_->setListing(std::move(pending_));
+    }
+    QWidget::showEvent(event);
 }
 
 void TMessageOut::showDetail() {

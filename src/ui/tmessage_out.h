@@ -13,7 +13,7 @@
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QListView;
+class QTableView;
 class QPushButton;
 
 namespace kestro::ui {
@@ -49,7 +49,7 @@ class TMessageOut final : public QWidget {
     // "&Show detail": back to the normal state and shown, not modal.
     void showDetail();
 
-    QListView* lbMessage;
+    QTableView* lbMessage;  // one column, a row per line: millions of rows stay quick
     QFrame* pnBottom;
     QGroupBox* gbTotalTime;
     QGroupBox* GroupBox1;
@@ -61,6 +61,7 @@ class TMessageOut final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void FormCreate(int screenHeight);
@@ -70,6 +71,8 @@ class TMessageOut final : public QWidget {
     Settings& settings_;
     Dialogs& dialogs_;
     ListingModel* lines_;
+    // A listing that came while the window was hidden: its rows are laid out when it shows.
+    std::shared_ptr<const KeptListing> pending_;
 };
 
 }  // namespace kestro::ui

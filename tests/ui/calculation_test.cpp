@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
@@ -12,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -465,7 +465,9 @@ class CalculationTest final : public QObject {
                 "Uploaded : " + t.lblSentBytes->text()};
     }
 
+    // The listing as the detail window shows it.
     QStringList listing() {
+        tab().btnDetail->click();
         const QAbstractItemModel* model = tab().messageOut().lbMessage->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row) {
