@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/reports/window_places.h"
 #include "ui/widget_names.h"
@@ -193,8 +192,7 @@ void TfrmDir::FormCreate() {
         dialogs_.beep();
         dialogs_.showError(*width.error);  // the designed width stays
     } else if (width.width) {
-        Splitter1->setSizes({*width.width, std::max(1, Splitter1->width() - *width.width)});
-        pnTree->resize(*width.width, pnTree->height());
+        Splitter1->setSizes({*width.width, kFilesWidth});
     }
 }
 
