@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/bundled_files.h"
 #include "app/demo.h"
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
@@ -20,14 +21,16 @@
 #include "platform/linux/network_info_linux.h"
 #include "platform/linux/snapshot_network_info.h"
 #include "platform/posix/posix_file_system.h"
-#include "ui/held_alert_host.h"
 #include "ui/kestro_application.h"
 #include "ui/no_ras_service.h"
+#include "ui/qt_alert_host.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_locale_format.h"
 #include "ui/system_clock.h"
+#include "ui/tabout_box.h"
 #include "ui/tfrm_main.h"
 #ifdef KESTRO_HAVE_DESKTOP
+#include "platform/linux/desktop/qt_shell.h"
 #include "platform/linux/desktop/qt_sound_player.h"
 #else
 #include "ui/no_sound_player.h"
@@ -54,8 +57,14 @@ bool demoRequested(int argc, char** argv) {
 
 #ifdef KESTRO_HAVE_DESKTOP
 using SoundBackend = QtSoundPlayer;
+using ShellBackend = QtShell;
 #else
 using SoundBackend = ui::NoSoundPlayer;
+// Without the desktop's backends no program can be found to open a document.
+class ShellBackend final : public Shell {
+  public:
+    ShellResult open(const std::string&) override { return {ShellAnswer::NoAssociation, ""}; }
+};
 #endif
 
 // The dial-up service: the scripted phone book in the demo run, the network manager's
@@ -119,7 +128,8 @@ int main(int argc, char** argv) {
     }
 #endif
     SoundBackend sound;
-    ui::HeldAlertHost alertHost;
+    ui::QtAlertHost alertHost;
+    ShellBackend shell;
 
     const std::string folder = app::programFolder();
     ProgramModel program(
@@ -134,6 +144,11 @@ int main(int argc, char** argv) {
     if (!program.FormCreate()) {
         return 0;  // another copy runs; its message has been shown
     }
+    app::installBundledFiles(folder);
+    application.setWindowIcon(window.windowIcon());
+    HelpCommands helpCommands(fs, shell, dialogs, folder);
+    ui::HelpMenu helpMenu(helpCommands, window.windowIcon());
+    ui::attachHelpMenu(window, helpMenu);
     QObject::connect(&window, &ui::TfrmMain::programEnded, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,

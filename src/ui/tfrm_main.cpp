@@ -119,6 +119,11 @@ void TfrmMain::buildMenus() {
         {"mnuOpen", [this] { program_.main.mnuOpenClick(); }},
         {"mnuDisabled", [this] { program_.main.mnuDisabledClick(); }},
         {"mnuRemove", [this] { program_.main.mnuRemoveClick(); }},
+        {"mmAbout", [this] { emit smAboutClick(); }},
+        {"mnuAbout", [this] { emit smAboutClick(); }},
+        {"mmKestroHelp", [this] { emit smHelpClick(); }},
+        {"mnuHelp", [this] { emit smHelpClick(); }},
+        {"mmHomePage", [this] { emit mmHomePageClick(); }},
     };
     auto wire = [&](QAction* action, std::string_view name) {
         action->setObjectName(qs(name));

@@ -128,6 +128,10 @@ class TfrmMain final : public QMainWindow {
   signals:
     // The program is to end: its last span save has been made.
     void programEnded();
+    // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
+    void smAboutClick();
+    void smHelpClick();
+    void mmHomePageClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -144,7 +144,7 @@ KESTRO_STORED_TEXT(MakerEmail, Enc2, 19, "help@kestro.example");
 // the maker's home-page address, About box link and the Help menu's home-page command
 KESTRO_STORED_TEXT(HomePageAddress, Enc2, 23, "https://kestro.example/");
 // help file name, in the program folder
-KESTRO_STORED_TEXT(HelpFileName, Enc4, 10, "Kestro.chm");
+KESTRO_STORED_TEXT(HelpFileName, Enc4, 10, "Kestro.htm");
 // shell verb that opens the help file with its associated program
 KESTRO_STORED_TEXT(HelpOpenVerb, Enc4, 4, "open");
 // error when no program is associated with the help file
