@@ -184,6 +184,52 @@ void NmMock::activateFails(const QString& errorName) {
               "raise dbus.exceptions.DBusException('refused', name='" + errorName + "')"});
 }
 
+namespace {
+
+// Python, run inside the mock: the agent's answer to the manager's request for secrets.
+QString agentCall(const QString& agentBusName, const QString& profile, const QString& setting) {
+    return "agent = self.connection.get_object('" + agentBusName +
+           "', '/org/freedesktop/NetworkManager/SecretAgent')\n"
+           "secrets = agent.GetSecrets(dbus.Dictionary({}, signature='sa{sv}'), " +
+           profile + ", " + setting +
+           ", dbus.Array([], signature='s'), dbus.UInt32(1), "
+           "dbus_interface='org.freedesktop.NetworkManager.SecretAgent', "
+           "signature='a{sa{sv}}osasu', timeout=5)\n";
+}
+
+}  // namespace
+
+QDBusMessage NmMock::askAgent(const QString& agentBusName, const QString& profilePath,
+                              const QString& setting) {
+    const QString testIface = QStringLiteral("org.qor.kestro.Test");
+    mockCall(kMainObject, "AddMethod",
+             {testIface, "AskAgent", "os", "a{sa{sv}}",
+              agentCall(agentBusName, "args[0]", "args[1]") + "ret = secrets"});
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(nm::kService, kMainObject, testIface, "AskAgent");
+    msg.setArguments({QVariant::fromValue(QDBusObjectPath(profilePath)), setting});
+    // The agent answers on this thread: the call must not block its events.
+    QDBusPendingCall pending = driver_.asyncCall(msg, 10000);
+    processEventsUntil([&] { return pending.isFinished(); });
+    return pending.reply();
+}
+
+void NmMock::activateAsksAgent(const QString& agentBusName) {
+    mockCall(nm::kManagerPath, "AddMethod",
+             {nm::kManagerIface, "ActivateConnection", "ooo", "o",
+              agentCall(agentBusName, "args[0]", "'pppoe'") + "self.AddProperty('" + kMockIface +
+                  "', 'KestroReceivedPassword', "
+                  "secrets['pppoe']['password'])\n"
+                  "ret = self.AddActiveConnection(['" +
+                  ModemDevice + "'], args[0], '/', 'dial' + str(time.monotonic_ns()), 2)"});
+}
+
+QString NmMock::receivedPassword() {
+    const QDBusMessage got = call(nm::kManagerPath, "org.freedesktop.DBus.Properties", "Get",
+                                  {kMockIface, "KestroReceivedPassword"});
+    return got.arguments().value(0).value<QDBusVariant>().variant().toString();
+}
+
 // The mock interface's AddObject takes a list of structures, which gdbus writes plainly.
 void NmMock::addAgentManager() {
     QProcess gdbus;

@@ -71,6 +71,15 @@ class NmMock {
     // The manager's agent registry, which records the registrations it gets.
     void addAgentManager();
     int agentRegistrations();
+    // The manager asks the password agent at `agentBusName` for the secrets of a profile's
+    // setting, as it does during an activation; answers the agent's reply.
+    QDBusMessage askAgent(const QString& agentBusName, const QString& profilePath,
+                          const QString& setting);
+    // Activation first asks the agent at `agentBusName` for the PPPoE password, keeps what it
+    // got (receivedPassword), then connects on modem0; it fails with no secrets when the agent
+    // gives none.
+    void activateAsksAgent(const QString& agentBusName);
+    QString receivedPassword();
 
     void emitActiveState(const QString& activePath, uint state, uint reason);
     void emitDeviceState(const QString& devicePath, uint newState, uint oldState, uint reason);

@@ -290,42 +290,62 @@ TEST_F(NmServiceTest, ADialRegistersThePasswordAgentWithTheManager) {
     EXPECT_EQ(mock_->agentRegistrations(), 1) << "the agent registers once";
 }
 
-TEST_F(NmServiceTest, ThePasswordAgentAnswersOnceForTheDialledProfileOnly) {
+TEST_F(NmServiceTest, ThePasswordAgentAnswersTheManagerOnceForTheDialledProfileOnly) {
     QDBusConnection agentBus = QDBusConnection::connectToBus(bus_->address(), "agent-side");
-    QDBusConnection caller = QDBusConnection::connectToBus(bus_->address(), "manager-side");
+    QDBusConnection stranger = QDBusConnection::connectToBus(bus_->address(), "stranger");
     {
         nm::NmSecretAgent agent(agentBus);
         agent.registerWithManager();
         agent.offer(homeIsp_, "s3cret");
-        auto ask = [&](const QString& profile, const QString& setting = "pppoe") {
-            QDBusMessage msg = QDBusMessage::createMethodCall(
-                agentBus.baseService(), nm::NmSecretAgent::ObjectPath,
-                "org.freedesktop.NetworkManager.SecretAgent", "GetSecrets");
-            msg.setArguments({QVariant::fromValue(nm::NmSettings{}),
-                              QVariant::fromValue(QDBusObjectPath(profile)), setting, QStringList{},
-                              1u});
-            QDBusPendingReply<nm::NmSettings> reply = caller.asyncCall(msg, 5000);
-            processEventsUntil([&] { return reply.isFinished(); });
-            return reply;
+        const QString at = agentBus.baseService();
+        auto secretsIn = [](const QDBusMessage& reply) {
+            return qdbus_cast<nm::NmSettings>(reply.arguments().value(0));
         };
 
-        auto other = ask("/org/freedesktop/NetworkManager/Settings/99");
-        EXPECT_EQ(other.error().name(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
-        auto answered = ask(homeIsp_);
-        ASSERT_FALSE(answered.isError()) << answered.error().message().toStdString();
-        EXPECT_EQ(answered.value().value("pppoe").value("password").toString(), "s3cret");
+        QDBusMessage msg = QDBusMessage::createMethodCall(
+            at, nm::NmSecretAgent::ObjectPath, "org.freedesktop.NetworkManager.SecretAgent",
+            "GetSecrets");
+        msg.setArguments({QVariant::fromValue(nm::NmSettings{}),
+                          QVariant::fromValue(QDBusObjectPath(homeIsp_)), "pppoe", QStringList{},
+                          1u});
+        QDBusPendingCall asked = stranger.asyncCall(msg, 5000);
+        processEventsUntil([&] { return asked.isFinished(); });
+        EXPECT_EQ(asked.reply().errorName(), "org.freedesktop.DBus.Error.AccessDenied")
+            << "another program on the bus gets no password";
+        EXPECT_TRUE(agent.holdsPassword());
+
+        const QDBusMessage other =
+            mock_->askAgent(at, "/org/freedesktop/NetworkManager/Settings/99", "pppoe");
+        EXPECT_EQ(other.errorName(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+        const QDBusMessage answered = mock_->askAgent(at, homeIsp_, "pppoe");
+        ASSERT_EQ(answered.type(), QDBusMessage::ReplyMessage)
+            << answered.errorMessage().toStdString();
+        EXPECT_EQ(secretsIn(answered).value("pppoe").value("password").toString(), "s3cret");
         EXPECT_FALSE(agent.holdsPassword());
-        auto again = ask(homeIsp_);
-        EXPECT_EQ(again.error().name(), "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+        EXPECT_EQ(mock_->askAgent(at, homeIsp_, "pppoe").errorName(),
+                  "org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
 
         agent.offer(homeIsp_, "vpn-pass");
-        auto vpn = ask(homeIsp_, "vpn");
-        ASSERT_FALSE(vpn.isError()) << vpn.error().message().toStdString();
-        const QVariant vpnSecrets = vpn.value().value("vpn").value("secrets");
+        const QDBusMessage vpn = mock_->askAgent(at, homeIsp_, "vpn");
+        ASSERT_EQ(vpn.type(), QDBusMessage::ReplyMessage) << vpn.errorMessage().toStdString();
+        const QVariant vpnSecrets = secretsIn(vpn).value("vpn").value("secrets");
         EXPECT_EQ(nm::stringMapOf(vpnSecrets).value("password"), "vpn-pass");
     }
     QDBusConnection::disconnectFromBus("agent-side");
-    QDBusConnection::disconnectFromBus("manager-side");
+    QDBusConnection::disconnectFromBus("stranger");
+}
+
+TEST_F(NmServiceTest, TheTypedPasswordReachesTheManagerThroughTheAgentDuringTheDial) {
+    mock_->addAgentManager();
+    mock_->activateAsksAgent(ras_->agentBusName());
+    RecordedNotices notices;
+    const RasHandle handle = dialHomeIsp(notices);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Connected); }))
+        << "the dial did not connect";
+    EXPECT_EQ(mock_->receivedPassword().toStdString(), "s3cret");
+    const nm::NmSettings stored = mock_->profileSettings(homeIsp_);
+    EXPECT_FALSE(stored.value("pppoe").contains("password")) << "the profile keeps no password";
+    EXPECT_EQ(ras_->hangUp(handle), ras::Success);
 }
 
 // Without the manager, or without any bus, every call fails at once.

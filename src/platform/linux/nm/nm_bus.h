@@ -49,6 +49,7 @@ class NmBus {
 
     bool connected() const { return bus_.isConnected(); }
     QDBusConnection& connection() { return bus_; }
+    const QDBusConnection& connection() const { return bus_; }
 
     // A method call to the network manager, waiting at most CallTimeoutMs.
     NmReply call(const QString& path, const QString& iface, const QString& method,

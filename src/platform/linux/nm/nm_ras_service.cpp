@@ -405,6 +405,10 @@ void NmRasService::noteCarriedInterfaces(const QVariantMap& activeProperties,
     }
 }
 
+QString NmRasService::agentBusName() const {
+    return bus_.connection().baseService();
+}
+
 std::optional<std::string> NmRasService::connectionOnInterface(
     const std::string& interfaceName) const {
     const auto found = carriedInterfaces_.find(interfaceName);

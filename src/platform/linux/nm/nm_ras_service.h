@@ -46,6 +46,9 @@ class NmRasService final : public QObject, public RasService {
     // belongs to another connection.
     std::optional<std::string> connectionOnInterface(const std::string& interfaceName) const;
 
+    // The unique bus name at which the manager reaches this service's password agent.
+    QString agentBusName() const;
+
   private slots:
     void onActiveStateChanged(uint state, uint reason, const QDBusMessage& message);
     void onDeviceStateChanged(uint newState, uint oldState, uint reason,

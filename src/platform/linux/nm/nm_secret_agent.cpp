@@ -1,6 +1,8 @@
 #include "nm_secret_agent.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 namespace kestro::nm {
 
@@ -53,8 +55,20 @@ void NmSecretAgent::forget() {
     profilePath_.clear();
 }
 
+// Only the network manager itself is answered: any other program on the bus that asks while a
+// dial waits for its password gets nothing, and the password stays for the manager.
+bool NmSecretAgent::askedByTheManager() const {
+    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(kService);
+    return owner.isValid() && !owner.value().isEmpty() && message().service() == owner.value();
+}
+
 NmSettings NmSecretAgent::GetSecrets(const NmSettings&, const QDBusObjectPath& connectionPath,
                                      const QString& settingName, const QStringList&, uint) {
+    if (!askedByTheManager()) {
+        sendErrorReply(QDBusError::AccessDenied,
+                       QStringLiteral("Only the network manager is given secrets"));
+        return {};
+    }
     if (password_.isEmpty() || connectionPath.path() != profilePath_) {
         sendErrorReply(kNoSecrets, QStringLiteral("No secrets for this connection"));
         return {};

@@ -1,7 +1,8 @@
 #pragma once
 // Hands the password the user typed to the network manager for one dial. The agent answers
 // the manager's request for the secrets of the profile being dialled once, with that password,
-// and then forgets it; the password is never stored in the profile, written or logged.
+// and then forgets it; nobody but the manager is answered; the password is never stored in the
+// profile, written or logged.
 
 #include <QDBusContext>
 #include <QDBusObjectPath>
@@ -40,6 +41,8 @@ class NmSecretAgent : public QObject, protected QDBusContext {
     void DeleteSecrets(const NmSettings& connection, const QDBusObjectPath& connectionPath);
 
   private:
+    bool askedByTheManager() const;
+
     QDBusConnection bus_;
     bool exported_ = false;
     bool registered_ = false;
