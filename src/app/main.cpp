@@ -28,6 +28,7 @@
 #include "ui/qt_locale_format.h"
 #include "ui/system_clock.h"
 #include "ui/tabout_box.h"
+#include "ui/tdial.h"
 #include "ui/tfrm_main.h"
 #ifdef KESTRO_HAVE_DESKTOP
 #include "platform/linux/desktop/qt_shell.h"
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
 #ifdef KESTRO_HAVE_NM
     if (auto* manager = dynamic_cast<nm::NmRasService*>(dialup.service.get())) {
         kernelNetwork.nameDialupAdapters(
-            [manager](const std::string& name) { return manager->connectionOnInterface(name); });
+            [manager](const AdapterInfo& adapter) { return manager->connectionCarriedBy(adapter); });
     }
 #endif
     SoundBackend sound;
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     ui::TfrmMain window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    ui::TDialWindow dialWindow(program.dial);
+    ui::attachDialWindow(window, dialWindow);
     if (!program.FormCreate()) {
         return 0;  // another copy runs; its message has been shown
     }
@@ -160,5 +163,6 @@ int main(int argc, char** argv) {
         serviceClock.start(1000);
     }
     window.start();
+    dialWindow.start();
     return application.exec();
 }

@@ -114,8 +114,16 @@ void TfrmMain::buildMenus() {
              storePosition();
              program_.main.mmCloseClick();
          }},
-        {"mmDial", [this] { program_.main.mmDialClick(); }},
-        {"mnuDialUp", [this] { program_.main.mnuDialUpClick(); }},
+        {"mmDial",
+         [this] {
+             program_.main.mmDialClick();
+             emit dialWindowRequested();
+         }},
+        {"mnuDialUp",
+         [this] {
+             program_.main.mnuDialUpClick();
+             emit dialWindowRequested();
+         }},
         {"mnuOpen", [this] { program_.main.mnuOpenClick(); }},
         {"mnuDisabled", [this] { program_.main.mnuDisabledClick(); }},
         {"mnuRemove", [this] { program_.main.mnuRemoveClick(); }},
@@ -177,18 +185,10 @@ void TfrmMain::buildTimers() {
             program_.MainTimerTimer();
         }
     });
-    ActiveTimer = every("ActiveTimer", kTickMs, [this] { program_.dial.ActiveTimerTimer(); });
-    RedialTimer = every("RedialTimer", kTickMs, [this] { program_.dial.RedialTimerTimer(); });
     tmAutoPlusTime = every("tmAutoPlusTime", kAutoPlusMs, [this] {
         if (program_.engine.tmAutoPlusTimeEnabled) {
             program_.engine.tmAutoPlusTimeTimer();
         }
-    });
-    // The dial notifier may call from the service's thread: the notices are handled on ours.
-    program_.dial.setNoticeWaker([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { handle([this] { program_.dial.HandleDialNotices(); }); },
-            Qt::QueuedConnection);
     });
 }
 
@@ -259,8 +259,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMain::start() {
     move(program_.main.window.left, program_.main.window.top);
-    ActiveTimer->start();
-    RedialTimer->start();
     tmAutoPlusTime->start();
     refresh();
 }
@@ -277,6 +275,7 @@ void TfrmMain::refresh() {
     }
     refreshTray();
     refreshWindow();
+    emit refreshed();
 }
 
 void TfrmMain::refreshStatus() {
@@ -396,7 +395,7 @@ void TfrmMain::endIfRequested() {
     }
     ended_ = true;
     program_.SaveBeforeEnd();
-    for (QTimer* timer : {MainTimer, ActiveTimer, RedialTimer, tmAutoPlusTime}) {
+    for (QTimer* timer : {MainTimer, tmAutoPlusTime}) {
         timer->stop();
     }
     TrayIcon->hide();

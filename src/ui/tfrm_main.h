@@ -118,8 +118,6 @@ class TfrmMain final : public QMainWindow {
 
     // ---- timers ----
     QTimer* MainTimer;
-    QTimer* ActiveTimer;
-    QTimer* RedialTimer;
     QTimer* tmAutoPlusTime;
 
     // Answers the file-open dialog of "Create / Modify" (tests put their answer here).
@@ -128,6 +126,10 @@ class TfrmMain final : public QMainWindow {
   signals:
     // The program is to end: its last span save has been made.
     void programEnded();
+    // The widgets show the models again; the dial-up window follows.
+    void refreshed();
+    // "Dial" or "Dial Up" asked for the dial-up window.
+    void dialWindowRequested();
     // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
     void smAboutClick();
     void smHelpClick();

@@ -17,6 +17,7 @@
 #include "temp_folder.h"
 #include "ui/held_alert_host.h"
 #include "ui/qt_dialogs.h"
+#include "ui/tdial.h"
 #include "ui/tfrm_main.h"
 
 namespace kestro::test {
@@ -46,6 +47,7 @@ class MainWindowRig {
     ui::HeldAlertHost alertHost;
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::TfrmMain> window;
+    std::unique_ptr<ui::TDialWindow> dialWindow;
 
     void setting(const std::string& name, const std::string& value,
                  const std::string& subKey = "") {
@@ -73,10 +75,13 @@ class MainWindowRig {
             ProgramPorts{fs, clock, dialogs, locale, settings, net, ras, sound, lock, alertHost},
             ui::designedSetup(folder_));
         window = std::make_unique<ui::TfrmMain>(*program, trayAvailable);
+        dialWindow = std::make_unique<ui::TDialWindow>(program->dial);
+        ui::attachDialWindow(*window, *dialWindow);
         if (!program->FormCreate()) {
             return false;
         }
         window->start();
+        dialWindow->start();
         return true;
     }
 

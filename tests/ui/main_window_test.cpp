@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -35,6 +37,25 @@ QImage imageOf(const QIcon& icon) {
 
 QImage imageOf(const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The texts of a menu's items in order, a separator as "-".
+QStringList captionsOf(const QList<QAction*>& actions) {
+    QStringList captions;
+    for (const QAction* action : actions) {
+        captions << (action->isSeparator() ? QString("-") : action->text());
+    }
+    return captions;
+}
+
+QStringList itemTexts(const QListWidget* list, Qt::CheckState only) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == only) {
+            texts << list->item(i)->text();
+        }
+    }
+    return texts;
 }
 
 // An object whose handler fails, the way a failure no one handles escapes an event.
@@ -94,6 +115,56 @@ class MainWindowTest final : public QObject {
              {"mmClose", "mmDial", "mmAbout", "mnuOpen", "mnuDisabled", "mnuRemove", "mnuDialUp"}) {
             QVERIFY2(w.findChild<QAction*>(name) != nullptr, name);
         }
+    }
+
+    void theWindowShowsItsDesignedCaptionsMenusAndGroups() {
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        // A title bar with the system menu and a minimize box, but no close or maximize box.
+        const Qt::WindowFlags flags = w.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+        QStringList tabs;
+        for (int i = 0; i < w.PageControl1->count(); ++i) {
+            tabs << w.PageControl1->tabText(i);
+        }
+        QCOMPARE(tabs, (QStringList{"Main", "Calculation", "Settings", "Alert", "Settings 2"}));
+        QCOMPARE(captionsOf(w.menuBar()->actions()), (QStringList{"Close", "Dial", "Help"}));
+        QCOMPARE(captionsOf(w.findChild<QMenu*>("mmHelp")->actions()),
+                 (QStringList{"Kestro Help", "-", "Qor's Home Page", "About"}));
+        QCOMPARE(captionsOf(w.PopupMenu1->actions()),
+                 (QStringList{"About", "Help", "-", "Dial Up", "Open", "-", "Disabled", "Remove"}));
+        QCOMPARE(w.lblOnlineStatus->text(), QString("Status :"));
+        QCOMPARE(w.cbAlertPos->currentText(), QString("Lower Right"));
+
+        QCOMPARE(w.gbAdapters->title(), QString(" Record number of data in or out for adapters "));
+        QCOMPARE(w.rbRAS->text(), QString("RAS"));
+        QVERIFY(w.rbRAS->isChecked() && w.rbRAS->isVisibleTo(&w));
+        QVERIFY(!w.rbAll->isVisibleTo(&w));
+        QCOMPARE(w.rbFromList->text(), QString("From list"));
+        QCOMPARE(w.btnAdaptersApply->text(), QString("Apply"));
+        QCOMPARE(w.btnAdaptersRefresh->text(), QString("&Refresh"));
+
+        // The hidden phone-book group: an empty list, "Always record data for all" ticked, and
+        // its two buttons.
+        QCOMPARE(w.gbRecordEntries->title(),
+                 QString(" Record data for checked phone book entries only "));
+        QCOMPARE(w.lstPhoneBook->count(), 0);
+        QVERIFY(w.chkAlwaysRecord->isChecked());
+        QStringList entryButtons;
+        for (const QPushButton* button : w.gbRecordEntries->findChildren<QPushButton*>()) {
+            entryButtons << button->text();
+        }
+        entryButtons.sort();
+        QCOMPARE(entryButtons, (QStringList{"&Refresh", "&Save"}));
+        auto* feeApply = w.gbFee->findChild<QPushButton*>("BitBtn1");
+        QVERIFY(feeApply != nullptr);
+        QCOMPARE(feeApply->text(), QString("&Apply"));
     }
 
     void stopAndDisabledBothWays_data() {
@@ -184,7 +255,7 @@ class MainWindowTest final : public QObject {
         ui::TfrmMain& w = *rig->window;
         QCOMPARE(w.TrayIcon->toolTip(), QString("Qor Kestro v3.2"));
         const qsizetype fixedItems = w.PopupMenu1->actions().size();
-        w.ActiveTimer->setInterval(5);
+        rig->dialWindow->ActiveTimer->setInterval(5);
         const RasHandle line = rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
         QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
@@ -195,6 +266,116 @@ class MainWindowTest final : public QObject {
         rig->ras.dropConnection(line);
         QTRY_VERIFY_WITH_TIMEOUT(!w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
         QCOMPARE(w.PopupMenu1->actions().size(), fixedItems);
+    }
+
+    void showIconInTrayWhileConnectedAddsOneDisconnectItemAndTheClock_data() {
+        QTest::addColumn<bool>("stopDown");
+        QTest::newRow("tracking") << false;
+        QTest::newRow("Stop down") << true;
+    }
+    void showIconInTrayWhileConnectedAddsOneDisconnectItemAndTheClock() {
+        QFETCH(bool, stopDown);
+        rig = std::make_unique<MainWindowRig>();
+        rig->ras.phoneBook.push_back({"Office", {}, {}});
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        rig->dialWindow->ActiveTimer->setInterval(5);
+        rig->ras.addConnection("Office");
+        QTRY_VERIFY_WITH_TIMEOUT(rig->program->dial.IsConnected(), 3000);
+        QVERIFY(!w.TrayIcon->isVisible());
+        QVERIFY(!w.PopupMenu1->actions().contains(w.mnuDisconnect));
+        if (stopDown) {
+            w.btnDisabled->click();
+        }
+
+        w.chkInTray->click();
+        QVERIFY(w.TrayIcon->isVisible());
+        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[1]));
+        QTest::qWait(60);  // the watch goes on seeing the connection
+        QCOMPARE(w.PopupMenu1->actions().count(w.mnuDisconnect), qsizetype{1});
+        QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
+        QCOMPARE(w.btnDisabled->isChecked(), stopDown);
+        QCOMPARE(QString::fromStdString(rig->stored("Check In Tray")), QString("1"));
+    }
+
+    void endingByRemoveLogOffOrFromOutside_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Remove") << "remove" << true;
+        QTest::newRow("log-off") << "log-off" << true;
+        QTest::newRow("log-off cancelled") << "log-off cancelled" << false;
+        QTest::newRow("closed from outside") << "close" << true;
+    }
+    void endingByRemoveLogOffOrFromOutside() {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        rig = std::make_unique<MainWindowRig>();
+        rig->setting("Check In Tray", "1");
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        QVERIFY(w.isVisible());
+        QSignalSpy ended(&w, &ui::TfrmMain::programEnded);
+        if (how == "remove") {
+            w.findChild<QAction*>("mnuRemove")->trigger();
+        } else if (how == "close") {
+            QVERIFY(w.close() == ends);
+        } else {
+            w.WMEndSession(how == "log-off");
+        }
+        QCOMPARE(ended.count(), qsizetype{ends ? 1 : 0});
+        QCOMPARE(w.isVisible(), !ends);
+        QCOMPARE(w.MainTimer->isActive(), !ends);
+        QCOMPARE(w.TrayIcon->isVisible(), !ends);
+        QCOMPARE(QString::fromStdString(rig->stored("MainTop")), QString());  // not stored
+    }
+
+    void adapterTicksTakeEffectOnApplyAndComeBackAtTheNextStart() {
+        rig = std::make_unique<MainWindowRig>();
+        for (const char* name : {"eth0", "wlan0", "docker0", "lo", "tun0"}) {
+            rig->net.addAdapter(name, static_cast<std::uint32_t>(rig->net.interfaces.size() + 1),
+                                {}, 0, 0);
+        }
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        QCOMPARE(w.lstAdapters->count(), 5);
+        w.lstAdapters->item(1)->setCheckState(Qt::Checked);
+        w.lstAdapters->item(4)->setCheckState(Qt::Checked);
+        w.rbFromList->click();
+        QVERIFY(w.rbFromList->isChecked() && !w.rbRAS->isChecked());
+        QVERIFY(rig->program->selection.RasMode());  // a click alone changes no mode
+
+        w.btnAdaptersApply->click();
+        QVERIFY(rig->program->selection.ListMode() && !rig->program->selection.RasMode());
+        QCOMPARE(QString::fromStdString(rig->stored("Check Options Adapters")), QString("2"));
+        const auto stored = rig->settings.keys["Software\\Qor\\Kestro v3.2\\Adapters"];
+        QCOMPARE(stored, (std::map<std::string, std::string>{{"0", "wlan0"}, {"1", "tun0"}}));
+
+        // A tick without Apply is gone after Refresh.
+        w.lstAdapters->item(0)->setCheckState(Qt::Checked);
+        w.btnAdaptersRefresh->click();
+        QCOMPARE(itemTexts(w.lstAdapters, Qt::Checked), (QStringList{"wlan0", "tun0"}));
+
+        auto next = std::make_unique<MainWindowRig>();
+        next->settings.keys = rig->settings.keys;
+        next->net = rig->net;
+        rig.reset();
+        rig = std::move(next);
+        QVERIFY(rig->start());
+        QCOMPARE(itemTexts(rig->window->lstAdapters, Qt::Checked), (QStringList{"wlan0", "tun0"}));
+        QVERIFY(rig->window->rbFromList->isChecked());
+        QVERIFY(!rig->window->rbRAS->isChecked());
+    }
+
+    void feeBoxesDropEveryKeyButDigitsPointAndBackspace() {
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(rig->start());
+        QLineEdit* fee = rig->window->edAMinFee;
+        fee->clear();
+        QTest::keyClicks(fee, "1a.5,");
+        QTest::sendKeyEvent(QTest::Click, fee, Qt::Key_Eacute, QString(QChar(0xE9)),
+                            Qt::NoModifier);
+        QTest::keyClick(fee, Qt::Key_Backspace);
+        QCOMPARE(fee->text(), QString("1."));
     }
 
     void trayPicturesAreDistinctAndDrawn() {
