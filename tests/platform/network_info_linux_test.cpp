@@ -137,8 +137,10 @@ TEST(LinuxAdapterList, AnAdapterCarryingADialUpConnectionIsDescribedByTheConnect
     disk.listInterface("eth0", 2, up, {0xAA}, {{"10.0.0.2", "255.0.0.0"}});
     disk.listInterface("ppp0", 7, up | IFF_POINTOPOINT, {}, {{"100.64.3.9", "255.255.255.255"}});
     auto net = disk.make();
-    net.nameDialupAdapters([](const std::string& name) {
-        return name == "ppp0" ? std::optional<std::string>("Home ISP") : std::nullopt;
+    net.nameDialupAdapters([](const AdapterInfo& adapter) {
+        return adapter.name == "ppp0" && adapter.addresses.at(0).address == "100.64.3.9"
+                   ? std::optional<std::string>("Home ISP")
+                   : std::nullopt;
     });
     std::vector<AdapterInfo> rows;
     ASSERT_EQ(net.readAdapters(rows), NetStatus::Ok);

@@ -241,6 +241,21 @@ void NmMock::addAgentManager() {
     gdbus.waitForFinished(5000);
 }
 
+void NmMock::attachIp4Config(const QString& activePath, const QString& configPath,
+                             const QString& address) {
+    QProcess gdbus;
+    gdbus.start("gdbus",
+                {"call", "--address", qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), "--dest",
+                 nm::kService, "--object-path", kMainObject, "--method",
+                 "org.freedesktop.DBus.Mock.AddObject", configPath, nm::kIp4ConfigIface,
+                 "{'AddressData': <[{'address': <'" + address + "'>, 'prefix': <uint32 24>}]>}",
+                 "@a(ssss) []"});
+    gdbus.waitForFinished(5000);
+    mockCall(activePath, "AddProperty",
+             {nm::kActiveIface, "Ip4Config",
+              QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(configPath))))});
+}
+
 int NmMock::agentRegistrations() {
     const QDBusMessage reply = mockCall(kAgentManagerPath, "GetMethodCalls", {"Register"});
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -62,6 +62,9 @@ class NmMock {
     nm::NmSettings profileSettings(const QString& path);
     // An active connection of the profile, as another program makes it.
     QString addActiveConnection(const QString& profilePath, const QString& name, uint state);
+    // An IPv4 configuration holding one address, attached to an active connection.
+    void attachIp4Config(const QString& activePath, const QString& configPath,
+                         const QString& address);
     // The object path of the active connection of the profile with this id.
     QString activePathOf(const QString& id);
     // Activation leaves connections activating on modem0, for the test to move on.

@@ -262,23 +262,39 @@ TEST_F(NmServiceTest, ConnectionsMadeByAnotherProgramAreListedWithTheirState) {
     EXPECT_TRUE(mock_->activePathOf("Home ISP").isEmpty());
 }
 
-TEST_F(NmServiceTest, TheInterfaceOfAnActiveDialUpConnectionIsNamedByItsEntry) {
+AdapterInfo adapterRow(const std::string& name, const std::string& address) {
+    return {name, name, {}, 7, {{address, "255.255.255.0"}}};
+}
+
+TEST_F(NmServiceTest, TheAdapterOfAnActiveDialUpConnectionIsNamedByItsEntry) {
     const QString lan = mock_->addProfile("Office LAN", "802-3-ethernet");
     mock_->addActiveConnection(lan, "lan", kActivated);
     EXPECT_TRUE(ras_->enumConnections().value.empty());
-    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), std::nullopt)
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "10.0.0.2")), std::nullopt)
         << "a wired connection on the device names nothing";
 
     mock_->addActiveConnection(homeIsp_, "isp", kActivated);
     RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
     ASSERT_EQ(listed.value.size(), 1u);
-    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), "Home ISP");
-    EXPECT_EQ(ras_->connectionOnInterface("eth0"), std::nullopt);
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "10.0.0.2")), "Home ISP");
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("eth0", "10.0.0.3")), std::nullopt);
 
     EXPECT_EQ(ras_->hangUp(listed.value[0].handle), ras::Success);
     ras_->enumConnections();
-    EXPECT_EQ(ras_->connectionOnInterface("ppp0"), std::nullopt)
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "10.0.0.2")), std::nullopt)
         << "the name goes with the connection";
+}
+
+// A plug-in VPN's active connection lists the carrier device underneath; its tunnel is the
+// adapter that holds the VPN's address.
+TEST_F(NmServiceTest, TheTunnelOfAnActiveVpnIsTheAdapterHoldingItsAddress) {
+    const QString vpn = mock_->addProfile("Office VPN", "vpn");
+    const QString active = mock_->addActiveConnection(vpn, "vpn", kActivated);
+    mock_->attachIp4Config(active, "/org/freedesktop/NetworkManager/IP4Config/7", "10.8.0.6");
+    ASSERT_EQ(ras_->enumConnections().value.size(), 1u);
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("tun0", "10.8.0.6")), "Office VPN");
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "192.168.1.20")), std::nullopt)
+        << "the carrier device underneath keeps its own name";
 }
 
 TEST_F(NmServiceTest, ADialRegistersThePasswordAgentWithTheManager) {

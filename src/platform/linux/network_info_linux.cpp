@@ -173,7 +173,7 @@ NetStatus LinuxNetworkInfo::readAdapters(std::vector<AdapterInfo>& rows) {
         if (row.addresses.empty()) {
             row.addresses.push_back({std::string(kNoAddress), std::string(kNoAddress)});
         }
-        if (std::optional<std::string> connection = namer_ ? namer_(row.name) : std::nullopt) {
+        if (std::optional<std::string> connection = namer_ ? namer_(row) : std::nullopt) {
             row.description = std::move(*connection);
         }
     }

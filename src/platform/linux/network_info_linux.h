@@ -46,9 +46,9 @@ using InterfaceAddressLister =
 // The kernel's own tables, read over a routing netlink socket.
 int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
-// The name users know an interface by when it carries a dial-up connection (the
-// connection's entry name), or none.
-using DialupConnectionNamer = std::function<std::optional<std::string>(const std::string&)>;
+// The name users know an adapter by when it carries a dial-up connection (the connection's
+// entry name), or none.
+using DialupConnectionNamer = std::function<std::optional<std::string>(const AdapterInfo&)>;
 
 class LinuxNetworkInfo final : public NetworkInfo {
   public:

@@ -91,6 +91,21 @@ NmSettings settingsOf(const QVariant& value) {
     return value.value<NmSettings>();
 }
 
+QStringList ipv4AddressesOf(const QVariant& addressData) {
+    QList<QVariantMap> rows;
+    if (addressData.canConvert<QDBusArgument>()) {
+        addressData.value<QDBusArgument>() >> rows;
+    }
+    QStringList out;
+    for (const QVariantMap& row : rows) {
+        if (const QString address = row.value(QStringLiteral("address")).toString();
+            !address.isEmpty()) {
+            out << address;
+        }
+    }
+    return out;
+}
+
 QStringList pathsOf(const QVariant& value) {
     QList<QDBusObjectPath> paths;
     if (value.canConvert<QDBusArgument>()) {

@@ -30,6 +30,7 @@ inline const QString kProfileIface =
 inline const QString kActiveIface =
     QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 inline const QString kDeviceIface = QStringLiteral("org.freedesktop.NetworkManager.Device");
+inline const QString kIp4ConfigIface = QStringLiteral("org.freedesktop.NetworkManager.IP4Config");
 
 struct NmReply {
     RasCode error = ras::Success;
@@ -73,6 +74,8 @@ void registerNmTypes();
 NmSettings settingsOf(const QVariant& value);
 // Object paths out of a reply value of type ao.
 QStringList pathsOf(const QVariant& value);
+// The addresses of an IP configuration's "AddressData" (a list of dictionaries).
+QStringList ipv4AddressesOf(const QVariant& addressData);
 // A property map out of a reply value of type a{sv}.
 QVariantMap mapOf(const QVariant& value);
 // A text map out of a value of type a{ss}.

@@ -360,6 +360,7 @@ RasHandle NmRasService::handleFor(const QString& activePath) {
 
 RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
     carriedInterfaces_.clear();
+    carriedAddresses_.clear();
     const NmReply active = bus_.property(kManagerPath, kManagerIface, "ActiveConnections");
     if (!active.ok() || active.values.isEmpty()) {
         return {active.ok() ? DeviceError : active.error, {}};
@@ -388,6 +389,14 @@ RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
 void NmRasService::noteCarriedInterfaces(const QVariantMap& activeProperties,
                                          const std::string& entry) {
     if (activeProperties.value(QStringLiteral("Vpn")).toBool()) {
+        const QString config =
+            activeProperties.value(QStringLiteral("Ip4Config")).value<QDBusObjectPath>().path();
+        const NmReply data = config.isEmpty() || config == QLatin1String("/")
+                                 ? NmReply{}
+                                 : bus_.property(config, kIp4ConfigIface, "AddressData");
+        for (const QString& address : ipv4AddressesOf(data.values.value(0))) {
+            carriedAddresses_[address.toStdString()] = entry;
+        }
         return;
     }
     for (const QString& device : pathsOf(activeProperties.value(QStringLiteral("Devices")))) {
@@ -409,10 +418,18 @@ QString NmRasService::agentBusName() const {
     return bus_.connection().baseService();
 }
 
-std::optional<std::string> NmRasService::connectionOnInterface(
-    const std::string& interfaceName) const {
-    const auto found = carriedInterfaces_.find(interfaceName);
-    return found == carriedInterfaces_.end() ? std::nullopt : std::optional(found->second);
+std::optional<std::string> NmRasService::connectionCarriedBy(const AdapterInfo& adapter) const {
+    if (const auto found = carriedInterfaces_.find(adapter.name);
+        found != carriedInterfaces_.end()) {
+        return found->second;
+    }
+    for (const NetAddress& address : adapter.addresses) {
+        if (const auto found = carriedAddresses_.find(address.address);
+            found != carriedAddresses_.end()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
 }
 
 RasResult<RasConnectStatus> NmRasService::getConnectStatus(RasHandle handle) {

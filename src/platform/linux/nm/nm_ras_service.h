@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ports/network_info.h"
 #include "core/ports/ras_service.h"
 #include "nm_bus.h"
 #include "nm_secret_agent.h"
@@ -40,11 +41,11 @@ class NmRasService final : public QObject, public RasService {
     RasResult<RasConnectStatus> getConnectStatus(RasHandle handle) override;
     RasResult<std::string> errorText(RasCode code) override;
 
-    // The entry whose connection runs over the interface of this name, as the last
-    // enumConnections saw the active connections: the IP interface of each device of an active
-    // dial-up profile. A plug-in VPN is left out: its device is the carrier underneath, which
-    // belongs to another connection.
-    std::optional<std::string> connectionOnInterface(const std::string& interfaceName) const;
+    // The entry whose connection an adapter carries, as the last enumConnections saw the
+    // active connections: the adapter is the IP interface of a device of an active dial-up
+    // profile, or, for a plug-in VPN (whose device is the carrier underneath, which belongs to
+    // another connection), it holds an IPv4 address of the VPN.
+    std::optional<std::string> connectionCarriedBy(const AdapterInfo& adapter) const;
 
     // The unique bus name at which the manager reaches this service's password agent.
     QString agentBusName() const;
@@ -87,6 +88,7 @@ class NmRasService final : public QObject, public RasService {
     std::map<std::uint64_t, QString> activePaths_;  // every handle given out
     std::uint64_t nextHandle_ = 1;
     std::map<std::string, std::string> carriedInterfaces_;  // interface name -> entry name
+    std::map<std::string, std::string> carriedAddresses_;   // a VPN's IPv4 address -> entry name
 };
 
 }  // namespace kestro::nm
