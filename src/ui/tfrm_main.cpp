@@ -64,6 +64,9 @@ TfrmMain::TfrmMain(ProgramModel& program, bool trayAvailable)
     : program_(program), trayAvailable_(trayAvailable) {
     setObjectName("TfrmMain");
     setWindowTitle(qs(kProgramCaption));
+    // The system menu and a minimize box; no Close: the program is left through its menus.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     PageControl1 = named<QTabWidget>("PageControl1");
     tabMain = buildMainTab();
     tabCalculation = named<QWidget>("tabCalculation");
@@ -250,8 +253,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == edBasicFee || watched == edAMinFee) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->key() == Qt::Key_Backspace ? QString("\b") : key->text();
-        if (text.size() == 1 && text[0].unicode() < 128) {
-            return !program_.main.FeeKeyPress(static_cast<char>(text[0].unicode()));
+        if (text.size() == 1) {
+            // A character outside ASCII is none of the keys taken: it is dropped with a beep.
+            const char typed = text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : 0;
+            return !program_.main.FeeKeyPress(typed);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -250,6 +250,9 @@ QWidget* TfrmMain::buildSettings2Tab() {
     chkAlwaysRecord = named<QCheckBox>("chkAlwaysRecord", qs(AdapterGroupCaptions::AlwaysRecord));
     entries->addWidget(lstPhoneBook);
     entries->addWidget(chkAlwaysRecord);
+    // Its two buttons do nothing: the list is never filled.
+    entries->addWidget(
+        named<QPushButton>("btnPhoneBookRefresh", qs(AdapterGroupCaptions::Refresh)));
     entries->addWidget(
         named<QPushButton>("btnPhoneBookSave", qs(AdapterGroupCaptions::PhoneBookSave)));
     gbRecordEntries->hide();
@@ -260,7 +263,7 @@ QWidget* TfrmMain::buildSettings2Tab() {
     edAMinFee = named<QLineEdit>("edAMinFee");
     fee->addRow("Bacic fee", edBasicFee);
     fee->addRow("1 min for", edAMinFee);
-    fee->addRow(named<QPushButton>("btnFeeApply", "&Apply"));
+    fee->addRow(named<QPushButton>("BitBtn1", "&Apply"));
     gbFee->hide();
     layout->addWidget(gbRecordEntries);
     layout->addWidget(gbFee);

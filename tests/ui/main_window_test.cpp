@@ -144,8 +144,8 @@ class MainWindowTest final : public QObject {
 
         QCOMPARE(w.gbAdapters->title(), QString(" Record number of data in or out for adapters "));
         QCOMPARE(w.rbRAS->text(), QString("RAS"));
-        QVERIFY(w.rbRAS->isChecked() && w.rbRAS->isVisibleTo(&w));
-        QVERIFY(!w.rbAll->isVisibleTo(&w));
+        QVERIFY(w.rbRAS->isChecked() && w.rbRAS->isVisibleTo(w.tabSettings));
+        QVERIFY(!w.rbAll->isVisibleTo(w.tabSettings));
         QCOMPARE(w.rbFromList->text(), QString("From list"));
         QCOMPARE(w.btnAdaptersApply->text(), QString("Apply"));
         QCOMPARE(w.btnAdaptersRefresh->text(), QString("&Refresh"));
