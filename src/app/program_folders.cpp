@@ -19,7 +19,9 @@ QString dataHome() {
 }  // namespace
 
 std::string programFolder() {
-    const QString folder = dataHome() + "/qor-kestro/";
+    // One separator between the parts and one at the end, however the variable was written:
+    // the folder is compared with the folders of files the user chooses.
+    const QString folder = QDir::cleanPath(dataHome() + "/qor-kestro") + "/";
     QDir().mkpath(folder);
     return folder.toStdString();
 }

@@ -20,6 +20,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/program_folders.h"
 #include "main_window_rig.h"
 #include "modal_box_answerer.h"
 #include "ui/kestro_application.h"
@@ -376,6 +377,24 @@ class MainWindowTest final : public QObject {
                             Qt::NoModifier);
         QTest::keyClick(fee, Qt::Key_Backspace);
         QCOMPARE(fee->text(), QString("1."));
+    }
+
+    void theProgramFolderEndsInExactlyOneSeparator_data() {
+        QTest::addColumn<QString>("dataHome");
+        QTest::newRow("plain") << "/data";
+        QTest::newRow("trailing separator") << "/data/";
+        QTest::newRow("doubled separators") << "//data//";
+    }
+    void theProgramFolderEndsInExactlyOneSeparator() {
+        QFETCH(QString, dataHome);
+        TempFolder temp;
+        const QString root = QString::fromStdString(temp.path().string());
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", (root + dataHome).toLocal8Bit());
+        const std::string folder = app::programFolder();
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(QString::fromStdString(folder), root + "/data/qor-kestro/");
+        QVERIFY(std::filesystem::is_directory(folder));
     }
 
     void trayPicturesAreDistinctAndDrawn() {
