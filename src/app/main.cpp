@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
     DialupBackend dialup = dialupBackend(demo);
 #ifdef KESTRO_HAVE_NM
     if (auto* manager = dynamic_cast<nm::NmRasService*>(dialup.service.get())) {
-        kernelNetwork.nameDialupAdapters(
-            [manager](const AdapterInfo& adapter) { return manager->connectionCarriedBy(adapter); });
+        kernelNetwork.nameDialupAdapters([manager](const AdapterInfo& adapter) {
+            return manager->connectionCarriedBy(adapter);
+        });
     }
 #endif
     SoundBackend sound;
