@@ -169,17 +169,28 @@ class MainWindowTest final : public QObject {
     }
 
     void stopAndDisabledBothWays_data() {
-        QTest::addColumn<bool>("fromPopup");
-        QTest::newRow("Stop button") << false;
-        QTest::newRow("popup Disabled") << true;
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Stop button") << "click";
+        QTest::newRow("Stop button's accelerator") << "Alt+P";
+        QTest::newRow("popup Disabled") << "popup";
     }
     void stopAndDisabledBothWays() {
-        QFETCH(bool, fromPopup);
+        QFETCH(QString, by);
         rig = std::make_unique<MainWindowRig>();
         rig->setting("Check In Tray", "1");
         QVERIFY(rig->start());
         ui::TfrmMain& w = *rig->window;
-        auto toggle = [&] { fromPopup ? w.mnuDisabled->trigger() : w.btnDisabled->click(); };
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto toggle = [&] {
+            if (by == "popup") {
+                w.mnuDisabled->trigger();
+            } else if (by == "click") {
+                w.btnDisabled->click();
+            } else {
+                QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
+                QTest::qWait(250);  // the button shows its press before it acts
+            }
+        };
         QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[0]));
 
         toggle();
