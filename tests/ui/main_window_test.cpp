@@ -168,6 +168,42 @@ class MainWindowTest final : public QObject {
         QCOMPARE(feeApply->text(), QString("&Apply"));
     }
 
+    void theStoredWatchModeAndAlwaysRecordReachTheWindow_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("always");
+        QTest::addColumn<QString>("checkedButton");
+        QTest::addColumn<bool>("alwaysTicked");
+        QTest::newRow("nothing stored") << ""
+                                        << ""
+                                        << "rbRAS" << true;
+        QTest::newRow("from list, never") << "2"
+                                          << "0"
+                                          << "rbFromList" << false;
+        QTest::newRow("all, any other text") << "1"
+                                             << "no"
+                                             << "rbAll" << true;
+        QTest::newRow("no tag") << "5"
+                                << "1"
+                                << "rbRAS" << true;
+    }
+    void theStoredWatchModeAndAlwaysRecordReachTheWindow() {
+        QFETCH(QString, mode);
+        QFETCH(QString, always);
+        QFETCH(QString, checkedButton);
+        QFETCH(bool, alwaysTicked);
+        rig = std::make_unique<MainWindowRig>();
+        rig->setting("Check Options Adapters", mode.toStdString());
+        rig->setting("Check Always Record", always.toStdString());
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        for (const QRadioButton* rb : {w.rbRAS, w.rbAll, w.rbFromList}) {
+            QCOMPARE(rb->isChecked(), rb->objectName() == checkedButton);
+        }
+        QCOMPARE(w.chkAlwaysRecord->isChecked(), alwaysTicked);
+        QCOMPARE(rig->program->selection.RasMode(), checkedButton == "rbRAS");
+        QCOMPARE(rig->program->selection.ListMode(), checkedButton == "rbFromList");
+    }
+
     void stopAndDisabledBothWays_data() {
         QTest::addColumn<QString>("by");
         QTest::newRow("Stop button") << "click";

@@ -54,8 +54,8 @@ bool ProgramModel::FormCreate() {
     engine.display.imgPointerLeft = setup.pointerHome;
     poll.PollNetworkStatus();  // before the dial-up window exists: no phone-book names yet
     main.LoadSettings();
-    selection.LoadWatchMode(main.watchModeTag);
-    selection.chkAlwaysRecord.setChecked(main.chkAlwaysRecord.checked());
+    selection.LoadAlwaysRecordSetting();
+    selection.LoadWatchModeSetting();
     syncTrackingOptions();
     engine.period.UserProfileInitial(0);
     main.MainTimerEnabled = true;

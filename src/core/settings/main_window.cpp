@@ -157,13 +157,7 @@ void MainWindowModel::LoadSettings() {
     if (settings_.flag(Setting::CheckRunWhenWinStarts)) {
         chkRunMe.setChecked(true);
     }
-    if (!settings_.flag(Setting::CheckAlwaysRecord)) {
-        chkAlwaysRecord.setChecked(false);
-    }
     alerts.load();
-    if (const auto tag = settings_.number(Setting::CheckOptionsAdapters)) {
-        watchModeTag = *tag;
-    }
     edBasicFee = settings_.text(Setting::EdBasicFee);
     edAMinFee = settings_.text(Setting::EdAMinFee);
     profile = ProfileLocation::forPersonalFile(setup_.programFolder, setup_.separator,

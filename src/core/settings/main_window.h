@@ -73,9 +73,7 @@ class MainWindowModel {
     // Options ("Settings" tab and the hidden ones).
     CheckBox chkRunMe;   // "Run at system startup ( in tray )"
     CheckBox chkInTray;  // "Show icon in tray"
-    CheckBox chkAlwaysRecord{true};
     AlertOptions alerts;
-    int watchModeTag = kWatchModeRas;  // the radio button to check; the caller applies the mode
     std::string edBasicFee = "0";
     std::string edAMinFee = "0";
     ProfileLocation profile;
@@ -90,6 +88,8 @@ class MainWindowModel {
     ProgramEnd end;
 
     // Turns the stored settings into the controls' state and decides the start visibility.
+    // The watch mode and "Always record data for all" belong to the adapter group, which
+    // loads them itself.
     void LoadSettings();
 
     void btnDisabledClick();         // the Stop button, by click or accelerator

@@ -10,13 +10,11 @@ struct LoadRow {
     std::map<std::string, std::string> stored;
     bool runMe = false;
     bool inTray = false;
-    bool alwaysRecord = true;
     bool shown = true;
     bool trayActive = false;
     bool trayInUse = false;
     int top = 120;
     int left = 240;
-    int watchMode = kWatchModeRas;
     std::string alertPosition = "Lower Right";
     std::string basicFee = "0";
 };
@@ -44,25 +42,12 @@ TEST(LoadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
          .trayInUse = true},
         {.situation = "flags other than 1 are off",
          .stored = {{"CheckRunWhenWinStarts", "yes"}, {"Check In Tray", "true"}}},
-        {.situation = "always record 0",
-         .stored = {{"Check Always Record", "0"}},
-         .alwaysRecord = false},
-        {.situation = "always record other text", .stored = {{"Check Always Record", "no"}}},
         {.situation = "position in lower case",
          .stored = {{"ComboBoxAlertPos", "upper right"}},
          .alertPosition = "Upper Right"},
         {.situation = "position no item",
          .stored = {{"ComboBoxAlertPos", "Middle"}},
          .alertPosition = ""},
-        {.situation = "from list",
-         .stored = {{"Check Options Adapters", "2"}},
-         .watchMode = kWatchModeFromList},
-        {.situation = "all",
-         .stored = {{"Check Options Adapters", "1"}},
-         .watchMode = kWatchModeAll},
-        {.situation = "mode no tag", .stored = {{"Check Options Adapters", "7"}}},
-        {.situation = "mode no number", .stored = {{"Check Options Adapters", "x"}}},
-        {.situation = "mode none", .stored = {{"Check Options Adapters", "-1"}}},
         {.situation = "position numbers",
          .stored = {{"MainTop", "-4"}, {"MainLeft", "900"}},
          .top = -4,
@@ -78,7 +63,6 @@ TEST(LoadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
         SCOPED_TRACE(row.situation);
         EXPECT_EQ(m.chkRunMe.checked(), row.runMe);
         EXPECT_EQ(m.chkInTray.checked(), row.inTray);
-        EXPECT_EQ(m.chkAlwaysRecord.checked(), row.alwaysRecord);
         EXPECT_EQ(m.window.visible, row.shown);
         EXPECT_EQ(m.window.taskbarButton, row.shown);
         EXPECT_EQ(m.tray.active, row.trayActive);
@@ -86,7 +70,6 @@ TEST(LoadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
         EXPECT_EQ(m.tray.hint, "Qor Kestro v3.2");
         EXPECT_EQ(m.window.top, row.top);
         EXPECT_EQ(m.window.left, row.left);
-        EXPECT_EQ(m.watchModeTag, row.watchMode);
         EXPECT_EQ(m.alerts.cbAlertPosText(), row.alertPosition);
         EXPECT_EQ(m.edBasicFee, row.basicFee);
         EXPECT_EQ(m.edAMinFee, "0");
