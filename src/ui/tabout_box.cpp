@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/tfrm_main.h"
+#include "ui/twarning.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -127,6 +128,11 @@ void TAboutBox::FormCreate(const QIcon& programIcon) {
     lblNotice->setText(qs(texts.lblNotice));
     lblEmail->setText(qs(texts.lblEmail));
     lblHomePage->setText(qs(texts.lblHomePage));
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {

@@ -34,6 +34,7 @@ class TAboutBox final : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void FormCreate(const QIcon& programIcon);

@@ -22,6 +22,13 @@ constexpr QSize kTextSize{209, 97};
 
 }  // namespace
 
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen != nullptr ? screen->availableGeometry().center() : frame.center());
+    window.move(frame.topLeft());
+}
+
 TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model)) {
     setObjectName("TWarning");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -55,10 +62,7 @@ TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model
 void TWarning::showCentred() {
     adjustSize();
     show();  // the frame's size is known from here on
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen != nullptr ? screen->availableGeometry().center() : frame.center());
-    move(frame.topLeft());
+    centreOnScreen(*this);
     raise();
     activateWindow();
     btnOK->setFocus();

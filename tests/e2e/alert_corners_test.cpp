@@ -2,16 +2,23 @@
 // whole window on the screen against that corner. A screenshot of each final screen is kept
 // under the build folder; the test reads the alert's black border and yellow panel back from
 // the screenshot, so the X server's picture, not only the window's own idea of its place, is
-// checked.
+// checked. The warning about a missing sound and the About box show in the middle of the
+// screen; their screenshots are kept too.
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "alert_windows_rig.h"
+#include "fake_shell.h"
+#include "recording_dialogs.h"
+#include "ui/tabout_box.h"
 #include "virtual_display.h"
 
 namespace kestro::test {
@@ -26,6 +33,18 @@ VirtualDisplay* display = nullptr;
 QRgb pixel(const QImage& image, QPoint at) {
     return image.pixel(at) & 0xFFFFFFu;
 }
+
+QImage screenshot(const QString& name) {
+    QTest::qWait(200);  // the X server draws the last frame
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    if (!screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + name)) {
+        qWarning("cannot save %s", qPrintable(name));
+    }
+    return screen;
+}
+
+const QPoint kScreenCentre = QRect(QPoint(0, 0), kScreen).center();
 
 }  // namespace
 
@@ -64,7 +83,6 @@ class AlertCornersTest final : public QObject {
         QVERIFY(alert);
         alert->Timer1->stop();  // no auto close, no re-raising while the picture is taken
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
-        QTest::qWait(200);  // the X server draws the last frame
 
         const QSize size = alert->frameGeometry().size();
         const bool upper = position < 2;
@@ -75,10 +93,7 @@ class AlertCornersTest final : public QObject {
         QCOMPARE(alert->frameGeometry(), expected);
         QCOMPARE(alert->geometry(), expected);  // no frame around it
 
-        const QImage screen =
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-                QImage::Format_RGB32);
-        QVERIFY(screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + shot));
+        const QImage screen = screenshot(shot);
         QCOMPARE(screen.size(), kScreen);
         // The black border at the very corner of the screen, the panel two pixels inside it,
         // and the white desktop just beyond the window's inner edges.
@@ -94,6 +109,36 @@ class AlertCornersTest final : public QObject {
         QCOMPARE(pixel(screen, corner + QPoint(left ? size.width() : -size.width(), 0)),
                  QRgb(0xFFFFFF));
         closeAll(rig.host);
+    }
+
+    void aMissingSoundIsToldInTheMiddleOfTheScreen() {
+        AlertWindowsRig rig;
+        std::filesystem::remove(rig.soundPath());
+        QVERIFY(rig.hourlyAlertAt(60) != nullptr);
+        QCOMPARE(rig.host.warningWindows().size(), 1);
+        ui::TWarning* warning = rig.host.warningWindows().front();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.host.alertWindows().front()->sliding(), 20000);
+        screenshot("warning-missing-sound.png");
+        QCOMPARE(warning->lblWarn->text(), QString("alertB.wav not found. Play no sound."));
+        QVERIFY(std::abs(warning->frameGeometry().center().x() - kScreenCentre.x()) <= 1);
+        QVERIFY(std::abs(warning->frameGeometry().center().y() - kScreenCentre.y()) <= 1);
+        closeAll(rig.host);
+    }
+
+    void theAboutBoxShowsInTheMiddleOfTheScreen() {
+        TempFolder folder;
+        posix::PosixFileSystem fs;
+        FakeShell shell;
+        RecordingDialogs dialogs;
+        HelpCommands commands(fs, shell, dialogs, folder.path().string() + "/");
+        ui::TAboutBox box(commands, QIcon());
+        box.show();
+        QTRY_VERIFY(box.isVisible());
+        screenshot("about-box.png");
+        QCOMPARE(box.size(), QSize(353, 451));
+        QVERIFY(std::abs(box.frameGeometry().center().x() - kScreenCentre.x()) <= 1);
+        QVERIFY(std::abs(box.frameGeometry().center().y() - kScreenCentre.y()) <= 1);
+        QCOMPARE(dialogs.beeps, 1);
     }
 };
 
