@@ -15,7 +15,7 @@
 #include "memory_settings_store.h"
 #include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
-#include "ui/held_alert_host.h"
+#include "ui/qt_alert_host.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tdial.h"
 #include "ui/tfrm_main.h"
@@ -44,7 +44,7 @@ class MainWindowRig {
     FakeRasService ras;
     FakeSoundPlayer sound;
     OneCopyLock lock;
-    ui::HeldAlertHost alertHost;
+    ui::QtAlertHost alertHost;
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::TfrmMain> window;
     std::unique_ptr<ui::TDialWindow> dialWindow;

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <set>
 #include <stdexcept>
@@ -293,6 +294,37 @@ class MainWindowTest final : public QObject {
         QVERIFY(w.edIP->text().contains("192.0.2.10"));
         QVERIFY(!w.edElapsed->text().isEmpty());
         QVERIFY(!w.edReceived->text().isEmpty());
+    }
+
+    // The whole way from the tick to the screen: the sixtieth counted minute of a span slides
+    // the alert window in, telling the hour and the bytes the main window shows.
+    void anHourOnlineSlidesInTheAlertWindow() {
+        rig = std::make_unique<MainWindowRig>();
+        rig->personalFile();
+        rig->setting("Check Options Adapters", "2");
+        rig->setting("0", "eth0", "Adapters");
+        rig->setting("CheckSixtyMinsToAlert", "1");
+        rig->setting("CheckAlertNoSound", "1");
+        rig->net.params.dnsServers = {"192.0.2.53"};
+        rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+        QVERIFY(rig->start());
+        ui::TfrmMain& w = *rig->window;
+        w.MainTimer->setInterval(5);
+        // Every tick is a minute later: each one counts a minute of the span.
+        QObject::connect(w.MainTimer, &QTimer::timeout, [this] { rig->clock.advanceSeconds(60); });
+        QTRY_VERIFY_WITH_TIMEOUT(!w.edStartTime->text().isEmpty(), 3000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->alertHost.alertWindows().size(), qsizetype{1}, 10000);
+        ui::TAlertOut* alert = rig->alertHost.alertWindows().front();
+        QVERIFY(alert->isVisible());
+        QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        const QString message = alert->mMsg->toPlainText();
+        QVERIFY2(message.startsWith("1 hour"), qPrintable(message));
+        QVERIFY2(message.contains("Downloaded Bytes: "), qPrintable(message));
+        QVERIFY2(rig->sound.requested.empty(), "no sound was asked for");
+        QTest::qWait(50);
+        QCOMPARE(rig->alertHost.alertWindows().size(), qsizetype{1});  // one alert for the hour
+        alert->close();
     }
 
     void aDialUpConnectionPutsItsDisconnectItemIntoThePopup() {
