@@ -67,8 +67,6 @@ inline constexpr std::string_view Extension = ".kst";
 inline constexpr std::string_view InvalidPath =
     "Invalid path found. Only accept file in application directory.";
 inline constexpr std::string_view InvalidType = "Invalid file type found.";
-inline constexpr std::string_view FileNotFound = "File not found. Filename : ";
-inline constexpr std::string_view OpenFailed = "Error occurred. Failing to open ";
 inline constexpr std::string_view UsedPrevious = "Used previous personal file.";
 inline constexpr std::string_view Loaded = "Completed to load previous personal file.";
 

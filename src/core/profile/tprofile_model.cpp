@@ -8,6 +8,7 @@
 #include "core/profile/profile_texts.h"
 #include "core/store/record_writer.h"
 #include "core/store/stamp.h"
+#include "core/store/store_context.h"
 
 namespace kestro {
 
@@ -217,9 +218,7 @@ bool TProfileModel::opens(const std::string& path) {
     if (status.ok()) {
         return true;
     }
-    refuse(status.kind == FsErrorKind::NotFound ? std::string(profiletext::FileNotFound) + path
-                                                : std::string(profiletext::OpenFailed) + path +
-                                                      "." + kCrLf + "Error # " + status.message);
+    refuse(openFailureMessage(path, status));
     return false;
 }
 

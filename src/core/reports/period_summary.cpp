@@ -8,12 +8,11 @@
 #include "core/reports/end_before_start.h"
 #include "core/store/profile_record.h"
 #include "core/store/stamp.h"
+#include "core/store/store_context.h"
 
 namespace kestro {
 
 namespace {
-
-constexpr const char* kLineBreak = "\r\n";
 
 // The short date form of the last date converted, kept: the records of a period share few
 // dates, and the locale's conversion is the costly part of a record.
@@ -139,14 +138,9 @@ class SummaryRun {
 
 SummaryResult openFailure(const std::string& path, const FsStatus& status) {
     SummaryResult result;
-    if (status.kind == FsErrorKind::NotFound) {
-        result.outcome = SummaryOutcome::FileNotFound;
-        result.message = "File not found. Filename : " + path;
-    } else {
-        result.outcome = SummaryOutcome::OpenFailed;
-        result.message = "Error occurred. Failing to open " + path + "." + kLineBreak + "Error # " +
-                         status.message;
-    }
+    result.outcome = status.kind == FsErrorKind::NotFound ? SummaryOutcome::FileNotFound
+                                                          : SummaryOutcome::OpenFailed;
+    result.message = openFailureMessage(path, status);
     return result;
 }
 
@@ -155,7 +149,7 @@ void readFailure(SummaryResult& result, const std::string& path, const FsStatus&
     result.outcome = SummaryOutcome::ReadFailed;
     result.failedRecord = record;
     result.message =
-        "Error occurred. Failing to read " + path + "." + kLineBreak + "Error # " + status.message;
+        "Error occurred. Failing to read " + path + "." + kCrLf + "Error # " + status.message;
 }
 
 void conversionFailure(SummaryResult& result, std::uint64_t record, const ConversionError& e) {

@@ -39,4 +39,14 @@ class StoreIoError : public std::runtime_error {
 
 inline constexpr const char* kCrLf = "\r\n";
 
+// Why a file could not be opened, as the boxes and reports say it: "File not found. Filename : "
+// and the path, or "Error occurred. Failing to open " with the path, and the system's message on
+// the next line.
+inline std::string openFailureMessage(const std::string& path, const FsStatus& status) {
+    if (status.kind == FsErrorKind::NotFound) {
+        return "File not found. Filename : " + path;
+    }
+    return "Error occurred. Failing to open " + path + "." + kCrLf + "Error # " + status.message;
+}
+
 }  // namespace kestro
