@@ -30,12 +30,11 @@ std::string interfaceName(int i) {
 void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()> nextPoll = {}) {
     WatchMode mode{false, true, {}};
     for (int i = 0; i < 2 * kPairs; ++i) {
-        mode.CheckedAdapters.push_back(interfaceName(i));
+        mode.checkedAdapters.push_back(interfaceName(i));
     }
-    StoredFormLocale locale;
-    NetworkPoll poll(net, mode, locale);
-    poll.PollNetworkStatus();
-    if (poll.status().AdapterText.empty()) {
+    NetworkPoll poll(net, mode);
+    poll.poll();
+    if (poll.reading().adapterText.empty()) {
         state.SkipWithError("the veth interfaces are not visible");
     }
     for (auto _ : state) {
@@ -44,8 +43,8 @@ void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()
             nextPoll();
             state.ResumeTiming();
         }
-        poll.PollNetworkStatus();
-        benchmark::DoNotOptimize(poll.status().AdapterOnline);
+        poll.poll();
+        benchmark::DoNotOptimize(poll.reading().adapterOnline);
     }
 }
 

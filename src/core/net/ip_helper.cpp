@@ -24,50 +24,45 @@ void cutTrailing(std::string& text, std::string_view tail) {
     }
 }
 
-void fillDnsServers(const std::vector<std::string>& servers, TNetworkParams& params) {
-    params.DnsServers[0] = servers.empty() ? std::string() : dottedText(servers.front());
-    params.DnsServerCount = params.DnsServers[0].empty() ? 0 : 1;
-    for (std::size_t i = 1; i < servers.size(); ++i) {
-        if (params.DnsServerCount >= static_cast<std::int32_t>(kMaxDnsServers)) {
-            break;
+std::vector<std::string> keptDnsServers(const std::vector<std::string>& servers) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < servers.size() && kept.size() < kMaxDnsServers; ++i) {
+        std::string text = dottedText(servers[i]);
+        if (i > 0 || !text.empty()) {  // only an empty first server is left out
+            kept.push_back(std::move(text));
         }
-        params.DnsServers[static_cast<std::size_t>(params.DnsServerCount)] = dottedText(servers[i]);
-        ++params.DnsServerCount;
     }
+    return kept;
 }
 
-TAdaptorInfo toRow(const AdapterInfo& adapter) {
-    TAdaptorInfo row;
-    row.AdapterName = trimControls(adapter.name);
-    row.Description = trimControls(adapter.description);
-    row.Address = MacToText(adapter.hardwareAddress);
-    row.Index = adapter.index;
-    row.Ips.reserve(adapter.addresses.size());
-    for (const NetAddress& ip : adapter.addresses) {
-        row.Ips.push_back({dottedText(ip.address), dottedText(ip.mask)});
+AdapterInfo cleaned(AdapterInfo adapter) {
+    adapter.name = trimControls(adapter.name);
+    adapter.description = trimControls(adapter.description);
+    for (NetAddress& ip : adapter.addresses) {
+        ip = {dottedText(ip.address), dottedText(ip.mask)};
     }
-    return row;
+    return adapter;
 }
 
 // A machine-wide DNS server is what makes an address usable for an adapter that is not a
 // phone-book entry; the parameters are read afresh for every address that asks.
 bool dnsServerConfigured(NetworkInfo& net) {
-    TNetworkParams params;
-    return ReadNetworkParams(net, params) == NetStatus::Ok && params.DnsServerCount != 0 &&
-           !params.DnsServers[0].empty();
+    NetworkParameters params;
+    return readNetworkParams(net, params) == NetStatus::Ok && !params.dnsServers.empty() &&
+           !params.dnsServers.front().empty();
 }
 
 // Appends the row's address group to ipText; true when one of its addresses is usable.
-bool appendAddressGroup(NetworkInfo& net, const TAdaptorInfo& row,
+bool appendAddressGroup(NetworkInfo& net, const AdapterInfo& row,
                         const std::vector<std::string>* phoneBookNames, std::string& ipText) {
     bool usable = false;
     std::string group;
-    for (const NetAddress& ip : row.Ips) {
+    for (const NetAddress& ip : row.addresses) {
         group.append(ip.address).append("/").append(ip.mask).append(kPairSeparator);
         if (ip.address == kNoAddress) {
             continue;
         }
-        if (phoneBookNames != nullptr && contains(*phoneBookNames, row.Description)) {
+        if (phoneBookNames != nullptr && contains(*phoneBookNames, row.description)) {
             usable = true;
         } else if (dnsServerConfigured(net)) {
             usable = true;
@@ -78,14 +73,14 @@ bool appendAddressGroup(NetworkInfo& net, const TAdaptorInfo& row,
     return usable;
 }
 
-void probeRow(NetworkInfo& net, const TAdaptorInfo& row, const std::vector<std::string>* phoneBook,
+void probeRow(NetworkInfo& net, const AdapterInfo& row, const std::vector<std::string>* phoneBook,
               ProbeResult& result) {
-    result.adapterText.append(row.Description).append(kListSeparator);
-    if (!row.Ips.empty() && appendAddressGroup(net, row, phoneBook, result.ipText)) {
+    result.adapterText.append(row.description).append(kListSeparator);
+    if (!row.addresses.empty() && appendAddressGroup(net, row, phoneBook, result.ipText)) {
         result.online = true;
     }
-    if (auto sums = ReadAdapterOctets(net, row.Index)) {
-        result.octets = InterfaceOctets{row.Index, *sums};
+    if (auto counters = readAdapterCounters(net, row.index)) {
+        result.counters = InterfaceCounters{row.index, *counters};
     }
 }
 
@@ -110,20 +105,20 @@ std::string failureText(const NetworkInfo& net, NetStatus status) {
     return text;
 }
 
-NetStatus ReadNetworkParams(NetworkInfo& net, TNetworkParams& params) {
-    params = TNetworkParams{};
+NetStatus readNetworkParams(NetworkInfo& net, NetworkParameters& params) {
+    params = NetworkParameters{};
     NetworkParameters raw;
     const NetStatus status = net.readNetworkParameters(raw);
     if (status != NetStatus::Ok) {
         return status;
     }
-    params.HostName = trimControls(raw.hostName);
-    params.DomainName = trimControls(raw.domainName);
-    fillDnsServers(raw.dnsServers, params);
+    params.hostName = trimControls(raw.hostName);
+    params.domainName = trimControls(raw.domainName);
+    params.dnsServers = keptDnsServers(raw.dnsServers);
     return NetStatus::Ok;
 }
 
-NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows) {
+NetStatus readInterfaceRows(NetworkInfo& net, std::vector<InterfaceInfo>& rows) {
     rows.clear();
     const NetStatus status = net.readInterfaces(rows);
     if (status != NetStatus::Ok) {
@@ -132,21 +127,20 @@ NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows) {
     return status;
 }
 
-NetStatus ReadAdaptorRows(NetworkInfo& net, TAdaptorRows& rows) {
+NetStatus readAdapterRows(NetworkInfo& net, std::vector<AdapterInfo>& rows) {
     rows.clear();
-    std::vector<AdapterInfo> adapters;
-    const NetStatus status = net.readAdapters(adapters);
+    const NetStatus status = net.readAdapters(rows);
     if (status != NetStatus::Ok) {
+        rows.clear();
         return status;
     }
-    rows.reserve(adapters.size());
-    for (const AdapterInfo& adapter : adapters) {
-        rows.push_back(toRow(adapter));
+    for (AdapterInfo& row : rows) {
+        row = cleaned(std::move(row));
     }
     return NetStatus::Ok;
 }
 
-std::string MacToText(std::span<const std::uint8_t> bytes) {
+std::string macText(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return "00-00-00-00-00-00";
     }
@@ -162,26 +156,26 @@ std::string MacToText(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::optional<OctetSums> ReadAdapterOctets(NetworkInfo& net, std::uint32_t index) {
-    TIfRows rows;
-    if (ReadIfRows(net, rows) != NetStatus::Ok || rows.empty()) {
+std::optional<ByteCounters> readAdapterCounters(NetworkInfo& net, std::uint32_t index) {
+    std::vector<InterfaceInfo> rows;
+    if (readInterfaceRows(net, rows) != NetStatus::Ok || rows.empty()) {
         return std::nullopt;
     }
-    OctetSums sums;
+    ByteCounters counters;
     bool matched = false;
     for (const InterfaceInfo& row : rows) {
         if (row.index == index) {
-            sums.received += row.inOctets;
-            sums.sent += row.outOctets;
+            counters.downloaded += row.inOctets;
+            counters.uploaded += row.outOctets;
             matched = true;
         }
     }
-    return matched ? std::optional<OctetSums>(sums) : std::nullopt;
+    return matched ? std::optional<ByteCounters>(counters) : std::nullopt;
 }
 
-std::vector<std::string> ListInterfaceNames(NetworkInfo& net) {
-    TIfRows rows;
-    const NetStatus status = ReadIfRows(net, rows);
+std::vector<std::string> listInterfaceNames(NetworkInfo& net) {
+    std::vector<InterfaceInfo> rows;
+    const NetStatus status = readInterfaceRows(net, rows);
     if (status != NetStatus::Ok) {
         return {failureText(net, status)};
     }
@@ -196,11 +190,11 @@ std::vector<std::string> ListInterfaceNames(NetworkInfo& net) {
     return names;
 }
 
-ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
+ProbeResult probeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
                           const std::vector<std::string>* phoneBookNames) {
     ProbeResult result;
-    TAdaptorRows rows;
-    const NetStatus status = ReadAdaptorRows(net, rows);
+    std::vector<AdapterInfo> rows;
+    const NetStatus status = readAdapterRows(net, rows);
     if (status != NetStatus::Ok) {
         result.errorText = failureText(net, status);
         return result;
@@ -209,9 +203,9 @@ ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watc
         result.errorText = kNoEntries;
         return result;
     }
-    for (const TAdaptorInfo& row : rows) {
+    for (const AdapterInfo& row : rows) {
         for (const std::string& name : watchedNames) {
-            if (name == row.Description) {
+            if (name == row.description) {
                 probeRow(net, row, phoneBookNames, result);
             }
         }

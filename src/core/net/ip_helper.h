@@ -21,23 +21,6 @@ inline constexpr std::string_view kNoEntries = "no entries.";
 inline constexpr std::string_view kNoAddress = "0.0.0.0";
 inline constexpr std::size_t kMaxDnsServers = 10;
 
-struct TNetworkParams {
-    std::string HostName;
-    std::string DomainName;
-    std::int32_t DnsServerCount = 0;  // entries of DnsServers in use
-    std::array<std::string, kMaxDnsServers> DnsServers;
-};
-
-struct TAdaptorInfo {
-    std::string AdapterName;
-    std::string Description;  // what the watched names are compared with
-    std::string Address;      // hardware address, MacToText form
-    std::uint32_t Index = 0;  // key into the interface table
-    std::vector<NetAddress> Ips;
-};
-using TAdaptorRows = std::vector<TAdaptorInfo>;
-using TIfRows = std::vector<InterfaceInfo>;
-
 // Both ends of `text` lose their characters of code 32 or below (blanks, NULs, controls).
 std::string trimControls(std::string_view text);
 // A dotted-address field: up to its first NUL, at most 16 characters.
@@ -45,28 +28,32 @@ std::string dottedText(std::string_view text);
 // The port's message for a failure code; never empty.
 std::string failureText(const NetworkInfo& net, NetStatus status);
 
-NetStatus ReadNetworkParams(NetworkInfo& net, TNetworkParams& params);
-NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows);
-NetStatus ReadAdaptorRows(NetworkInfo& net, TAdaptorRows& rows);
+// The reads below answer the port's rows with their texts cleaned: names lose surrounding
+// controls and blanks, addresses end at their first NUL. The parameters keep at most
+// kMaxDnsServers servers, and an empty first server does not count.
+NetStatus readNetworkParams(NetworkInfo& net, NetworkParameters& params);
+NetStatus readInterfaceRows(NetworkInfo& net, std::vector<InterfaceInfo>& rows);
+NetStatus readAdapterRows(NetworkInfo& net, std::vector<AdapterInfo>& rows);
 
 // "00-1A-2B-3C-4D-5E": at most the first 8 bytes; no bytes give "00-00-00-00-00-00".
-std::string MacToText(std::span<const std::uint8_t> bytes);
+std::string macText(std::span<const std::uint8_t> bytes);
 
-struct OctetSums {
-    std::uint64_t received = 0;
-    std::uint64_t sent = 0;
+// Bytes received and sent as the user sees them: downloaded and uploaded.
+struct ByteCounters {
+    std::uint64_t downloaded = 0;
+    std::uint64_t uploaded = 0;
 };
 // The sums of the counters of every interface row with this index; nullopt when the table
 // cannot be read, is empty, or has no row with the index.
-std::optional<OctetSums> ReadAdapterOctets(NetworkInfo& net, std::uint32_t index);
+std::optional<ByteCounters> readAdapterCounters(NetworkInfo& net, std::uint32_t index);
 
 // The interface descriptions for the selection list, in table order; a failure or an empty
 // table gives one line that says so.
-std::vector<std::string> ListInterfaceNames(NetworkInfo& net);
+std::vector<std::string> listInterfaceNames(NetworkInfo& net);
 
-struct InterfaceOctets {
+struct InterfaceCounters {
     std::uint32_t index = 0;  // the interface the counters belong to
-    OctetSums sums;
+    ByteCounters counters;
 };
 
 struct ProbeResult {
@@ -75,13 +62,13 @@ struct ProbeResult {
     std::string ipText;       // one "address/mask | address/mask" group per such adapter
     std::string errorText;
     // The counters of the last watched adapter whose interface rows were read, if any.
-    std::optional<InterfaceOctets> octets;
+    std::optional<InterfaceCounters> counters;
 };
 
 // `phoneBookNames` is null while there is no phone book to compare with. An adapter is online
 // when its description is watched and it has an address other than "0.0.0.0", and either its
 // description is a phone-book entry name or the machine has a DNS server configured.
-ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
+ProbeResult probeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
                           const std::vector<std::string>* phoneBookNames);
 
 }  // namespace kestro

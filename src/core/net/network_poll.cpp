@@ -1,40 +1,34 @@
 #include "core/net/network_poll.h"
 
-#include "core/store/stamp.h"
-
 namespace kestro {
 
-NetworkPoll::NetworkPoll(NetworkInfo& net, const WatchMode& mode, const LocaleFormat& locale)
-    : net_(net), mode_(mode), locale_(locale) {}
+NetworkPoll::NetworkPoll(NetworkInfo& net, const WatchMode& mode) : net_(net), mode_(mode) {}
 
-void NetworkPoll::PollNetworkStatus() {
+const NetworkReading& NetworkPoll::poll() {
     collectWatchedNames();
-    publish(ProbeAdapters(net_, watchedNames_, phoneBook_));
+    take(probeAdapters(net_, watchedNames_, phoneBook_));
+    return reading_;
 }
 
 void NetworkPoll::collectWatchedNames() {
     watchedNames_.clear();
-    if (mode_.RasMode) {
+    if (mode_.dialupMode) {
         if (phoneBook_ != nullptr) {
             watchedNames_ = *phoneBook_;
         }
-    } else if (mode_.ListMode) {
-        watchedNames_ = mode_.CheckedAdapters;
+    } else if (mode_.listMode) {
+        watchedNames_ = mode_.checkedAdapters;
     }
 }
 
-void NetworkPoll::publish(const ProbeResult& probe) {
-    status_.AdapterOnline = probe.online;
-    status_.AdapterText = probe.adapterText;
-    status_.IpText = probe.ipText;
-    status_.CountersRead = probe.octets.has_value();
-    if (probe.octets) {
-        status_.CountersIndex = probe.octets->index;
-        status_.ReceivedOctets = probe.octets->sums.received;
-        status_.SentOctets = probe.octets->sums.sent;
+void NetworkPoll::take(const ProbeResult& probe) {
+    reading_.adapterOnline = probe.online;
+    reading_.adapterText = probe.adapterText;
+    reading_.ipText = probe.ipText;
+    if (probe.counters) {
+        reading_.downloadedCounter = probe.counters->counters.downloaded;
+        reading_.uploadedCounter = probe.counters->counters.uploaded;
     }
-    status_.ReceivedText = BytesToFriendlyString(status_.ReceivedOctets, locale_);
-    status_.SentText = BytesToFriendlyString(status_.SentOctets, locale_);
 }
 
 }  // namespace kestro

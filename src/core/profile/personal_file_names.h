@@ -13,7 +13,7 @@
 #include "core/profile/profile_prompts.h"
 #include "core/settings/settings_access.h"
 #include "core/store/profile_location.h"
-#include "core/tracking/tick_engine.h"
+#include "core/tracking/active_file_control.h"
 
 namespace kestro {
 
@@ -23,8 +23,8 @@ struct ProfileContext {
     Clock& clock;
     Dialogs& dialogs;
     Settings& settings;
-    ProfileLocation& location;  // the names the store and the tick engine work with
-    TickEngine& engine;         // re-reads the header; its display holds the main window's lines
+    ProfileLocation& location;      // the names the store and the tick engine work with
+    ActiveFileControl& activeFile;  // the tracking's side of a new or chosen file
 };
 
 // Why a typed account name cannot be used, or nullopt when it can.
@@ -36,7 +36,7 @@ class PersonalFileNames {
 
     // Asks for an account name until a usable one is typed, then makes it the active one.
     // Returns the name, or "" when the user cancelled (nothing changed then).
-    std::string Input_Filename_Of_Personal_File(ProfilePrompts& prompts);
+    std::string askAccountName(ProfilePrompts& prompts);
 
     // Makes `personalFileName` ("home.kst") the active personal file and keeps it in the
     // settings. The header read for the previous file no longer holds: nothing is saved until

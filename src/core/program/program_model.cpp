@@ -17,112 +17,105 @@ std::vector<std::string> trayMenuCaptions() {
 
 }  // namespace
 
-ProgramModel::ProgramModel(ProgramPorts ports_, ProgramSetup setup_)
-    : ports(ports_),
-      setup(std::move(setup_)),
-      keys(SettingsKeys::decode()),
-      settings(ports.settings, keys),
-      runAtLogon(ports.settings, ports.fs, ports.dialogs),
-      selection(ports.net, settings, setup.legacyWindows),
-      poll(ports.net, selection.watchMode(), ports.locale),
-      trayMenu(trayMenuCaptions()),
-      main(settings, runAtLogon, ports.dialogs, *this,
-           MainWindowSetup{setup.programFolder, setup.separator, setup.designedTop,
-                           setup.designedLeft}),
-      dial(ports.ras, ports.dialogs, *this, trayMenu),
-      alertSound(ports.fs, ports.sound, setup.programFolder, ports.alertWindows, *this),
-      alertWindows(ports.clock, alertSound),
-      hourlyAlert(main.alerts, alertSound, alertWindows, ports.alertWindows),
-      engine(ports.fs, ports.clock, ports.dialogs, ports.locale, main.profile, *this),
-      folderHistory(settings, ports.fs, ports.dialogs),
-      profileDialog(
-          ProfileContext{ports.fs, ports.clock, ports.dialogs, settings, main.profile, engine}) {
-    engine.onTrayPicture = [this](int picture) { main.setTrayPicture(picture); };
+ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
+    : ports_(ports),
+      setup_(std::move(setup)),
+      keys_(SettingsKeys::decode()),
+      settings_(ports_.settings, keys_),
+      runAtLogon_(ports_.settings, ports_.fs, ports_.dialogs),
+      selection_(ports_.net, settings_, setup_.legacyWindows),
+      poll_(ports_.net, selection_.watchMode()),
+      trayMenu_(trayMenuCaptions()),
+      main_(settings_, runAtLogon_, ports_.dialogs, *this,
+            MainWindowSetup{setup_.programFolder, setup_.separator, setup_.designedTop,
+                            setup_.designedLeft}),
+      dial_(ports_.ras, ports_.dialogs, *this, trayMenu_),
+      alertSound_(ports_.fs, ports_.sound, setup_.programFolder, ports_.alertWindows, *this),
+      alertWindows_(ports_.clock, alertSound_),
+      hourlyAlert_(main_.alerts, alertSound_, alertWindows_, ports_.alertWindows),
+      engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile, *this),
+      folderHistory_(settings_, ports_.fs, ports_.dialogs),
+      profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
+                                    main_.profile, engine_}) {
+    engine_.onTrayPicture = [this](int picture) { main_.setTrayPicture(picture); };
 }
 
-bool ProgramModel::FormCreate() {
-    if (ports.instanceLock.acquire(texts::decode(texts::MutexName)) ==
+bool ProgramModel::start() {
+    if (ports_.instanceLock.acquire(texts::decode(texts::MutexName)) ==
         InstanceLockResult::HeldByAnother) {
-        ports.dialogs.beep();
-        ports.dialogs.showInformation("Qor Kestro v3.2 " +
-                                      texts::decode(texts::AlreadyRunningMessage));
-        anotherCopyRuns = true;
+        ports_.dialogs.beep();
+        ports_.dialogs.showInformation("Qor Kestro v3.2 " +
+                                       texts::decode(texts::AlreadyRunningMessage));
+        anotherCopyRuns_ = true;
         return false;
     }
-    engine.options.pointerHome = setup.pointerHome;
-    engine.options.scaleStep = setup.scaleStep;
-    engine.display.imgPointerLeft = setup.pointerHome;
-    poll.PollNetworkStatus();  // before the dial-up window exists: no phone-book names yet
-    main.LoadSettings();
-    selection.LoadAlwaysRecordSetting();
-    selection.LoadWatchModeSetting();
+    engine_.setMinuteScale(setup_.pointerHome, setup_.scaleStep);
+    poll_.poll();  // before the dial-up window exists: no phone-book names yet
+    main_.loadSettings();
+    selection_.loadAlwaysRecordSetting();
+    selection_.loadWatchModeSetting();
     syncTrackingOptions();
-    engine.period.UserProfileInitial(0);
-    main.MainTimerEnabled = true;
+    engine_.reload();
+    main_.tickEnabled = true;
 
-    dial.FormCreate();
-    const auto* phoneBook = &dial.controls().lstentries.items;
-    poll.attachPhoneBook(phoneBook);
-    selection.attachPhoneBook(phoneBook);
-    selection.Get_Adapters_To_List();
+    dial_.start();
+    const auto* phoneBook = &dial_.controls().entries.items;
+    poll_.attachPhoneBook(phoneBook);
+    selection_.attachPhoneBook(phoneBook);
+    selection_.rebuildAdapterList();
     return true;
 }
 
 void ProgramModel::syncTrackingOptions() {
-    TrackingOptions& o = engine.options;
-    o.RasMode = selection.RasMode();
-    o.ListMode = selection.ListMode();
-    o.TrayInUse = main.TrayInUse;
-    o.AlwaysRecord = selection.chkAlwaysRecord.checked();
-    o.StopDown = main.btnDisabledDown;
+    TrackingOptions o = engine_.options();
+    o.dialupMode = selection_.dialupMode();
+    o.listMode = selection_.listMode();
+    o.trayInUse = main_.trayInUse;
+    o.alwaysRecord = selection_.alwaysRecord.checked();
+    o.disabled = main_.disabled;
+    engine_.setOptions(o);
 }
 
-void ProgramModel::MainTimerTimer() {
+void ProgramModel::tick() {
     syncTrackingOptions();
-    engine.MainTimerTimer();
+    engine_.tick();
 }
 
-void ProgramModel::btnResetDataClick() {
+void ProgramModel::resetSpan() {
     syncTrackingOptions();
-    engine.btnResetDataClick();
+    engine_.resetSpan();
 }
 
-void ProgramModel::SaveBeforeEnd() {
-    if (main.end.saveRunningSpanFirst) {
-        engine.SaveRunningSpan();
+void ProgramModel::saveBeforeEnd() {
+    if (main_.end.saveRunningSpanFirst) {
+        engine_.saveRunningSpan();
     }
 }
 
-NetworkReading ProgramModel::PollNetworkStatus() {
-    poll.PollNetworkStatus();
-    const NetworkStatus& s = poll.status();
-    return {s.AdapterOnline, s.ReceivedOctets, s.SentOctets, s.AdapterText, s.IpText};
-}
-
-void ProgramModel::CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+void ProgramModel::checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                     const std::string& uploadedText) {
-    hourlyAlert.CheckHourlyAlert(state, downloadedText, uploadedText);
+    hourlyAlert_.checkHourlyAlert(state, downloadedText, uploadedText);
 }
 
-void ProgramModel::Create_Dynamical_DisconnectMenu() {
-    trayMenu.Create_Dynamical_DisconnectMenu(DisconnectCaption(dial.Get_CurEntryName()));
+void ProgramModel::addDisconnectItem() {
+    trayMenu_.addDisconnectItem(disconnectCaption(dial_.connectedEntry()));
 }
 
-std::vector<PhoneBookCheck> ProgramModel::PhoneBookChecks() const {
+std::vector<PhoneBookCheck> ProgramModel::phoneBookChecks() const {
     std::vector<PhoneBookCheck> checks;
-    for (const CheckListItem& item : selection.lstPhoneBook) {
+    for (const CheckListItem& item : selection_.phoneBookItems) {
         checks.push_back({item.text, item.checked});
     }
     return checks;
 }
 
 int ProgramModel::minuteClockPicture() const {
-    return (engine.state.SpanMinutes % 60) / 5 + TrayPicture::FirstClock;
+    return (engine_.state().spanMinutes % 60) / 5 + TrayPicture::FirstClock;
 }
 
 int ProgramModel::trackingPicture() const {
-    return dial.IsConnected() && engine.state.HeaderValid ? minuteClockPicture()
-                                                          : TrayPicture::Offline;
+    return dial_.isConnected() && engine_.state().headerValid ? minuteClockPicture()
+                                                              : TrayPicture::Offline;
 }
 
 }  // namespace kestro

@@ -15,17 +15,32 @@
 
 namespace kestro {
 
+// A period starts on a day 1..28, so that it starts in every month, and ends on a day 1..31.
+inline constexpr std::uint32_t kLastStartingDay = 28;
+inline constexpr std::uint32_t kLastEndingDay = 31;
+constexpr bool isStartingDay(std::uint32_t day) {
+    return day >= 1 && day <= kLastStartingDay;
+}
+constexpr bool isEndingDay(std::uint32_t day) {
+    return day >= 1 && day <= kLastEndingDay;
+}
+
+// The header of a period that begins `today`: created today, rolling over on the starting day
+// of the next month.
+ProfileRecord newPeriodHeader(const LocalDateTime& today, std::uint32_t startingDay,
+                              std::uint32_t endingDay);
+
 class BillingPeriod {
   public:
     BillingPeriod(StoreContext context, TrackerState& state, RecordWriter& writer,
                   Backups& backups);
 
     // Re-reads the header, resets the tracker state and shows the period line.
-    void UserProfileInitial(int ignored = 0);
-    bool IsTodayInPeriod();
-    void CheckHeaderDate();
+    void reload();
+    bool isTodayInPeriod();
+    void checkHeaderDate();
     // Called at the start of every tick while the header is valid.
-    void StartNewPeriodIfDue();
+    void startNewPeriodIfDue();
 
     // Makes a new file holding only `header` the active personal file. An existing active file
     // is moved into the backups first; if that fails nothing is written. Returns true when the

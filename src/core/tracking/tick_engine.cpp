@@ -11,10 +11,6 @@ namespace kestro {
 
 namespace {
 
-std::string twoDigits(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 long long serialSeconds(const LocalDateTime& t) {
     using namespace std::chrono;
     const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
@@ -26,12 +22,32 @@ long long serialSeconds(const LocalDateTime& t) {
 
 TickEngine::TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
                        const ProfileLocation& location, TickSources& sources)
-    : writer(StoreContext{fs, clock, dialogs, *this, location}),
-      backups(StoreContext{fs, clock, dialogs, *this, location}),
-      period(StoreContext{fs, clock, dialogs, *this, location}, state, writer, backups),
-      clock_(clock),
+    : clock_(clock),
       locale_(locale),
-      sources_(sources) {}
+      sources_(sources),
+      writer_(StoreContext{fs, clock, dialogs, *this, location}),
+      backups_(StoreContext{fs, clock, dialogs, *this, location}),
+      period_(StoreContext{fs, clock, dialogs, *this, location}, state_, writer_, backups_) {}
+
+void TickEngine::setMinuteScale(int pointerHome, float scaleStep) {
+    options_.pointerHome = pointerHome;
+    options_.scaleStep = scaleStep;
+    view_.minutePointerLeft = pointerHome;
+}
+
+bool TickEngine::replaceActiveFile(const ProfileRecord& header) {
+    return period_.replaceActiveFile(header);
+}
+
+void TickEngine::forgetActiveFile() {
+    state_.headerValid = false;
+    state_.spanOpen = false;
+}
+
+void TickEngine::reloadActiveFile() {
+    period_.allowRolloverAgain();
+    period_.reload();
+}
 
 void TickEngine::refreshFileList(const std::string& folder) {
     if (onRefreshFileList) {
@@ -40,84 +56,83 @@ void TickEngine::refreshFileList(const std::string& folder) {
 }
 
 void TickEngine::setTray(int picture) {
-    if (!options.TrayInUse) {
+    if (!options_.trayInUse) {
         return;
     }
-    display.trayPicture = picture;
+    view_.trayPicture = picture;
     if (onTrayPicture) {
         onTrayPicture(picture);
     }
 }
 
 std::string TickEngine::displayStamp(const std::string& stamp) const {
-    return YMD_To_ShortDate(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
+    return shortDateOf(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
 }
 
 std::string TickEngine::spendingHours() const {
-    return std::to_string(state.SpanMinutes / 60);
+    return std::to_string(state_.spanMinutes / 60);
 }
 
 void TickEngine::writeUsedTimeDiagnostic() {
-    display.lblTest_UsedTimeNPrevMin =
-        "Used Time , Previous Min : " + std::to_string(state.SpanMinutes) + "," +
-        std::to_string(state.LastMinute);
+    view_.debugMinutesCounted = "Used Time , Previous Min : " + std::to_string(state_.spanMinutes) +
+                                "," + std::to_string(state_.lastMinute);
 }
 
 bool TickEngine::isOnline() {
-    return (options.RasMode && sources_.IsConnected()) ||
-           (options.ListMode && lastReading_.adapterOnline);
+    return (options_.dialupMode && sources_.isConnected()) ||
+           (options_.listMode && lastReading_.adapterOnline);
 }
 
-void TickEngine::MainTimerTimer() {
-    if (state.HeaderValid) {
-        period.StartNewPeriodIfDue();
+void TickEngine::tick() {
+    if (state_.headerValid) {
+        period_.startNewPeriodIfDue();
     }
-    display.lblTest_CurMin = "Current minute : " + twoDigits(clock_.now().minute);
-    lastReading_ = sources_.PollNetworkStatus();
-    state.AdapterOnline = lastReading_.adapterOnline;
-    if (state.SpanOpen) {
-        bytes_.update(lastReading_.receivedCounter, lastReading_.sentCounter);
+    view_.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
+    lastReading_ = sources_.pollNetwork();
+    state_.adapterOnline = lastReading_.adapterOnline;
+    if (state_.spanOpen) {
+        bytes_.update(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
         takeSpanBytes();
     }
 
     if (!isOnline()) {
-        display.lblOnlineStatus = " " + texts::decode(texts::OfflineStatus);
-        if (!state.HeaderValid) {
+        view_.onlineStatus = " " + texts::decode(texts::OfflineStatus);
+        if (!state_.headerValid) {
             setStatusLine(texts::decode(texts::NoFileStatus));
         } else {
-            if (!state.InPeriod) {
+            if (!state_.inPeriod) {
                 setStatusLine(texts::decode(texts::NotInPeriodStatus));
             }
-            if (state.SpanOpen) {
-                CloseOnlineSpan();
+            if (state_.spanOpen) {
+                closeSpan();
             }
         }
         return;
     }
     animateOnlineStatus();
-    if (!state.HeaderValid) {
+    if (!state_.headerValid) {
         setStatusLine(texts::decode(texts::NoFileStatus));
         return;
     }
-    if (!sources_.Checked_PhoneBook_IsOn() && !options.AlwaysRecord) {
+    if (!sources_.connectedEntryIsRecorded() && !options_.alwaysRecord) {
         setStatusLine(texts::decode(texts::NotRecordedStatus));
-        if (state.SpanOpen) {
-            CloseOnlineSpan();
+        if (state_.spanOpen) {
+            closeSpan();
         }
         return;
     }
-    if (!state.InPeriod) {
+    if (!state_.inPeriod) {
         setStatusLine(texts::decode(texts::NotInPeriodStatus));
-        if (state.SpanOpen) {
+        if (state_.spanOpen) {
             endSpan();
         }
         return;
     }
-    if (state.SpanOpen) {
+    if (state_.spanOpen) {
         showSpanFields();
     }
-    sources_.CheckHourlyAlert(state, display.edReceived, display.edSent);
-    if (!state.SpanOpen) {
+    sources_.checkHourlyAlert(state_, view_.downloaded, view_.uploaded);
+    if (!state_.spanOpen) {
         openSpan();
         return;
     }
@@ -127,65 +142,65 @@ void TickEngine::MainTimerTimer() {
 void TickEngine::animateOnlineStatus() {
     const std::string text = " " + texts::decode(texts::OnlineStatus);
     static constexpr const char* kDots[] = {"", ".", "..", "..."};
-    if (state.StatusDots >= 4) {
-        state.StatusDots = 0;
+    if (state_.statusDots >= 4) {
+        state_.statusDots = 0;
     } else {
-        display.lblOnlineStatus = text + kDots[state.StatusDots];
+        view_.onlineStatus = text + kDots[state_.statusDots];
     }
-    ++state.StatusDots;
+    ++state_.statusDots;
 }
 
 void TickEngine::showSpanFields() {
-    ShowElapsed(state.SpanStartTime);
-    display.edAdapter = lastReading_.adapterText;
-    display.edReceived = BytesToFriendlyString(state.BytesReceived, locale_);
-    display.edSent = BytesToFriendlyString(state.BytesSent, locale_);
-    display.edIP = lastReading_.ipText;
+    showElapsed(state_.spanStart);
+    view_.adapter = lastReading_.adapterText;
+    view_.downloaded = friendlyBytes(state_.spanDownloaded, locale_);
+    view_.uploaded = friendlyBytes(state_.spanUploaded, locale_);
+    view_.ipAddresses = lastReading_.ipText;
 }
 
 void TickEngine::takeSpanBytes() {
-    state.BytesReceived =
+    state_.spanDownloaded =
         static_cast<std::uint32_t>(std::min(bytes_.received(), SpanBytes::kFieldMax));
-    state.BytesSent = static_cast<std::uint32_t>(std::min(bytes_.sent(), SpanBytes::kFieldMax));
+    state_.spanUploaded = static_cast<std::uint32_t>(std::min(bytes_.sent(), SpanBytes::kFieldMax));
 }
 
 void TickEngine::saveSpan() {
-    writer.SaveProfileInfo(
-        makeSpanRecord(state.BytesReceived, state.BytesSent, state.SpanStartStamp,
-                       state.SpanEndStamp, state.SpanMinutes),
-        false, state.FilePointer);
+    writer_.saveRecord(
+        makeSpanRecord(state_.spanDownloaded, state_.spanUploaded, state_.spanStartStamp,
+                       state_.spanEndStamp, state_.spanMinutes),
+        false, state_.spanRecord);
 }
 
 void TickEngine::startSpanAt(const LocalDateTime& now) {
-    state.LastMinute = static_cast<std::uint8_t>(now.minute);
-    display.edEndTime.clear();
-    state.SpanStartTime = now;
-    state.SpanStartStamp = formatStamp(now);
-    state.SpanEndStamp = state.SpanStartStamp;
+    state_.lastMinute = static_cast<std::uint8_t>(now.minute);
+    view_.endTime.clear();
+    state_.spanStart = now;
+    state_.spanStartStamp = formatStamp(now);
+    state_.spanEndStamp = state_.spanStartStamp;
     saveSpan();
-    display.edStartTime = displayStamp(state.SpanStartStamp);
-    display.lblSpendingHour = spendingHours();
+    view_.startTime = displayStamp(state_.spanStartStamp);
+    view_.spentHours = spendingHours();
 }
 
 void TickEngine::openSpan() {
     setTray(TrayPicture::Offline);
     setStatusLine("");
-    display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
-    display.imgPointerLeft = options.pointerHome;
-    bytes_.restart(lastReading_.receivedCounter, lastReading_.sentCounter);
+    view_.spentHoursVisible = view_.minutePointerVisible = view_.minuteScaleVisible = true;
+    view_.minutePointerLeft = options_.pointerHome;
+    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
     takeSpanBytes();
     startSpanAt(clock_.now());
     setTray(TrayPicture::FirstClock);
-    state.SpanOpen = true;
+    state_.spanOpen = true;
 }
 
 void TickEngine::countAndSave() {
     const LocalDateTime now = clock_.now();
-    if (now.minute != state.LastMinute) {
-        ++state.SpanMinutes;
-        state.LastMinute = static_cast<std::uint8_t>(now.minute);
-        MoveimgPointer();
-        display.lblSpendingHour = spendingHours();
+    if (now.minute != state_.lastMinute) {
+        ++state_.spanMinutes;
+        state_.lastMinute = static_cast<std::uint8_t>(now.minute);
+        advanceMinutePointer();
+        view_.spentHours = spendingHours();
         writeUsedTimeDiagnostic();
     }
     if (bytes_.overflowsRecord()) {
@@ -193,7 +208,7 @@ void TickEngine::countAndSave() {
         return;
     }
     if (now.second % 15 == 0) {
-        state.SpanEndStamp = formatStamp(now);
+        state_.spanEndStamp = formatStamp(now);
         saveSpan();
     }
 }
@@ -202,83 +217,83 @@ void TickEngine::countAndSave() {
 // and the span goes on in the next record, so no byte is lost from the totals.
 void TickEngine::continueSpanInNextRecord() {
     const LocalDateTime now = clock_.now();
-    state.SpanEndStamp = formatStamp(now);
+    state_.spanEndStamp = formatStamp(now);
     saveSpan();
     bytes_.carryOverflow();
     takeSpanBytes();
-    ++state.FilePointer;
-    state.SpanMinutes = 0;
+    ++state_.spanRecord;
+    state_.spanMinutes = 0;
     startSpanAt(now);
 }
 
 // The last save of the span, then the header read again: the next span goes to the next record.
 void TickEngine::endSpan() {
-    state.SpanEndStamp = formatStamp(clock_.now());
+    state_.spanEndStamp = formatStamp(clock_.now());
     saveSpan();
-    display.edEndTime = displayStamp(state.SpanEndStamp);
-    display.lblSpendingHour = spendingHours();
-    state.SpanOpen = false;
-    period.UserProfileInitial(0);
+    view_.endTime = displayStamp(state_.spanEndStamp);
+    view_.spentHours = spendingHours();
+    state_.spanOpen = false;
+    period_.reload();
 }
 
-void TickEngine::CloseOnlineSpan() {
-    ShowElapsed(state.SpanStartTime);
+void TickEngine::closeSpan() {
+    showElapsed(state_.spanStart);
     endSpan();
-    if (!options.StopDown) {
+    if (!options_.disabled) {
         setTray(TrayPicture::Offline);
     }
 }
 
-void TickEngine::SaveRunningSpan() {
-    if (state.SpanOpen) {
-        state.SpanEndStamp = formatStamp(clock_.now());
+void TickEngine::saveRunningSpan() {
+    if (state_.spanOpen) {
+        state_.spanEndStamp = formatStamp(clock_.now());
         saveSpan();
     }
 }
 
-void TickEngine::btnResetDataClick() {
-    display.lblOnlineStatus = "Status :";
+void TickEngine::resetSpan() {
+    view_.onlineStatus = "Status :";
     for (std::string* field :
-         {&display.edStartTime, &display.edAdapter, &display.edEndTime, &display.edIP,
-          &display.edElapsed, &display.edReceived, &display.edSent, &display.lblStatusBar}) {
+         {&view_.startTime, &view_.adapter, &view_.endTime, &view_.ipAddresses, &view_.elapsed,
+          &view_.downloaded, &view_.uploaded, &view_.statusLine}) {
         field->clear();
     }
-    display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = false;
-    display.lblSpendingHour = "0";
-    display.imgPointerLeft = options.pointerHome;
-    state.SpanMinutes = 0;
-    state.PointerStep = 1;
-    state.NextAlertHour = 1;
-    bytes_.restart(lastReading_.receivedCounter, lastReading_.sentCounter);
+    view_.spentHoursVisible = view_.minutePointerVisible = view_.minuteScaleVisible = false;
+    view_.spentHours = "0";
+    view_.minutePointerLeft = options_.pointerHome;
+    state_.spanMinutes = 0;
+    state_.pointerStep = 1;
+    state_.nextAlertHour = 1;
+    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
     takeSpanBytes();
 
     // The span restarts in its own record whenever the machine counts as online, so that a
     // stored span is never longer than its minutes tell.
-    if (state.SpanOpen && isOnline()) {
+    if (state_.spanOpen && isOnline()) {
         setTray(TrayPicture::Offline);
-        display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
+        view_.spentHoursVisible = view_.minutePointerVisible = view_.minuteScaleVisible = true;
         startSpanAt(clock_.now());
         setTray(TrayPicture::FirstClock);
     }
-    display.lblTest_FilePointer = "Next file pointer : " + std::to_string(state.FilePointer);
+    view_.debugNextRecord = "Next file pointer : " + std::to_string(state_.spanRecord);
     writeUsedTimeDiagnostic();
-    display.lblTest_CurMin = "Current minute : " + twoDigits(clock_.now().minute);
+    view_.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
 }
 
-void TickEngine::MoveimgPointer() {
-    if (state.PointerStep >= 60) {
-        state.PointerStep = 0;
+void TickEngine::advanceMinutePointer() {
+    if (state_.pointerStep >= 60) {
+        state_.pointerStep = 0;
     }
-    display.imgPointerLeft =
-        options.pointerHome +
-        static_cast<int>(static_cast<float>(state.PointerStep) * options.scaleStep);
-    if (state.PointerStep % 5 == 0) {
-        setTray(state.PointerStep / 5 + 1);
+    view_.minutePointerLeft =
+        options_.pointerHome +
+        static_cast<int>(static_cast<float>(state_.pointerStep) * options_.scaleStep);
+    if (state_.pointerStep % 5 == 0) {
+        setTray(state_.pointerStep / 5 + 1);
     }
-    ++state.PointerStep;
+    ++state_.pointerStep;
 }
 
-void TickEngine::ShowElapsed(const LocalDateTime& startTime) {
+void TickEngine::showElapsed(const LocalDateTime& startTime) {
     const LocalDateTime now = clock_.now();
     const long long between = std::llabs(serialSeconds(now) - serialSeconds(startTime));
     const long long hours = between / 3600;
@@ -286,21 +301,21 @@ void TickEngine::ShowElapsed(const LocalDateTime& startTime) {
     const int a = startTime.second;
     const int b = now.second;
     const int seconds = a < b ? b - a : (a == b ? 0 : b - a + 60);
-    display.edElapsed =
+    view_.elapsed =
         std::to_string(hours) + ":" + std::to_string(minutes) + ":" + std::to_string(seconds);
 }
 
-void TickEngine::Button1Click() {
-    testOnline = !testOnline;
-    if (!state.SpanOpen) {
-        display.lblTest_UsedTimeNPrevMin = "Used Time , Previous Min : ";
+void TickEngine::toggleTestOnline() {
+    testOnline_ = !testOnline_;
+    if (!state_.spanOpen) {
+        view_.debugMinutesCounted = "Used Time , Previous Min : ";
     }
 }
 
-void TickEngine::Button2Click() {
-    state.LastMinute = static_cast<std::uint8_t>(state.LastMinute + 1);
-    if (state.LastMinute > 60) {
-        state.LastMinute = 0;
+void TickEngine::advanceLastMinute() {
+    state_.lastMinute = static_cast<std::uint8_t>(state_.lastMinute + 1);
+    if (state_.lastMinute > 60) {
+        state_.lastMinute = 0;
     }
 }
 

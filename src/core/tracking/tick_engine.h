@@ -10,64 +10,81 @@
 #include "core/ports/locale_format.h"
 #include "core/settings/tray_pictures.h"
 #include "core/store/billing_period.h"
+#include "core/tracking/active_file_control.h"
 #include "core/tracking/span_bytes.h"
 #include "core/tracking/tick_sources.h"
 
 namespace kestro {
 
 // What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
-struct TrackingDisplay {
-    std::string lblOnlineStatus = "Status :";
-    std::string lblStatusBar;
-    std::string lblDayPeriod;
-    std::string edStartTime, edEndTime, edElapsed, edAdapter, edReceived, edSent, edIP;
-    std::string lblSpendingHour = "0";
-    bool lblSpendingHourVisible = false;
-    bool imgPointerVisible = false;
-    bool imgScaleVisible = false;
-    int imgPointerLeft = 0;
+struct TrackingView {
+    std::string onlineStatus = "Status :";
+    std::string statusLine;
+    std::string periodLine;
+    std::string startTime, endTime, elapsed, adapter, downloaded, uploaded, ipAddresses;
+    std::string spentHours = "0";
+    bool spentHoursVisible = false;
+    bool minutePointerVisible = false;
+    bool minuteScaleVisible = false;
+    int minutePointerLeft = 0;
     int trayPicture = TrayPicture::Offline;  // the last picture the tick gave the tray icon
-    std::string lblTest_CurMin, lblTest_UsedTimeNPrevMin, lblTest_FilePointer;
+    std::string debugMinute, debugMinutesCounted, debugNextRecord;
 };
 
 // Options and states of other parts of the main window that the tick reads.
 struct TrackingOptions {
-    bool RasMode = true;
-    bool ListMode = false;
-    bool TrayInUse = true;
-    bool AlwaysRecord = true;  // "Always record data for all"
-    bool StopDown = false;     // the Stop button is down
+    bool dialupMode = true;
+    bool listMode = false;
+    bool trayInUse = true;
+    bool alwaysRecord = true;  // "Always record data for all"
+    bool disabled = false;     // the Stop button is down
     int pointerHome = 0;       // left edge of the minute pointer at minute 0
     float scaleStep = 1.0f;    // pixels per minute on the scale
 };
 
-class TickEngine final : private StoreView {
+class TickEngine final : private StoreView, public ActiveFileControl {
   public:
     TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
                const ProfileLocation& location, TickSources& sources);
 
-    void MainTimerTimer();
-    void CloseOnlineSpan();
+    // The once-a-second tick.
+    void tick();
+    // The machine went offline while a span was open: its record gets this moment as its end.
+    void closeSpan();
     // The program ends: the open span's record is saved with this moment as its end.
-    void SaveRunningSpan();
-    void btnResetDataClick();
-    void MoveimgPointer();
-    void ShowElapsed(const LocalDateTime& startTime);
+    void saveRunningSpan();
+    // "&Reset" of the " Current Status " group: the fields clear, and a span that is still
+    // online starts again in its own record.
+    void resetSpan();
+    void advanceMinutePointer();
+    void showElapsed(const LocalDateTime& startTime);
+    // Reads the active file's header and starts the tracker state afresh.
+    void reload() { period_.reload(); }
 
-    // Hidden test controls.
-    void Button1Click();
-    void Button2Click();
-    void Button3Click() { tmAutoPlusTimeEnabled = !tmAutoPlusTimeEnabled; }
-    void tmAutoPlusTimeTimer() { Button2Click(); }
-    bool tmAutoPlusTimeEnabled = false;
-    bool testOnline = false;
+    // The options of the main window that the tick reads, as they are now.
+    void setOptions(const TrackingOptions& options) { options_ = options; }
+    const TrackingOptions& options() const { return options_; }
+    // Where the minute pointer starts and how far it moves per minute.
+    void setMinuteScale(int pointerHome, float scaleStep);
 
-    TrackerState state;
-    TrackingDisplay display;
-    TrackingOptions options;
-    RecordWriter writer;
-    Backups backups;
-    BillingPeriod period;
+    const TrackingView& view() const { return view_; }
+    const TrackerState& state() const { return state_; }
+    const BillingPeriod& period() const { return period_; }
+
+    // ActiveFileControl, for the personal file dialog.
+    bool replaceActiveFile(const ProfileRecord& header) override;
+    void forgetActiveFile() override;
+    void reloadActiveFile() override;
+    void setStatusLine(const std::string& text) override { view_.statusLine = text; }
+    void setPeriodLine(const std::string& text) override { view_.periodLine = text; }
+
+    // Hidden test controls of the main tab.
+    void toggleTestOnline();
+    void advanceLastMinute();
+    void toggleAutoMinute() { autoMinuteEnabled_ = !autoMinuteEnabled_; }
+    void autoMinuteTick() { advanceLastMinute(); }
+    bool autoMinuteEnabled() const { return autoMinuteEnabled_; }
+    bool testOnline() const { return testOnline_; }
 
     // Called when the summary tab's file list must be built again for a folder.
     std::function<void(const std::string& folder)> onRefreshFileList;
@@ -75,11 +92,9 @@ class TickEngine final : private StoreView {
     std::function<void(int picture)> onTrayPicture;
 
   private:
-    void setStatusLine(const std::string& text) override { display.lblStatusBar = text; }
-    void setPeriodLine(const std::string& text) override { display.lblDayPeriod = text; }
-    void setFilePointerText(const std::string& text) override {
-        display.lblTest_FilePointer = text;
-    }
+    friend class TickEngineTestPeer;  // tests put the engine into states a tick rarely reaches
+
+    void setFilePointerText(const std::string& text) override { view_.debugNextRecord = text; }
     void refreshFileList(const std::string& folder) override;
 
     bool isOnline();
@@ -100,8 +115,16 @@ class TickEngine final : private StoreView {
     Clock& clock_;
     const LocaleFormat& locale_;
     TickSources& sources_;
+    TrackerState state_;
+    TrackingView view_;
+    TrackingOptions options_;
+    RecordWriter writer_;
+    Backups backups_;
+    BillingPeriod period_;
     NetworkReading lastReading_;
     SpanBytes bytes_;
+    bool autoMinuteEnabled_ = false;
+    bool testOnline_ = false;
 };
 
 }  // namespace kestro

@@ -51,15 +51,15 @@ TEST_P(ProbeAdaptersTest, DecidesAndDescribesTheWatchedAdapters) {
     c.script(net);
     const std::vector<std::string>* phoneBook = c.phoneBook ? &*c.phoneBook : nullptr;
 
-    const ProbeResult result = ProbeAdapters(net, c.watched, phoneBook);
+    const ProbeResult result = probeAdapters(net, c.watched, phoneBook);
 
     EXPECT_EQ(result.online, c.online);
     EXPECT_EQ(result.adapterText, c.adapterText);
     EXPECT_EQ(result.ipText, c.ipText);
     EXPECT_EQ(result.errorText, c.errorText);
-    ASSERT_EQ(result.octets.has_value(), c.received.has_value());
+    ASSERT_EQ(result.counters.has_value(), c.received.has_value());
     if (c.received) {
-        EXPECT_EQ(result.octets->sums.received, *c.received);
+        EXPECT_EQ(result.counters->counters.downloaded, *c.received);
     }
 }
 
@@ -119,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, ProbeAdaptersTest, testing::Values(
 ), [](const testing::TestParamInfo<ProbeCase>& row) { return std::string(row.param.name); });
 // clang-format on
 
-TEST(ProbeAdapters, ReadsTheParametersAfreshForEveryUsableAddress) {
+TEST(probeAdapters, ReadsTheParametersAfreshForEveryUsableAddress) {
     FakeNetworkInfo net = twoAdapters();
     net.adapters[0].addresses = {kLan, kNone, kVpn};
-    static_cast<void>(ProbeAdapters(net, kEth, nullptr));
+    static_cast<void>(probeAdapters(net, kEth, nullptr));
     EXPECT_EQ(net.adapterReads, 1);
     EXPECT_EQ(net.parameterReads, 2);
     EXPECT_EQ(net.interfaceReads, 1);

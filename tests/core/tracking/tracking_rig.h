@@ -13,19 +13,30 @@
 #include "../store/store_env.h"
 #include "core/tracking/tick_engine.h"
 
+namespace kestro {
+
+// Puts an engine into states that a tick reaches only after long or rare runs.
+class TickEngineTestPeer {
+  public:
+    static TrackerState& state(TickEngine& engine) { return engine.state_; }
+    static TrackingView& view(TickEngine& engine) { return engine.view_; }
+};
+
+}  // namespace kestro
+
 namespace kestro::test {
 
 class ScriptedSources final : public TickSources {
   public:
-    NetworkReading PollNetworkStatus() override {
+    NetworkReading pollNetwork() override {
         ++polls;
         return reading;
     }
-    bool IsConnected() override { return connected; }
-    bool Checked_PhoneBook_IsOn() override { return phoneBookRecorded; }
-    void CheckHourlyAlert(TrackerState& state, const std::string& down,
+    bool isConnected() override { return connected; }
+    bool connectedEntryIsRecorded() override { return phoneBookRecorded; }
+    void checkHourlyAlert(TrackerState& state, const std::string& down,
                           const std::string& up) override {
-        alertChecks.push_back({state.SpanMinutes, down + "|" + up});
+        alertChecks.push_back({state.spanMinutes, down + "|" + up});
     }
 
     NetworkReading reading;
@@ -59,7 +70,18 @@ class TrackingRig {
     void createFile(std::uint32_t startDay, std::uint32_t endDay, const std::string& created,
                     const std::string& rollover) {
         store_.putFile("home.kst", {header(created.c_str(), rollover.c_str(), startDay, endDay)});
-        engine.period.UserProfileInitial(0);
+        engine.reload();
+    }
+
+    // The engine's state and view, as the tick leaves them and as a test may set them.
+    TrackerState& state() { return TickEngineTestPeer::state(engine); }
+    TrackingView& view() { return TickEngineTestPeer::view(engine); }
+    // Changes one of the options the main window gives the tick.
+    template <class T>
+    void setOption(T TrackingOptions::*option, T value) {
+        TrackingOptions options = engine.options();
+        options.*option = value;
+        engine.setOptions(options);
     }
 
     using Step = std::function<void()>;
@@ -85,7 +107,7 @@ class TrackingRig {
             while (next < script.size() && !before(clock().now(), at(script[next].first))) {
                 script[next++].second();
             }
-            engine.MainTimerTimer();
+            engine.tick();
         }
     }
 
