@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/reports/report_fixtures.h"
@@ -198,8 +201,9 @@ std::vector<BadInput> badInputs() {
                  {makeSpanRecord(1, 1, "2023/02/30, 10:00:10 am", "2023/02/30, 10:00:40 am", 0)}),
          1, "Total Time : 00:00:30\nDownloaded : 7.00 B\n",
          "Record 2 could not be converted: '2023/02/30' is not a valid date\n"},
-        {"negative minutes", spans({span("10:00:10 am", "10:00:40 am", -5)}), 0, "time: 00:-5:30\n",
-         ""},
+        {"negative minutes", spans({}) + good + fileBytes({span("10:00:10 am", "10:02:40 am", -2)}),
+         1, "Total Time : 00:00:30\nDownloaded : 7.00 B\n",
+         "Record 2 could not be converted: '-2' is not a valid number of minutes\n"},
         {"huge values",
          spans({span("10:00:50 am", "10:03:20 am", INT32_MAX, 0xFFFFFFFFu, 0xFFFFFFFFu)}), 0,
          "time: 35791394:06:30\ndownloaded bytes: 4.00 GB\n", ""},
@@ -248,23 +252,100 @@ TEST(ReportTool, QuotesAndBytesOutsideAsciiAreWrittenSafely) {
     expectValidJson(json, "quoted stamps");
 }
 
+BadInput badInput(std::string_view name) {
+    for (const BadInput& input : badInputs()) {
+        if (input.name == name) {
+            return input;
+        }
+    }
+    throw std::invalid_argument("no bad input named " + std::string(name));
+}
+
+// A record after a good one that cannot be converted, in every form: what was read before it,
+// then the message.
 TEST(ReportTool, StoppedSummaryKeepsWhatWasListedBeforeIt) {
     const TempFolder folder;
-    const std::string path = folder.file("damaged.kst");
-    writeFile(path, badInputs()[6].bytes);
-    EXPECT_EQ(report("", path).out,
-              "File created : 2024/11/05\nFrom : 5\nTo : 4\n"
-              "first record : 2024/11/05, 10:00:10 am\nlast record :\nTotal Time : 00:00:30\n"
-              "Downloaded : 7.00 B\nUploaded : 7.00 B\n\n"
-              "start: 2024/11/05, 10:00:10 am\n_end: 2024/11/05, 10:00:40 am\ntime: 00:00:30\n"
-              "downloaded bytes: 7.00 B\nuploaded bytes: 7.00 B\n \n");
-    const std::string json = report("--json", path).out;
-    EXPECT_NE(json.find("\"error\": {\"record\": 2, \"message\": \"Record 2 could not be "
-                        "converted: '2023/02/30' is not a valid date\"}"),
-              std::string::npos)
-        << json;
-    EXPECT_NE(report("--csv", path).out.find("\ntotal,\"2024/11/05, 10:00:10 am\",,,30,7,7,\n"),
-              std::string::npos);
+    for (const char* damage : {"date that does not exist", "negative minutes"}) {
+        const BadInput input = badInput(damage);
+        const std::string path = folder.file("damaged.kst");
+        writeFile(path, input.bytes);
+        const std::string figures =
+            "File created : 2024/11/05\nFrom : 5\nTo : 4\n"
+            "first record : 2024/11/05, 10:00:10 am\nlast record :\nTotal Time : 00:00:30\n"
+            "Downloaded : 7.00 B\nUploaded : 7.00 B\n";
+        EXPECT_EQ(report("", path).out,
+                  figures +
+                      "\nstart: 2024/11/05, 10:00:10 am\n_end: 2024/11/05, 10:00:40 am\n"
+                      "time: 00:00:30\ndownloaded bytes: 7.00 B\nuploaded bytes: 7.00 B\n \n")
+            << damage;
+        EXPECT_EQ(report("--summary", path).out, figures) << damage;
+        const std::string message = input.err.substr(0, input.err.size() - 1);
+        const std::string json = report("--json", path).out;
+        EXPECT_NE(json.find("\"error\": {\"record\": 2, \"message\": \"" + message + "\"}"),
+                  std::string::npos)
+            << damage << "\n"
+            << json;
+        EXPECT_EQ(json.find("{\"record\": 2, \"start\""), std::string::npos) << damage << "\n"
+                                                                             << json;
+        const std::string csv = report("--csv", path).out;
+        EXPECT_NE(
+            csv.find("\n1,\"2024/11/05, 10:00:10 am\",\"2024/11/05, 10:00:40 am\",0,30,7,7,0\n"
+                     "total,\"2024/11/05, 10:00:10 am\",,,30,7,7,\n"),
+            std::string::npos)
+            << damage << "\n"
+            << csv;
+    }
+}
+
+// Bytes that would drive a terminal (ESC, DEL, C1) or blur what is shown (a backslash) in a
+// damaged record's stamps, and a header whose damaged date is quoted in the message.
+TEST(ReportTool, ControlBytesOfADamagedRecordAreEscapedInEveryForm) {
+    const TempFolder folder;
+    const std::string path = folder.file("crafted.kst");
+    writeFile(path, spans({makeSpanRecord(7, 7, "2024/11/05, \x1b[:\x7f\x9b:10 am",
+                                          "2024/11/05, 1\\:00:40 \x07\x85", 0),
+                           span("10:00:10 am", "10:00:40 am", 0)}));
+    const std::string start = "2024/11/05, \\x1b[:\\x7f\\x9b:10 am";
+    const std::string end = "2024/11/05, 1\\\\:00:40 \\x07\\x85";
+    struct Form {
+        std::string mode;
+        std::vector<std::string> holds;
+    };
+    const Form forms[] = {
+        {"",
+         {"first record : " + start + "\n", "start: " + start + "\n", "_end: " + end + "\n",
+          "start: 2024/11/05, 10:00:10 am\n", "last record : 2024/11/05, 10:00:40 am\n"}},
+        {"--summary", {"first record : " + start + "\n"}},
+        {"--csv",
+         {"\n1,\"" + start + "\",\"" + end + "\",0,", "\ntotal,\"" + start + "\",\"2024/11/05, "}},
+        {"--json",
+         {"\"start\": \"2024/11/05, \\u001b[:\\u007f\\u009b:10 am\", \"end\": \"2024/11/05, "
+          "1\\\\:00:40 \\u0007\\u0085\""}},
+    };
+    const auto rawControl = [](const std::string& text) {
+        return std::find_if(text.begin(), text.end(), [](char c) {
+                   const auto byte = static_cast<unsigned char>(c);
+                   return (byte < 0x20 && c != '\n') || (byte >= 0x7F && byte <= 0x9F);
+               }) != text.end();
+    };
+    for (const Form& form : forms) {
+        const ProgramRun run = report(form.mode, path);
+        EXPECT_EQ(run.exitCode, 0) << form.mode << run.err;
+        EXPECT_FALSE(rawControl(run.out)) << form.mode << "\n" << run.out;
+        for (const std::string& part : form.holds) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << form.mode << ": " << part << "\n"
+                                                             << run.out;
+        }
+    }
+
+    writeFile(path, fileBytes({makeHeaderRecord("2024/1\x1b/05", "2024/12/05", 5, 4)}));
+    for (const std::string& mode : kModes) {
+        const ProgramRun run = report(mode, path);
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_EQ(run.err,
+                  "Record 0 could not be converted: '1\\x1b' is not a valid integer value\n")
+            << mode;
+    }
 }
 
 TEST(ReportTool, FilesThatCannotBeOpenedPrintNothing) {

@@ -191,7 +191,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte >= 0x80) {
+        } else if (byte < 0x20 || byte >= 0x7F) {  // DEL too: no control byte goes out raw
             constexpr std::string_view kHex = "0123456789abcdef";
             out.append("\\u00");
             out += kHex[byte >> 4];

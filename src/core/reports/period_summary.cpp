@@ -120,14 +120,14 @@ class SummaryRun {
             figures_.endingDay = record.endingDay();
             return;
         }
+        if (record.minutes < 0) {  // never written so: a damaged record, taken as a bad date is
+            throw ConversionError("'" + std::to_string(record.minutes) +
+                                  "' is not a valid number of minutes");
+        }
         if (index == 1) {
             figures_.firstRecord = std::string(record.startStamp);
         } else if (index == recordCount_ - 1) {
             figures_.lastRecord = std::string(record.endStamp);
-        }
-        if (record.minutes < 0) {  // never written so: a damaged record
-            throw ConversionError("'" + std::to_string(record.minutes) +
-                                  "' is not a valid number of minutes");
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
         figures_.downloaded += record.downloaded();
