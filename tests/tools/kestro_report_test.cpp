@@ -1,7 +1,11 @@
 // The real kestro-report and kestro-make-sample binaries on files made here.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -363,6 +367,218 @@ TEST(ReportTool, FilesThatCannotBeOpenedPrintNothing) {
         EXPECT_EQ(notAFile.err, "Error occurred. Failing to open " + folderPath +
                                     ".\r\nError # Is a directory\n");
     }
+}
+
+// ---- Input that is not a regular file ----
+
+// Writes `bytes` to `fd` while `program` runs: writes that would wait are retried, and the
+// writing stops when the program has ended (it may stop reading at a damaged record).
+void feed(int fd, std::string_view bytes, StartedProgram& program) {
+    ::signal(SIGPIPE, SIG_IGN);  // a reader that has ended is seen as EPIPE
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const bool fed = waitUntil([&] {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n <= 0) {
+                return errno == EPIPE || !program.running();
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    });
+    EXPECT_TRUE(fed) << "the reader never took the bytes";
+}
+
+enum class Delivery {
+    DashFromPipe,      // kestro-report - with standard input a pipe
+    DevStdinFromPipe,  // kestro-report /dev/stdin with standard input a pipe
+    DashFromFile,      // kestro-report - < FILE
+    FifoWriterFirst,   // a FIFO that a program holds open for writing when the report opens it
+    FifoWriterLater,   // a FIFO that a program opens for writing once the report waits
+};
+
+struct DeliveryCase {
+    const char* name;
+    Delivery how;
+};
+
+// The report on `bytes` delivered as `how`.
+ProgramRun delivered(Delivery how, const std::string& mode, const std::string& bytes) {
+    const TempFolder folder;
+    const auto args = [&](const std::string& file) {
+        return mode.empty() ? std::vector<std::string>{kReport, file}
+                            : std::vector<std::string>{kReport, mode, file};
+    };
+    switch (how) {
+        case Delivery::DashFromPipe:
+        case Delivery::DevStdinFromPipe: {
+            int pipeFds[2];
+            EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            StartedProgram program(args(how == Delivery::DashFromPipe ? "-" : "/dev/stdin"),
+                                   pipeFds[0]);
+            ::close(pipeFds[0]);
+            feed(pipeFds[1], bytes, program);
+            ::close(pipeFds[1]);
+            return program.finish();
+        }
+        case Delivery::DashFromFile: {
+            writeFile(folder.file("in.kst"), bytes);
+            const int in = ::open(folder.file("in.kst").c_str(), O_RDONLY | O_CLOEXEC);
+            ProgramRun run = StartedProgram(args("-"), in).finish();
+            ::close(in);
+            return run;
+        }
+        case Delivery::FifoWriterFirst: {
+            const std::string fifo = folder.file("fifo");
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            // Read and write: opens at once and is a writer before the report comes.
+            const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            StartedProgram program(args(fifo));
+            feed(writer, bytes, program);
+            // Closed once the report has the FIFO open: what it has not read yet stays.
+            EXPECT_TRUE(
+                waitUntil([&] { return !program.running() || program.hasOpenForReading(fifo); }));
+            ::close(writer);
+            return program.finish();
+        }
+        case Delivery::FifoWriterLater: {
+            const std::string fifo = folder.file("fifo");
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            StartedProgram program(args(fifo));
+            const std::string waiting =
+                "kestro-report: waiting for a program to write to " + fifo + "\n";
+            EXPECT_TRUE(waitUntil([&] { return program.errSoFar() == waiting; }))
+                << program.errSoFar();
+            EXPECT_TRUE(program.running());
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(writer, 0) << "the report does not have the FIFO open";
+            feed(writer, bytes, program);
+            ::close(writer);
+            return program.finish();
+        }
+    }
+    return {};
+}
+
+const DeliveryCase kDeliveries[] = {
+    {"- from a pipe", Delivery::DashFromPipe},
+    {"/dev/stdin from a pipe", Delivery::DevStdinFromPipe},
+    {"- from a file", Delivery::DashFromFile},
+    {"FIFO with its writer there first", Delivery::FifoWriterFirst},
+    {"FIFO whose writer comes later", Delivery::FifoWriterLater},
+};
+
+// Spans enough for many reads of a pipe and a record cut between two of them.
+std::string longPeriod(std::int32_t minutesOfSpan2000) {
+    std::vector<ProfileRecord> records;
+    for (std::uint32_t i = 1; i <= 3000; ++i) {
+        records.push_back(
+            span("10:00:10 am", "10:02:40 am", i == 2000 ? minutesOfSpan2000 : 2, i, 7 * i));
+    }
+    return spans(records);
+}
+
+// Every way of handing the report a stream gives, in every form, what the same bytes give as
+// a file on disk: the report, the message and the exit status. An empty stream is an empty
+// file's honest result.
+TEST(ReportTool, StreamsGiveWhatTheSameBytesGiveAsAFile) {
+    const TempFolder folder;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } contents[] = {
+        {"long period and a partial record", longPeriod(2) + "partial"},
+        {"empty", ""},
+        {"negative minutes in record 2000", longPeriod(-2)},
+    };
+    for (const auto& content : contents) {
+        const std::string path = folder.file("asFile.kst");
+        writeFile(path, content.bytes);
+        for (const std::string& mode : kModes) {
+            const ProgramRun asFile = report(mode, path);
+            for (const DeliveryCase& delivery : kDeliveries) {
+                const std::string what =
+                    std::string(content.name) + ", " + delivery.name + ", form '" + mode + "'";
+                const ProgramRun run = delivered(delivery.how, mode, content.bytes);
+                EXPECT_FALSE(run.timedOut) << what;
+                EXPECT_EQ(run.exitCode, asFile.exitCode) << what;
+                EXPECT_TRUE(run.out == asFile.out) << what << "\n" << run.out.substr(0, 2000);
+                const std::string waited = delivery.how == Delivery::FifoWriterLater
+                                               ? run.err.substr(0, run.err.find('\n') + 1)
+                                               : std::string();
+                EXPECT_EQ(run.err, waited + asFile.err) << what;
+            }
+        }
+    }
+}
+
+// A FIFO that no program writes to: the report says that it waits, keeps waiting (it neither
+// blocks before saying so nor takes the silence for an empty file), and a writer that comes and
+// goes without writing gives an empty file's result.
+TEST(ReportTool, FifoWithoutWriterWaitsAndSaysSo) {
+    const TempFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    StartedProgram program({kReport, "--summary", fifo});
+    const std::string waiting = "kestro-report: waiting for a program to write to " + fifo + "\n";
+    ASSERT_TRUE(waitUntil([&] { return program.errSoFar() == waiting; })) << program.errSoFar();
+    EXPECT_TRUE(program.running());
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    const ProgramRun run = program.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kNoFigures);
+    EXPECT_EQ(run.err, waiting);
+}
+
+// What cannot hold records is refused at once with its name: a folder or a terminal, given as
+// FILE or as standard input.
+TEST(ReportTool, FolderOrTerminalIsRefused) {
+    const TempFolder folder;
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalPath = ::ptsname(terminal);
+    const int terminalSide = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int folderFd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(terminalSide, 0);
+    ASSERT_GE(folderFd, 0);
+    const std::string isTerminal = "It is a terminal; records are read from a file or a pipe";
+    const struct {
+        const char* name;
+        std::string file;
+        int stdinFd;
+        std::string err;
+    } refused[] = {
+        {"folder as FILE", folder.path().string(), -1,
+         "Error occurred. Failing to open " + folder.path().string() +
+             ".\r\nError # Is a directory\n"},
+        {"folder as standard input", "-", folderFd,
+         "Error occurred. Failing to open standard input.\r\nError # Is a directory\n"},
+        {"terminal as FILE", terminalPath, -1,
+         "Error occurred. Failing to open " + terminalPath + ".\r\nError # " + isTerminal + "\n"},
+        {"terminal as standard input", "-", terminalSide,
+         "Error occurred. Failing to open standard input.\r\nError # " + isTerminal + "\n"},
+    };
+    for (const auto& input : refused) {
+        for (const std::string& mode : kModes) {
+            std::vector<std::string> argv{kReport};
+            if (!mode.empty()) {
+                argv.push_back(mode);
+            }
+            argv.push_back(input.file);
+            const ProgramRun run = StartedProgram(argv, input.stdinFd).finish();
+            EXPECT_EQ(run.exitCode, 1) << input.name << " " << mode;
+            EXPECT_EQ(run.out, "") << input.name << " " << mode;
+            EXPECT_EQ(run.err, input.err) << input.name << " " << mode;
+        }
+    }
+    ::close(folderFd);
+    ::close(terminalSide);
+    ::close(terminal);
 }
 
 TEST(ReportTool, ReadOnlyFileIsSummarisedAndLeftAsItWas) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -47,23 +48,20 @@ inline bool waitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-struct StartOptions {
-    int stdinFd = -1;     // standard input; -1: /dev/null
-    std::string outPath;  // empty: standard output is collected; otherwise it goes to that file
-};
-
 class StartedProgram {
   public:
-    explicit StartedProgram(const std::vector<std::string>& argv, const StartOptions& options = {})
-        : out_(options.outPath.empty() ? captures_.file("out") : options.outPath),
+    // Standard input from `stdinFd` (-1: /dev/null); standard output collected, or to `outPath`.
+    explicit StartedProgram(const std::vector<std::string>& argv, int stdinFd = -1,
+                            const std::string& outPath = "")
+        : out_(outPath.empty() ? captures_.file("out") : outPath),
           err_(captures_.file("err")),
-          collectOut_(options.outPath.empty()) {
+          collectOut_(outPath.empty()) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::signal(SIGPIPE, SIG_DFL);  // a test that ignores it must not hand that on
             const int outFd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int errFd = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int inFd = options.stdinFd >= 0 ? options.stdinFd : ::open("/dev/null", O_RDONLY);
+            const int inFd = stdinFd >= 0 ? stdinFd : ::open("/dev/null", O_RDONLY);
             if (outFd < 0 || errFd < 0 || inFd < 0 || ::dup2(outFd, 1) < 0 ||
                 ::dup2(errFd, 2) < 0 || ::dup2(inFd, 0) < 0) {
                 ::_exit(127);
@@ -88,6 +86,27 @@ class StartedProgram {
 
     // What it has written to standard error so far.
     std::string errSoFar() const { return fileText(err_); }
+
+    // Whether it has opened `path` for reading only. A descriptor it inherited from the test
+    // between fork and exec, opened otherwise, does not count.
+    bool hasOpenForReading(const std::string& path) const {
+        std::error_code error;
+        const std::filesystem::path proc = "/proc/" + std::to_string(pid_);
+        for (const auto& fd : std::filesystem::directory_iterator(proc / "fd", error)) {
+            if (std::filesystem::read_symlink(fd.path(), error) != path) {
+                continue;
+            }
+            std::ifstream info(proc / "fdinfo" / fd.path().filename());
+            std::string field;
+            while (info >> field && field != "flags:") {
+            }
+            unsigned flags = 0;
+            if (info >> std::oct >> flags && (flags & O_ACCMODE) == O_RDONLY) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     bool running() {
         if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
@@ -123,7 +142,7 @@ class StartedProgram {
 
 inline ProgramRun runProgram(const std::vector<std::string>& argv,
                              const std::string& outPath = "") {
-    return StartedProgram(argv, {.outPath = outPath}).finish();
+    return StartedProgram(argv, -1, outPath).finish();
 }
 
 }  // namespace kestro::test
