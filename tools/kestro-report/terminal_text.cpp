@@ -1,6 +1,9 @@
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace kestro::report {
 
@@ -33,15 +36,39 @@ void appendByte(std::string& out, char c) {
     }
 }
 
+// Whether any of eight bytes is below 0x20, above 0x7E or a backslash: a few operations for
+// eight bytes, as a listing asks this of every stamp.
+bool anyToEscape(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHigh;
+    const std::uint64_t above = ((word + kOnes * (127 - 0x7E)) | word) & kHigh;
+    const std::uint64_t slash = word ^ (kOnes * '\\');
+    const std::uint64_t backslash = (slash - kOnes) & ~slash & kHigh;
+    return (below | above | backslash) != 0;
+}
+
 }  // namespace
 
 bool needsEscaping(std::string_view text) {
-    for (const char c : text) {
-        if (escapedByte(c)) {
+    if (text.size() < 8) {
+        return std::any_of(text.begin(), text.end(), escapedByte);
+    }
+    // Eight bytes at a time, the last eight overlapping the ones before. A word whose bytes
+    // are all printable ASCII needs no more; any other is looked at byte by byte, since bytes
+    // 0xA0-0xFF are kept.
+    const auto eightNeedEscaping = [text](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const auto first = text.begin() + static_cast<std::ptrdiff_t>(at);
+        return anyToEscape(word) && std::any_of(first, first + 8, escapedByte);
+    };
+    for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
+        if (eightNeedEscaping(at)) {
             return true;
         }
     }
-    return false;
+    return eightNeedEscaping(text.size() - 8);
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
