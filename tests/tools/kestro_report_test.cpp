@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -402,12 +403,20 @@ struct DeliveryCase {
     Delivery how;
 };
 
-// The report on `bytes` delivered as `how`.
-ProgramRun delivered(Delivery how, const std::string& mode, const std::string& bytes) {
+// The report on `bytes` delivered as `how`, run with `environment` ("NAME=value") added.
+ProgramRun delivered(Delivery how, const std::string& mode, const std::string& bytes,
+                     const std::string& environment = "") {
     const TempFolder folder;
     const auto args = [&](const std::string& file) {
-        return mode.empty() ? std::vector<std::string>{kReport, file}
-                            : std::vector<std::string>{kReport, mode, file};
+        std::vector<std::string> argv{kReport};
+        if (!environment.empty()) {
+            argv = {"/usr/bin/env", environment, kReport};
+        }
+        if (!mode.empty()) {
+            argv.push_back(mode);
+        }
+        argv.push_back(file);
+        return argv;
     };
     switch (how) {
         case Delivery::DashFromPipe:
@@ -531,6 +540,54 @@ TEST(ReportTool, FifoWithoutWriterWaitsAndSaysSo) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, kNoFigures);
     EXPECT_EQ(run.err, waiting);
+}
+
+// Character devices are streams too: /dev/null gives an empty file's report and /dev/zero, an
+// endless stream, what a file of zero bytes gives (it stops at the first span it cannot
+// convert) instead of being taken for an empty file.
+TEST(ReportTool, DevicesAreReadAsStreams) {
+    const TempFolder folder;
+    const struct {
+        const char* device;
+        std::string sameBytes;
+    } devices[] = {{"/dev/null", ""}, {"/dev/zero", std::string(4 * 104, '\0')}};
+    for (const auto& device : devices) {
+        writeFile(folder.file("same.kst"), device.sameBytes);
+        for (const std::string& mode : kModes) {
+            const ProgramRun asFile = report(mode, folder.file("same.kst"));
+            const ProgramRun run = report(mode, device.device);
+            EXPECT_EQ(run.exitCode, asFile.exitCode) << device.device << " " << mode;
+            EXPECT_EQ(run.out, asFile.out) << device.device << " " << mode;
+            EXPECT_EQ(run.err, asFile.err) << device.device << " " << mode;
+        }
+    }
+    EXPECT_EQ(report("--summary", "/dev/zero").exitCode, 1);
+}
+
+// The full listing of a stream waits in an unnamed temporary file in $TMPDIR: none is left
+// behind, and where none can be made the report says so and prints nothing.
+TEST(ReportTool, StreamListingWaitsInAnUnnamedTemporaryFile) {
+    const TempFolder folder;
+    const std::string bytes = longPeriod(2);
+    writeFile(folder.file("asFile.kst"), bytes);
+    const ProgramRun asFile = report("", folder.file("asFile.kst"));
+    const std::string scratch = folder.file("tmp");
+    std::filesystem::create_directory(scratch);
+    const ProgramRun run = delivered(Delivery::DashFromPipe, "", bytes, "TMPDIR=" + scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out == asFile.out);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+
+    const std::string missing = folder.file("missing");
+    const ProgramRun refused = delivered(Delivery::DashFromPipe, "", bytes, "TMPDIR=" + missing);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "kestro-report: cannot hold the listing of standard input in a "
+              "temporary file: " +
+                  missing + ": No such file or directory\n");
+    EXPECT_EQ(delivered(Delivery::DashFromPipe, "--summary", bytes, "TMPDIR=" + missing).out,
+              report("--summary", folder.file("asFile.kst")).out);
 }
 
 // What cannot hold records is refused at once with its name: a folder or a terminal, given as
