@@ -120,7 +120,8 @@ class SummaryRun {
             figures_.endingDay = record.endingDay();
             return;
         }
-        if (record.minutes < 0) {  // never written so: a damaged record, taken as a bad date is
+        // Never written so: a damaged record, which stops the summary as a bad date does.
+        if (record.minutes < 0) {
             throw ConversionError("'" + std::to_string(record.minutes) +
                                   "' is not a valid number of minutes");
         }
