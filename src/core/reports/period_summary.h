@@ -98,8 +98,7 @@ class PeriodSummarizer {
 
     // Reads the file at `path` (opened read only, so a read-only backup can be summarised) in
     // blocks of records and works out its figures, feeding the listing on the way.
-    SummaryResult SummarizePersonalFile(const std::string& path,
-                                        const SummaryOptions& options = {}) const;
+    SummaryResult summarize(const std::string& path, const SummaryOptions& options = {}) const;
     // The same for a file the caller has opened; `name` is the one the messages give.
     SummaryResult summarizeOpenFile(const std::string& name, RecordFile& file,
                                     const SummaryOptions& options = {}) const;
