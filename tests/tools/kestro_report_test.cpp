@@ -1,10 +1,18 @@
 // The real kestro-report and kestro-make-sample binaries on files made here.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/reports/report_fixtures.h"
@@ -198,8 +206,9 @@ std::vector<BadInput> badInputs() {
                  {makeSpanRecord(1, 1, "2023/02/30, 10:00:10 am", "2023/02/30, 10:00:40 am", 0)}),
          1, "Total Time : 00:00:30\nDownloaded : 7.00 B\n",
          "Record 2 could not be converted: '2023/02/30' is not a valid date\n"},
-        {"negative minutes", spans({span("10:00:10 am", "10:00:40 am", -5)}), 0, "time: 00:-5:30\n",
-         ""},
+        {"negative minutes", spans({}) + good + fileBytes({span("10:00:10 am", "10:02:40 am", -2)}),
+         1, "Total Time : 00:00:30\nDownloaded : 7.00 B\n",
+         "Record 2 could not be converted: '-2' is not a valid number of minutes\n"},
         {"huge values",
          spans({span("10:00:50 am", "10:03:20 am", INT32_MAX, 0xFFFFFFFFu, 0xFFFFFFFFu)}), 0,
          "time: 35791394:06:30\ndownloaded bytes: 4.00 GB\n", ""},
@@ -248,23 +257,100 @@ TEST(ReportTool, QuotesAndBytesOutsideAsciiAreWrittenSafely) {
     expectValidJson(json, "quoted stamps");
 }
 
+BadInput badInput(std::string_view name) {
+    for (const BadInput& input : badInputs()) {
+        if (input.name == name) {
+            return input;
+        }
+    }
+    throw std::invalid_argument("no bad input named " + std::string(name));
+}
+
+// A record after a good one that cannot be converted, in every form: what was read before it,
+// then the message.
 TEST(ReportTool, StoppedSummaryKeepsWhatWasListedBeforeIt) {
     const TempFolder folder;
-    const std::string path = folder.file("damaged.kst");
-    writeFile(path, badInputs()[6].bytes);
-    EXPECT_EQ(report("", path).out,
-              "File created : 2024/11/05\nFrom : 5\nTo : 4\n"
-              "first record : 2024/11/05, 10:00:10 am\nlast record :\nTotal Time : 00:00:30\n"
-              "Downloaded : 7.00 B\nUploaded : 7.00 B\n\n"
-              "start: 2024/11/05, 10:00:10 am\n_end: 2024/11/05, 10:00:40 am\ntime: 00:00:30\n"
-              "downloaded bytes: 7.00 B\nuploaded bytes: 7.00 B\n \n");
-    const std::string json = report("--json", path).out;
-    EXPECT_NE(json.find("\"error\": {\"record\": 2, \"message\": \"Record 2 could not be "
-                        "converted: '2023/02/30' is not a valid date\"}"),
-              std::string::npos)
-        << json;
-    EXPECT_NE(report("--csv", path).out.find("\ntotal,\"2024/11/05, 10:00:10 am\",,,30,7,7,\n"),
-              std::string::npos);
+    for (const char* damage : {"date that does not exist", "negative minutes"}) {
+        const BadInput input = badInput(damage);
+        const std::string path = folder.file("damaged.kst");
+        writeFile(path, input.bytes);
+        const std::string figures =
+            "File created : 2024/11/05\nFrom : 5\nTo : 4\n"
+            "first record : 2024/11/05, 10:00:10 am\nlast record :\nTotal Time : 00:00:30\n"
+            "Downloaded : 7.00 B\nUploaded : 7.00 B\n";
+        EXPECT_EQ(report("", path).out,
+                  figures +
+                      "\nstart: 2024/11/05, 10:00:10 am\n_end: 2024/11/05, 10:00:40 am\n"
+                      "time: 00:00:30\ndownloaded bytes: 7.00 B\nuploaded bytes: 7.00 B\n \n")
+            << damage;
+        EXPECT_EQ(report("--summary", path).out, figures) << damage;
+        const std::string message = input.err.substr(0, input.err.size() - 1);
+        const std::string json = report("--json", path).out;
+        EXPECT_NE(json.find("\"error\": {\"record\": 2, \"message\": \"" + message + "\"}"),
+                  std::string::npos)
+            << damage << "\n"
+            << json;
+        EXPECT_EQ(json.find("{\"record\": 2, \"start\""), std::string::npos) << damage << "\n"
+                                                                             << json;
+        const std::string csv = report("--csv", path).out;
+        EXPECT_NE(
+            csv.find("\n1,\"2024/11/05, 10:00:10 am\",\"2024/11/05, 10:00:40 am\",0,30,7,7,0\n"
+                     "total,\"2024/11/05, 10:00:10 am\",,,30,7,7,\n"),
+            std::string::npos)
+            << damage << "\n"
+            << csv;
+    }
+}
+
+// Bytes that would drive a terminal (ESC, DEL, C1) or blur what is shown (a backslash) in a
+// damaged record's stamps, and a header whose damaged date is quoted in the message.
+TEST(ReportTool, ControlBytesOfADamagedRecordAreEscapedInEveryForm) {
+    const TempFolder folder;
+    const std::string path = folder.file("crafted.kst");
+    writeFile(path, spans({makeSpanRecord(7, 7, "2024/11/05, \x1b[:\x7f\x9b:10 am",
+                                          "2024/11/05, 1\\:00:40 \x07\x85", 0),
+                           span("10:00:10 am", "10:00:40 am", 0)}));
+    const std::string start = "2024/11/05, \\x1b[:\\x7f\\x9b:10 am";
+    const std::string end = "2024/11/05, 1\\\\:00:40 \\x07\\x85";
+    struct Form {
+        std::string mode;
+        std::vector<std::string> holds;
+    };
+    const Form forms[] = {
+        {"",
+         {"first record : " + start + "\n", "start: " + start + "\n", "_end: " + end + "\n",
+          "start: 2024/11/05, 10:00:10 am\n", "last record : 2024/11/05, 10:00:40 am\n"}},
+        {"--summary", {"first record : " + start + "\n"}},
+        {"--csv",
+         {"\n1,\"" + start + "\",\"" + end + "\",0,", "\ntotal,\"" + start + "\",\"2024/11/05, "}},
+        {"--json",
+         {"\"start\": \"2024/11/05, \\u001b[:\\u007f\\u009b:10 am\", \"end\": \"2024/11/05, "
+          "1\\\\:00:40 \\u0007\\u0085\""}},
+    };
+    const auto rawControl = [](const std::string& text) {
+        return std::find_if(text.begin(), text.end(), [](char c) {
+                   const auto byte = static_cast<unsigned char>(c);
+                   return (byte < 0x20 && c != '\n') || (byte >= 0x7F && byte <= 0x9F);
+               }) != text.end();
+    };
+    for (const Form& form : forms) {
+        const ProgramRun run = report(form.mode, path);
+        EXPECT_EQ(run.exitCode, 0) << form.mode << run.err;
+        EXPECT_FALSE(rawControl(run.out)) << form.mode << "\n" << run.out;
+        for (const std::string& part : form.holds) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << form.mode << ": " << part << "\n"
+                                                             << run.out;
+        }
+    }
+
+    writeFile(path, fileBytes({makeHeaderRecord("2024/1\x1b/05", "2024/12/05", 5, 4)}));
+    for (const std::string& mode : kModes) {
+        const ProgramRun run = report(mode, path);
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_EQ(run.err,
+                  "Record 0 could not be converted: '1\\x1b' is not a valid integer value\n")
+            << mode;
+    }
 }
 
 TEST(ReportTool, FilesThatCannotBeOpenedPrintNothing) {
@@ -282,6 +368,274 @@ TEST(ReportTool, FilesThatCannotBeOpenedPrintNothing) {
         EXPECT_EQ(notAFile.err, "Error occurred. Failing to open " + folderPath +
                                     ".\r\nError # Is a directory\n");
     }
+}
+
+// ---- Input that is not a regular file ----
+
+// Writes `bytes` to `fd` while `program` runs: writes that would wait are retried, and the
+// writing stops when the program has ended (it may stop reading at a damaged record).
+void feed(int fd, std::string_view bytes, StartedProgram& program) {
+    ::signal(SIGPIPE, SIG_IGN);  // a reader that has ended is seen as EPIPE
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const bool fed = waitUntil([&] {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n <= 0) {
+                return errno == EPIPE || !program.running();
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    });
+    EXPECT_TRUE(fed) << "the reader never took the bytes";
+}
+
+enum class Delivery {
+    DashFromPipe,      // kestro-report - with standard input a pipe
+    DevStdinFromPipe,  // kestro-report /dev/stdin with standard input a pipe
+    DashFromFile,      // kestro-report - < FILE
+    FifoWriterFirst,   // a FIFO that a program holds open for writing when the report opens it
+    FifoWriterLater,   // a FIFO that a program opens for writing once the report waits
+};
+
+struct DeliveryCase {
+    const char* name;
+    Delivery how;
+};
+
+// The report on `bytes` delivered as `how`, run with `environment` ("NAME=value") added.
+ProgramRun delivered(Delivery how, const std::string& mode, const std::string& bytes,
+                     const std::string& environment = "") {
+    const TempFolder folder;
+    const auto args = [&](const std::string& file) {
+        std::vector<std::string> argv{kReport};
+        if (!environment.empty()) {
+            argv = {"/usr/bin/env", environment, kReport};
+        }
+        if (!mode.empty()) {
+            argv.push_back(mode);
+        }
+        argv.push_back(file);
+        return argv;
+    };
+    switch (how) {
+        case Delivery::DashFromPipe:
+        case Delivery::DevStdinFromPipe: {
+            int pipeFds[2];
+            EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            StartedProgram program(args(how == Delivery::DashFromPipe ? "-" : "/dev/stdin"),
+                                   pipeFds[0]);
+            ::close(pipeFds[0]);
+            feed(pipeFds[1], bytes, program);
+            ::close(pipeFds[1]);
+            return program.finish();
+        }
+        case Delivery::DashFromFile: {
+            writeFile(folder.file("in.kst"), bytes);
+            const int in = ::open(folder.file("in.kst").c_str(), O_RDONLY | O_CLOEXEC);
+            ProgramRun run = StartedProgram(args("-"), in).finish();
+            ::close(in);
+            return run;
+        }
+        case Delivery::FifoWriterFirst: {
+            const std::string fifo = folder.file("fifo");
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            // Read and write: opens at once and is a writer before the report comes.
+            const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            StartedProgram program(args(fifo));
+            feed(writer, bytes, program);
+            // Closed once the report has the FIFO open: what it has not read yet stays.
+            EXPECT_TRUE(
+                waitUntil([&] { return !program.running() || program.hasOpenForReading(fifo); }));
+            ::close(writer);
+            return program.finish();
+        }
+        case Delivery::FifoWriterLater: {
+            const std::string fifo = folder.file("fifo");
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            StartedProgram program(args(fifo));
+            const std::string waiting =
+                "kestro-report: waiting for a program to write to " + fifo + "\n";
+            EXPECT_TRUE(waitUntil([&] { return program.errSoFar() == waiting; }))
+                << program.errSoFar();
+            EXPECT_TRUE(program.running());
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(writer, 0) << "the report does not have the FIFO open";
+            feed(writer, bytes, program);
+            ::close(writer);
+            return program.finish();
+        }
+    }
+    return {};
+}
+
+const DeliveryCase kDeliveries[] = {
+    {"- from a pipe", Delivery::DashFromPipe},
+    {"/dev/stdin from a pipe", Delivery::DevStdinFromPipe},
+    {"- from a file", Delivery::DashFromFile},
+    {"FIFO with its writer there first", Delivery::FifoWriterFirst},
+    {"FIFO whose writer comes later", Delivery::FifoWriterLater},
+};
+
+// Spans enough for many reads of a pipe and a record cut between two of them.
+std::string longPeriod(std::int32_t minutesOfSpan2000) {
+    std::vector<ProfileRecord> records;
+    for (std::uint32_t i = 1; i <= 3000; ++i) {
+        records.push_back(
+            span("10:00:10 am", "10:02:40 am", i == 2000 ? minutesOfSpan2000 : 2, i, 7 * i));
+    }
+    return spans(records);
+}
+
+// Every way of handing the report a stream gives, in every form, what the same bytes give as
+// a file on disk: the report, the message and the exit status. An empty stream is an empty
+// file's honest result.
+TEST(ReportTool, StreamsGiveWhatTheSameBytesGiveAsAFile) {
+    const TempFolder folder;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } contents[] = {
+        {"long period and a partial record", longPeriod(2) + "partial"},
+        {"empty", ""},
+        {"negative minutes in record 2000", longPeriod(-2)},
+    };
+    for (const auto& content : contents) {
+        const std::string path = folder.file("asFile.kst");
+        writeFile(path, content.bytes);
+        for (const std::string& mode : kModes) {
+            const ProgramRun asFile = report(mode, path);
+            for (const DeliveryCase& delivery : kDeliveries) {
+                const std::string what =
+                    std::string(content.name) + ", " + delivery.name + ", form '" + mode + "'";
+                const ProgramRun run = delivered(delivery.how, mode, content.bytes);
+                EXPECT_FALSE(run.timedOut) << what;
+                EXPECT_EQ(run.exitCode, asFile.exitCode) << what;
+                EXPECT_TRUE(run.out == asFile.out) << what << "\n" << run.out.substr(0, 2000);
+                const std::string waited = delivery.how == Delivery::FifoWriterLater
+                                               ? run.err.substr(0, run.err.find('\n') + 1)
+                                               : std::string();
+                EXPECT_EQ(run.err, waited + asFile.err) << what;
+            }
+        }
+    }
+}
+
+// A FIFO that no program writes to: the report says that it waits, keeps waiting (it neither
+// blocks before saying so nor takes the silence for an empty file), and a writer that comes and
+// goes without writing gives an empty file's result.
+TEST(ReportTool, FifoWithoutWriterWaitsAndSaysSo) {
+    const TempFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    StartedProgram program({kReport, "--summary", fifo});
+    const std::string waiting = "kestro-report: waiting for a program to write to " + fifo + "\n";
+    ASSERT_TRUE(waitUntil([&] { return program.errSoFar() == waiting; })) << program.errSoFar();
+    EXPECT_TRUE(program.running());
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    const ProgramRun run = program.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kNoFigures);
+    EXPECT_EQ(run.err, waiting);
+}
+
+// Character devices are streams too: /dev/null gives an empty file's report and /dev/zero, an
+// endless stream, what a file of zero bytes gives (it stops at the first span it cannot
+// convert) instead of being taken for an empty file.
+TEST(ReportTool, DevicesAreReadAsStreams) {
+    const TempFolder folder;
+    const struct {
+        const char* device;
+        std::string sameBytes;
+    } devices[] = {{"/dev/null", ""}, {"/dev/zero", std::string(4 * 104, '\0')}};
+    for (const auto& device : devices) {
+        writeFile(folder.file("same.kst"), device.sameBytes);
+        for (const std::string& mode : kModes) {
+            const ProgramRun asFile = report(mode, folder.file("same.kst"));
+            const ProgramRun run = report(mode, device.device);
+            EXPECT_EQ(run.exitCode, asFile.exitCode) << device.device << " " << mode;
+            EXPECT_EQ(run.out, asFile.out) << device.device << " " << mode;
+            EXPECT_EQ(run.err, asFile.err) << device.device << " " << mode;
+        }
+    }
+    EXPECT_EQ(report("--summary", "/dev/zero").exitCode, 1);
+}
+
+// The full listing of a stream waits in an unnamed temporary file in $TMPDIR: none is left
+// behind, and where none can be made the report says so and prints nothing.
+TEST(ReportTool, StreamListingWaitsInAnUnnamedTemporaryFile) {
+    const TempFolder folder;
+    const std::string bytes = longPeriod(2);
+    writeFile(folder.file("asFile.kst"), bytes);
+    const ProgramRun asFile = report("", folder.file("asFile.kst"));
+    const std::string scratch = folder.file("tmp");
+    std::filesystem::create_directory(scratch);
+    const ProgramRun run = delivered(Delivery::DashFromPipe, "", bytes, "TMPDIR=" + scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out == asFile.out);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+
+    const std::string missing = folder.file("missing");
+    const ProgramRun refused = delivered(Delivery::DashFromPipe, "", bytes, "TMPDIR=" + missing);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "kestro-report: cannot hold the listing of standard input in a "
+              "temporary file: " +
+                  missing + ": No such file or directory\n");
+    EXPECT_EQ(delivered(Delivery::DashFromPipe, "--summary", bytes, "TMPDIR=" + missing).out,
+              report("--summary", folder.file("asFile.kst")).out);
+}
+
+// What cannot hold records is refused at once with its name: a folder or a terminal, given as
+// FILE or as standard input.
+TEST(ReportTool, FolderOrTerminalIsRefused) {
+    const TempFolder folder;
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalPath = ::ptsname(terminal);
+    const int terminalSide = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int folderFd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(terminalSide, 0);
+    ASSERT_GE(folderFd, 0);
+    const std::string isTerminal = "It is a terminal; records are read from a file or a pipe";
+    const struct {
+        const char* name;
+        std::string file;
+        int stdinFd;
+        std::string err;
+    } refused[] = {
+        {"folder as FILE", folder.path().string(), -1,
+         "Error occurred. Failing to open " + folder.path().string() +
+             ".\r\nError # Is a directory\n"},
+        {"folder as standard input", "-", folderFd,
+         "Error occurred. Failing to open standard input.\r\nError # Is a directory\n"},
+        {"terminal as FILE", terminalPath, -1,
+         "Error occurred. Failing to open " + terminalPath + ".\r\nError # " + isTerminal + "\n"},
+        {"terminal as standard input", "-", terminalSide,
+         "Error occurred. Failing to open standard input.\r\nError # " + isTerminal + "\n"},
+    };
+    for (const auto& input : refused) {
+        for (const std::string& mode : kModes) {
+            std::vector<std::string> argv{kReport};
+            if (!mode.empty()) {
+                argv.push_back(mode);
+            }
+            argv.push_back(input.file);
+            const ProgramRun run = StartedProgram(argv, input.stdinFd).finish();
+            EXPECT_EQ(run.exitCode, 1) << input.name << " " << mode;
+            EXPECT_EQ(run.out, "") << input.name << " " << mode;
+            EXPECT_EQ(run.err, input.err) << input.name << " " << mode;
+        }
+    }
+    ::close(folderFd);
+    ::close(terminalSide);
+    ::close(terminal);
 }
 
 TEST(ReportTool, ReadOnlyFileIsSummarisedAndLeftAsItWas) {

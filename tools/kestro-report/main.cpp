@@ -12,9 +12,11 @@
 
 #include "core/ports/locale_format.h"
 #include "core/reports/period_summary.h"
+#include "input.h"
 #include "output.h"
 #include "platform/posix/posix_file_system.h"
 #include "report_writers.h"
+#include "terminal_text.h"
 
 namespace kestro::report {
 namespace {
@@ -26,7 +28,8 @@ constexpr int kBadUsage = 2;
 constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
-    "time online and bytes, then the listing of its spans.\n"
+    "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
+    "- reads standard input.\n"
     "  --summary  only the eight figure lines\n"
     "  --csv      a row per span and a total row, comma-separated\n"
     "  --json     one JSON object with \"spans\" and \"totals\"\n"
@@ -87,68 +90,115 @@ class Report {
   public:
     explicit Report(Output& out) : out_(out), summarizer_(disk_, locale_) {}
 
-    SummaryResult run(const Arguments& args) {
-        switch (args.mode) {
+    SummaryResult run(Mode mode, Input& input) {
+        switch (mode) {
             case Mode::Summary:
-                return figuresOnly(args.file);
+                return figuresOnly(input);
             case Mode::Full:
-                return figuresAndListing(args.file);
+                return input.file ? figuresAndListing(input) : streamedFiguresAndListing(input);
             case Mode::Csv: {
                 CsvListing csv(out_);
-                return tabular(args.file, csv);
+                return tabular(input, csv);
             }
             case Mode::Json: {
                 JsonListing json(out_);
-                return tabular(args.file, json);
+                return tabular(input, json);
             }
         }
         return {};
     }
 
   private:
-    SummaryResult figuresOnly(const std::string& file) {
-        SummaryResult result = summarizer_.summarize(file);
-        if (result.opened()) {
-            writeFigures(out_, summaryLabels(result.figures, locale_));
-        }
+    SummaryResult summarize(Input& input, ListingSink* listing) {
+        return input.file
+                   ? summarizer_.summarizeOpenFile(input.name, *input.file, {.listing = listing})
+                   : summarizer_.summarizeStream(input.name, *input.stream, {.listing = listing});
+    }
+
+    SummaryResult figuresOnly(Input& input) {
+        SummaryResult result = summarize(input, nullptr);
+        writeFigures(out_, summaryLabels(result.figures, locale_));
         return result;
     }
 
     // The figures come first, so the file is read twice: once for them, once for the listing.
-    SummaryResult figuresAndListing(const std::string& file) {
-        SummaryResult figures = figuresOnly(file);
-        if (!figures.opened()) {
-            return figures;
-        }
+    SummaryResult figuresAndListing(Input& input) {
+        SummaryResult figures = figuresOnly(input);
         out_.line();
         TextListing listing(out_, locale_);
-        SummaryResult listed = summarizer_.summarize(file, {.listing = &listing});
+        SummaryResult listed = summarize(input, &listing);
         return listed.completed() ? figures : listed;
     }
 
-    SummaryResult tabular(const std::string& file, TabularListing& listing) {
-        SummaryResult result = summarizer_.summarize(file, {.listing = &listing});
-        if (result.opened()) {
-            listing.finish(result);
+    // A stream is read once: its listing waits in a temporary file until the figures, which
+    // are printed first, are known. Memory stays the same for any length of stream.
+    SummaryResult streamedFiguresAndListing(Input& input) {
+        std::string why;
+        std::FILE* scratch = scratchFile(why);
+        if (scratch == nullptr) {
+            return notKept(input, why);
         }
+        SummaryResult result;
+        {
+            Output kept(scratch);
+            TextListing listing(kept, locale_);
+            result = summarize(input, &listing);
+            if (!kept.finish() || std::fseek(scratch, 0, SEEK_SET) != 0) {
+                why = std::strerror(errno);
+                std::fclose(scratch);
+                return notKept(input, why);
+            }
+        }
+        writeFigures(out_, summaryLabels(result.figures, locale_));
+        out_.line();
+        std::vector<char> chunk(64 * 1024);
+        for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), scratch)) > 0;) {
+            out_ << std::string_view(chunk.data(), n);
+        }
+        const bool readBack = std::ferror(scratch) == 0;
+        std::fclose(scratch);
+        return readBack ? result : notKept(input, "the temporary file could not be read back");
+    }
+
+    static SummaryResult notKept(const Input& input, const std::string& why) {
+        SummaryResult result;
+        result.outcome = SummaryOutcome::OpenFailed;
+        result.message = "kestro-report: cannot hold the listing of " + input.name +
+                         " in a temporary file: " + why;
+        return result;
+    }
+
+    SummaryResult tabular(Input& input, TabularListing& listing) {
+        SummaryResult result = summarize(input, &listing);
+        listing.finish(result);
         return result;
     }
 
     Output& out_;
-    posix::PosixFileSystem disk_;
+    posix::PosixFileSystem disk_;  // the summarizer's; the report opens its input itself
     StoredFormLocale locale_;
     PeriodSummarizer summarizer_;
 };
 
 int reportOn(const Arguments& args) {
+    Input input = openInput(args.file);
+    if (!input.failure.empty()) {
+        std::fprintf(stderr, "%s\n", escapedMessage(input.failure).c_str());
+        return kNotSummarised;
+    }
     Output out(stdout);
-    const SummaryResult result = Report(out).run(args);
+    const SummaryResult result = Report(out).run(args.mode, input);
     if (!out.finish()) {
         std::fprintf(stderr, "kestro-report: cannot write the report: %s\n", std::strerror(errno));
         return kNotSummarised;
     }
     if (!result.completed()) {
-        std::fprintf(stderr, "%s\n", result.message.c_str());
+        // The damaged text a conversion message quotes is escaped whole; the other messages
+        // keep their own line break.
+        const std::string message = result.outcome == SummaryOutcome::ConversionFailed
+                                        ? escaped(result.message)
+                                        : escapedMessage(result.message);
+        std::fprintf(stderr, "%s\n", message.c_str());
         return kNotSummarised;
     }
     return kOk;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <optional>
 
+#include "terminal_text.h"
+
 namespace kestro::report {
 
 namespace {
@@ -51,18 +53,36 @@ std::string jsonError(const SummaryResult& result) {
 }  // namespace
 
 void writeFigures(Output& out, const SummaryLabels& labels) {
-    out.line(labels.fileCreated);
-    out.line(labels.from);
-    out.line(labels.to);
-    out.line(labels.firstRecord);
-    out.line(labels.lastRecord);
+    for (const std::string* line :
+         {&labels.fileCreated, &labels.from, &labels.to, &labels.firstRecord, &labels.lastRecord}) {
+        out.write([line](std::string& text) {
+            appendEscaped(text, *line);
+            text += '\n';
+        });
+    }
     out << "Total Time : " << labels.usedTime << "\n";
     out << "Downloaded : " << labels.receivedBytes << "\n";
     out << "Uploaded : " << labels.sentBytes << "\n";
 }
 
+std::string_view escapedStamp(std::string_view stamp, std::string& buffer) {
+    if (!needsEscaping(stamp)) {
+        return stamp;
+    }
+    buffer.clear();
+    appendEscaped(buffer, stamp);
+    return buffer;
+}
+
 void TextListing::addSpan(const ListedSpan& span) {
-    out_.write([&](std::string& text) { text_.appendLines(text, span, "\n"); });
+    if (!needsEscaping(span.startStamp) && !needsEscaping(span.endStamp)) {
+        out_.write([&](std::string& text) { text_.appendLines(text, span, "\n"); });
+        return;
+    }
+    ListedSpan shown = span;
+    shown.startStamp = escapedStamp(span.startStamp, start_);
+    shown.endStamp = escapedStamp(span.endStamp, end_);
+    out_.write([&](std::string& text) { text_.appendLines(text, shown, "\n"); });
 }
 
 void CsvListing::reset() {
@@ -70,12 +90,14 @@ void CsvListing::reset() {
 }
 
 void CsvListing::addSpan(const ListedSpan& span) {
-    out_.write([&span](std::string& row) {
+    const std::string_view start = escapedStamp(span.startStamp, start_);
+    const std::string_view end = escapedStamp(span.endStamp, end_);
+    out_.write([&](std::string& row) {
         appendNumber(row, span.recordNumber);
         row += ',';
-        appendCsvField(row, span.startStamp);
+        appendCsvField(row, start);
         row += ',';
-        appendCsvField(row, span.endStamp);
+        appendCsvField(row, end);
         row += ',';
         appendNumber(row, span.countedMinutes);
         row += ',';
@@ -90,9 +112,9 @@ void CsvListing::addSpan(const ListedSpan& span) {
 
 void CsvListing::finish(const SummaryResult& result) {
     const PeriodFigures& f = result.figures;
-    out_ << "total," << csvField(f.firstRecord.value_or("")) << ","
-         << csvField(f.lastRecord.value_or("")) << ",," << number(f.totalTime.inSeconds()) << ","
-         << number(f.downloaded) << "," << number(f.uploaded) << ",\n";
+    out_ << "total," << csvField(escaped(f.firstRecord.value_or(""))) << ","
+         << csvField(escaped(f.lastRecord.value_or(""))) << ",," << number(f.totalTime.inSeconds())
+         << "," << number(f.downloaded) << "," << number(f.uploaded) << ",\n";
 }
 
 void JsonListing::reset() {
@@ -169,7 +191,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte >= 0x80) {
+        } else if (byte < 0x20 || byte >= 0x7F) {  // DEL too: no control byte goes out raw
             constexpr std::string_view kHex = "0123456789abcdef";
             out.append("\\u00");
             out += kHex[byte >> 4];

@@ -12,8 +12,15 @@
 
 namespace kestro::report {
 
+// The text forms write stored texts (dates, stamps) with their control bytes escaped, so that
+// a damaged record cannot drive the terminal (see terminal_text.h).
+
 // The eight figure lines: "File created : …" to "Uploaded : …".
 void writeFigures(Output& out, const SummaryLabels& labels);
+
+// A stamp as the text forms write it: the stamp itself when it holds no control byte, else
+// its escaped form, built in `buffer`.
+std::string_view escapedStamp(std::string_view stamp, std::string& buffer);
 
 // The six lines of every span, exactly as the listing window shows them.
 class TextListing final : public ListingSink {
@@ -25,6 +32,8 @@ class TextListing final : public ListingSink {
   private:
     Output& out_;
     ListingText text_;
+    std::string start_;  // escaped stamps, reused from span to span
+    std::string end_;
 };
 
 // A listing form that closes with the totals of the summary.
@@ -33,7 +42,8 @@ class TabularListing : public ListingSink {
     virtual void finish(const SummaryResult& result) = 0;
 };
 
-// A header row, a row per span and a closing "total" row.
+// A header row, a row per span and a closing "total" row. Stamps are escaped as in the text
+// forms, then quoted by the CSV rules.
 class CsvListing final : public TabularListing {
   public:
     explicit CsvListing(Output& out) : out_(out) {}
@@ -43,6 +53,8 @@ class CsvListing final : public TabularListing {
 
   private:
     Output& out_;
+    std::string start_;
+    std::string end_;
 };
 
 // One object: "spans" (an object per span, one per line), "header", "firstRecord",
@@ -62,7 +74,8 @@ class JsonListing final : public TabularListing {
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(std::string_view text);
 void appendCsvField(std::string& out, std::string_view text);
-// A JSON string with its quotes; bytes outside ASCII are read as Latin-1 and escaped.
+// A JSON string with its quotes; control bytes and DEL are escaped, and bytes outside ASCII
+// are read as Latin-1 and escaped.
 std::string jsonString(std::string_view text);
 void appendJsonString(std::string& out, std::string_view text);
 

@@ -1,7 +1,9 @@
 #include "core/reports/period_summary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -97,6 +99,16 @@ class SummaryRun {
         addRecord(record, index, mark);
     }
 
+    // A stream's last record is known only once the stream has ended: the last of `count`
+    // records gives the "last record" figure as a file's last record does.
+    void endOfStream(std::span<const std::byte, kRecordSize> last, std::uint64_t count) {
+        if (count >= 3) {
+            const ProfileRecordView record = viewRecord(last);
+            figures_.lastRecord =
+                std::string(dates_.shown(record.endStamp, kStampWidth, endStamp_));
+        }
+    }
+
     const PeriodFigures& figures() const { return figures_; }
 
   private:
@@ -107,6 +119,11 @@ class SummaryRun {
             figures_.startingDay = record.startingDay();
             figures_.endingDay = record.endingDay();
             return;
+        }
+        // Never written so: a damaged record, which stops the summary as a bad date does.
+        if (record.minutes < 0) {
+            throw ConversionError("'" + std::to_string(record.minutes) +
+                                  "' is not a valid number of minutes");
         }
         if (index == 1) {
             figures_.firstRecord = std::string(record.startStamp);
@@ -194,6 +211,52 @@ void readAll(RecordFile& file, const std::string& path, const SummaryOptions& op
     }
 }
 
+// Reads a stream in blocks of records, as they come: a read may end inside a record, whose
+// first bytes wait at the front of the buffer for the rest.
+void readStream(RecordStream& stream, const std::string& name, const SummaryOptions& options,
+                SummaryRun& run, SummaryResult& result) {
+    const std::size_t perRead = std::max<std::size_t>(1, options.recordsPerRead);
+    std::vector<std::byte> buffer(perRead * kRecordSize);
+    std::array<std::byte, kRecordSize> last{};
+    std::uint64_t& received = result.recordCount;
+    std::size_t held = 0;  // bytes of a record not yet complete, at the front of the buffer
+    for (;;) {
+        if (options.stop.stop_requested()) {
+            return stopped(result, received);
+        }
+        std::size_t got = 0;
+        const std::span<std::byte> room = std::span(buffer).subspan(held);
+        if (const FsStatus status = stream.read(room, got); !status.ok()) {
+            return readFailure(result, name, status, received);
+        }
+        if (got == 0) {
+            break;
+        }
+        held += std::min(got, room.size());
+        const std::size_t whole = held / kRecordSize;
+        const std::uint64_t first = received;
+        received += whole;
+        const std::span<const std::byte> block(buffer.data(), whole * kRecordSize);
+        for (std::size_t i = 0; i < whole; ++i) {
+            try {
+                run.read(block.subspan(i * kRecordSize).first<kRecordSize>(), first + i);
+            } catch (const ConversionError& e) {
+                return conversionFailure(result, first + i, e);
+            }
+        }
+        if (whole > 0) {
+            std::memcpy(last.data(), block.data() + block.size() - kRecordSize, kRecordSize);
+            held -= block.size();
+            std::memmove(buffer.data(), buffer.data() + block.size(), held);
+        }
+    }
+    try {
+        run.endOfStream(last, received);
+    } catch (const ConversionError& e) {  // it was converted once: not expected
+        conversionFailure(result, received - 1, e);
+    }
+}
+
 std::string withValue(const char* label, const std::optional<std::string>& value) {
     return value ? std::string(label) + " " + *value : std::string(label);
 }
@@ -224,10 +287,17 @@ SummaryResult PeriodSummarizer::summarize(const std::string& path,
     if (!file) {
         return openFailure(path, status);
     }
+    SummaryResult result = summarizeOpenFile(path, *file, options);
+    file->close();  // read only: nothing to lose when closing fails
+    return result;
+}
+
+SummaryResult PeriodSummarizer::summarizeOpenFile(const std::string& name, RecordFile& file,
+                                                  const SummaryOptions& options) const {
     SummaryResult result;
     std::uint64_t bytes = 0;
-    if (status = file->size(bytes); !status.ok()) {
-        readFailure(result, path, status, std::nullopt);
+    if (const FsStatus status = file.size(bytes); !status.ok()) {
+        readFailure(result, name, status, std::nullopt);
         return result;
     }
     result.recordCount = recordCountOfSize(bytes);
@@ -236,8 +306,20 @@ SummaryResult PeriodSummarizer::summarize(const std::string& path,
         options.listing->expectSpans(result.recordCount > 0 ? result.recordCount - 1 : 0);
     }
     SummaryRun run(locale_, result.recordCount, options.listing);
-    readAll(*file, path, options, run, result);
-    file->close();  // read only: nothing to lose when closing fails
+    readAll(file, name, options, run, result);
+    result.figures = run.figures();
+    return result;
+}
+
+SummaryResult PeriodSummarizer::summarizeStream(const std::string& name, RecordStream& stream,
+                                                const SummaryOptions& options) const {
+    SummaryResult result;
+    if (options.listing != nullptr) {
+        options.listing->reset();
+    }
+    // The count is unknown until the end: no record is taken as the last one on the way.
+    SummaryRun run(locale_, std::numeric_limits<std::uint64_t>::max(), options.listing);
+    readStream(stream, name, options, run, result);
     result.figures = run.figures();
     return result;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 
@@ -72,11 +73,22 @@ struct SummaryResult {
 
 struct SummaryOptions {
     ListingSink* listing = nullptr;
-    // Called after every block of records read, with the records done and the record count.
+    // Called after every block of records read from a file, with the records done and the
+    // record count. A stream, whose length is unknown, does not call it.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress = {};
     // Checked before every block: a window can stop a long summary.
     std::stop_token stop = {};
     std::size_t recordsPerRead = 4096;
+};
+
+// Records read front to back from a source whose length is known only at its end: a pipe, a
+// FIFO, standard input, a device.
+class RecordStream {
+  public:
+    virtual ~RecordStream() = default;
+    // Reads at most buffer.size() bytes (at least one) into `buffer`; `got` is 0 only at the
+    // end of the stream.
+    virtual FsStatus read(std::span<std::byte> buffer, std::size_t& got) = 0;
 };
 
 class PeriodSummarizer {
@@ -87,6 +99,13 @@ class PeriodSummarizer {
     // Reads the file at `path` (opened read only, so a read-only backup can be summarised) in
     // blocks of records and works out its figures, feeding the listing on the way.
     SummaryResult summarize(const std::string& path, const SummaryOptions& options = {}) const;
+    // The same for a file the caller has opened; `name` is the one the messages give.
+    SummaryResult summarizeOpenFile(const std::string& name, RecordFile& file,
+                                    const SummaryOptions& options = {}) const;
+    // The same for a stream, read to its end in blocks; a trailing partial record is ignored
+    // as in a file.
+    SummaryResult summarizeStream(const std::string& name, RecordStream& stream,
+                                  const SummaryOptions& options = {}) const;
 
   private:
     FileSystem& files_;

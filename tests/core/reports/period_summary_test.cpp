@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stop_token>
 
 #include "core/store/stamp.h"
@@ -158,6 +160,8 @@ TEST_F(SummaryOnDisk, UnconvertibleRecordStopsTheSummaryKeepingTheRecordsBefore)
          "'' is not a valid integer value"},
         {"month not digits", makeSpanRecord(7, 7, "2024/1x/05, 10:00:10 am", "", 0),
          "'1x' is not a valid integer value"},
+        {"negative minutes", span("10:00:10 am", "10:02:40 am", -2, 7, 7),
+         "'-2' is not a valid number of minutes"},
     };
     for (const Damage& d : damages) {
         const SummaryResult result =
@@ -242,6 +246,106 @@ TEST_F(SummaryOnDisk, ReadsInBlocksWithProgressAndCanBeStopped) {
     EXPECT_EQ(result.failedRecord, 6u);
     EXPECT_EQ(result.figures.spans, 5u);
     EXPECT_EQ(listing.entries.size(), 5u);
+}
+
+// The bytes of a file handed over in pieces of one size, as a pipe hands them over.
+class PiecesStream final : public RecordStream {
+  public:
+    PiecesStream(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+    FsStatus read(std::span<std::byte> buffer, std::size_t& got) override {
+        ++reads;
+        if (failAfter && at_ >= *failAfter) {
+            return FsStatus::failure(FsErrorKind::Other, "Input/output error");
+        }
+        got = std::min({piece_, buffer.size(), bytes_.size() - at_});
+        std::memcpy(buffer.data(), bytes_.data() + at_, got);
+        at_ += got;
+        return FsStatus::success();
+    }
+
+    int reads = 0;
+    std::optional<std::size_t> failAfter;  // bytes handed over before every read fails
+
+  private:
+    std::string bytes_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+};
+
+struct StreamedFile {
+    const char* name;
+    std::vector<ProfileRecord> records;
+    std::string tail;
+};
+
+// A stream gives what the same bytes give as a file, whatever the pieces they come in and the
+// records read at a time: the figures, the listing, the records counted and where it stopped.
+TEST_F(SummaryOnDisk, StreamGivesWhatTheSameBytesGiveAsAFile) {
+    std::vector<ProfileRecord> many{header()};
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(span("10:00:10 am", "10:02:40 am", 2 + i % 3, 1000u * i, 7));
+    }
+    std::vector<ProfileRecord> damaged = many;
+    damaged[25] = span("10:00:10 am", "10:02:40 am", -1);
+    const StreamedFile files[] = {
+        {"empty", {}, ""},
+        {"shorter than a record", {}, std::string(103, 'x')},
+        {"header only", {header()}, ""},
+        {"one span", {header(), span("09:59:30 am", "11:15:45 am", 76, 512, 2048)}, ""},
+        {"two spans",
+         {header(), span("10:00:50 am", "10:03:20 am", 3), span("11:00:20 am", "11:01:05 am", 1)},
+         ""},
+        {"many spans and a partial record", many, "partial"},
+        {"negative minutes in record 25", damaged, ""},
+    };
+    for (const StreamedFile& f : files) {
+        const std::string path = write(f.records, f.tail);
+        const SummaryResult asFile = summarize(path);
+        const auto listedFromFile = listing.entries;
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{103}, std::size_t{105},
+                                        std::size_t{4096}, readFile(path).size() + 1}) {
+            for (const std::size_t perRead : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+                const std::string at = std::string(f.name) + ", pieces of " +
+                                       std::to_string(piece) + ", " + std::to_string(perRead) +
+                                       " records a read";
+                PiecesStream stream(readFile(path), piece);
+                const SummaryResult streamed =
+                    PeriodSummarizer(disk, stored)
+                        .summarizeStream(path, stream,
+                                         {.listing = &listing, .recordsPerRead = perRead});
+                EXPECT_EQ(streamed.outcome, asFile.outcome) << at;
+                EXPECT_EQ(streamed.message, asFile.message) << at;
+                EXPECT_EQ(streamed.failedRecord, asFile.failedRecord) << at;
+                EXPECT_EQ(labels(streamed), labels(asFile)) << at;
+                EXPECT_EQ(streamed.figures.spans, asFile.figures.spans) << at;
+                ASSERT_EQ(listing.entries.size(), listedFromFile.size()) << at;
+                for (std::size_t i = 0; i < listedFromFile.size(); ++i) {
+                    EXPECT_EQ(listing.entries[i].lines, listedFromFile[i].lines) << at;
+                    EXPECT_EQ(listing.entries[i].totalTime, listedFromFile[i].totalTime) << at;
+                }
+                if (asFile.completed()) {
+                    EXPECT_EQ(streamed.recordCount, asFile.recordCount) << at;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SummaryOnDisk, StreamThatFailsKeepsTheRecordsReadBeforeIt) {
+    std::vector<ProfileRecord> records{header()};
+    records.resize(10, span("10:00:10 am", "10:00:40 am", 0, 1, 1));
+    PiecesStream stream(fileBytes(records), 3 * kRecordSize + 50);
+    stream.failAfter = 6 * kRecordSize + 100;  // record 6 only partly received
+    const SummaryResult result =
+        PeriodSummarizer(disk, stored)
+            .summarizeStream("standard input", stream, {.listing = &listing});
+    EXPECT_EQ(result.outcome, SummaryOutcome::ReadFailed);
+    EXPECT_EQ(result.failedRecord, 6u);
+    EXPECT_EQ(result.figures.spans, 5u);
+    EXPECT_EQ(listing.entries.size(), 5u);
+    EXPECT_FALSE(result.figures.lastRecord.has_value());  // its last record was never read
+    EXPECT_EQ(result.message,
+              "Error occurred. Failing to read standard input.\r\nError # Input/output error");
 }
 
 // Failures a real disk rarely shows.
