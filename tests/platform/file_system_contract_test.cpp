@@ -292,5 +292,50 @@ TYPED_TEST(FileSystemContract, SyncingAFolderNeedsTheFolder) {
     EXPECT_EQ(this->fs().syncFolder(this->at("missing")).kind, FsErrorKind::NotFound);
 }
 
+// What the program creates holds when the user was online: private to the user whatever the
+// umask. What the user made keeps its mode.
+class PosixFileSystemModes : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(PosixFileSystemModes, NewFilesAndFoldersArePrivateAndExistingOnesKeepTheirMode) {
+    TempFolder temp;
+    const std::string root = temp.path().string();
+    ASSERT_EQ(::mkdir((root + "/shared").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((root + "/shared").c_str(), 0755), 0);
+    writeFile(root + "/shared/old.kst", "made by the user");
+    ASSERT_EQ(::chmod((root + "/shared/old.kst").c_str(), 0644), 0);
+
+    ScopedUmask mask(GetParam());
+    posix::PosixFileSystem fs;
+    const std::string folder = root + "/data/qor-kestro";
+    ASSERT_TRUE(fs.createFolders(folder + "/Backup").ok());
+    for (const std::string& created : {root + "/data", folder, folder + "/Backup"}) {
+        EXPECT_EQ(permissionsOf(created), 0700) << created;
+    }
+    FsStatus status;
+    auto file = fs.open(folder + "/up.kst", OpenMode::CreateReadWrite, status);
+    ASSERT_TRUE(file) << status.message;
+    ASSERT_TRUE(file->writeAt(0, bytes("record")).ok());
+    ASSERT_TRUE(file->close().ok());
+    EXPECT_EQ(permissionsOf(folder + "/up.kst"), 0600);
+    // A backup is the personal file moved: it stays private.
+    ASSERT_TRUE(fs.renameNoReplace(folder + "/up.kst", folder + "/Backup/up.001").ok());
+    EXPECT_EQ(permissionsOf(folder + "/Backup/up.001"), 0600);
+
+    ASSERT_TRUE(fs.createFolders(root + "/shared/inner").ok());
+    EXPECT_EQ(permissionsOf(root + "/shared"), 0755);
+    EXPECT_EQ(permissionsOf(root + "/shared/inner"), 0700);
+    auto old = fs.open(root + "/shared/old.kst", OpenMode::CreateReadWrite, status);
+    ASSERT_TRUE(old) << status.message;
+    ASSERT_TRUE(old->writeAt(16, bytes(", added to")).ok());
+    ASSERT_TRUE(old->close().ok());
+    EXPECT_EQ(permissionsOf(root + "/shared/old.kst"), 0644);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, PosixFileSystemModes, ::testing::Values(022, 000, 002),
+                         [](const auto& row) {
+                             return "Umask0" + std::to_string(row.param >> 3 & 7) +
+                                    std::to_string(row.param & 7);
+                         });
+
 }  // namespace
 }  // namespace kestro::test
