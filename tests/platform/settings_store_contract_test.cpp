@@ -131,9 +131,13 @@ TEST_F(IniFile, DamagedOrUnreadableFilesReadAsEmptyAndNeverFail) {
     EXPECT_TRUE(store.writeValue(kKey, "MainTop", "3"));
     EXPECT_EQ(store.readValue(kKey, "MainTop"), "3");
 
-    linux_backend::IniSettingsStore folderInTheWay{folder.path().string()};
+    // A folder at the path is never replaced; the settings are held for the run instead (see
+    // IniPathNotAFile).
+    linux_backend::IniSettingsStore folderInTheWay{folder.path().string(), [](auto&) {}};
     EXPECT_EQ(folderInTheWay.readValue(kKey, "MainTop"), std::nullopt);
-    EXPECT_FALSE(folderInTheWay.writeValue(kKey, "MainTop", "1"));
+    EXPECT_TRUE(folderInTheWay.writeValue(kKey, "MainTop", "1"));
+    EXPECT_EQ(folderInTheWay.readValue(kKey, "MainTop"), "1");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path()));
 }
 
 TEST_F(IniFile, WritesAreAtomicAndLeaveNoTemporaryFiles) {
@@ -222,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, IniFileStyle,
 
 // Something other than a settings file at the path. It is not read (a pipe would block the
 // start, /dev/zero never ends), the user is told once, the settings live in memory for the
-// run, and the thing at the path is never replaced.
+// run, and the thing at the path is never replaced by a write.
 struct NotAFile {
     const char* name;
     // Makes the thing at the path; answers a descriptor to keep open during the test, or -1.
@@ -266,15 +270,19 @@ TEST_P(IniPathNotAFile, IsIgnoredOnceAndNeverReplaced) {
     ASSERT_NE(before, "nothing");
     ::alarm(60);  // a read that blocks ends the test here instead of hanging the run
 
-    EXPECT_EQ(store.readValue(kKey, "MainTop"), std::nullopt);
+    EXPECT_EQ(store.readValue(kKey, "MainTop"), std::nullopt) << "the file was not read";
     EXPECT_FALSE(store.keyExists(kKey));
-    EXPECT_FALSE(store.writeValue(kKey, "MainTop", "10")) << "nothing reached a file";
-    EXPECT_FALSE(store.writeValue(kAdapters, "0", "eth0"));
-    EXPECT_EQ(store.readValue(kKey, "MainTop"), "10") << "kept for the run";
-    EXPECT_EQ(store.readValue(kAdapters, "0"), "eth0");
-    EXPECT_FALSE(store.deleteKey(kAdapters));
-    EXPECT_FALSE(store.keyExists(kAdapters));
+    // For the rest of the run the settings behave as with a file, held in memory.
+    EXPECT_TRUE(store.writeValue(kKey, "MainTop", "10"));
+    EXPECT_TRUE(store.writeValue(kAdapters, "0", "eth0"));
+    EXPECT_TRUE(store.writeValue(kAdapters, "1", "wlan0"));
     EXPECT_EQ(store.readValue(kKey, "MainTop"), "10");
+    EXPECT_EQ(store.readValue(kAdapters, "1"), "wlan0");
+    EXPECT_TRUE(store.deleteKey(kAdapters));
+    EXPECT_FALSE(store.keyExists(kAdapters));
+    EXPECT_FALSE(store.deleteValue(kAdapters, "0"));
+    EXPECT_TRUE(store.deleteValue(kKey, "MainTop"));
+    EXPECT_EQ(store.readValue(kKey, "MainTop"), std::nullopt);
     ::alarm(0);
 
     ASSERT_EQ(notices.size(), 1u);
@@ -314,6 +322,11 @@ int folderInTheWay(const std::string& path) {
     return -1;
 }
 
+int linkToItself(const std::string& path) {
+    std::filesystem::create_symlink(path, path);
+    return -1;
+}
+
 int oversizedFile(const std::string& path) {
     writeFile(path, "[Software\\Qor\\Kestro v3.2]\nMainTop=5\n" +
                         std::string(linux_backend::kTextFileLimit, ';'));
@@ -326,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NotAFile{"NamedPipeWithAWriter", namedPipeWithAWriter, "is a named pipe"},
                       NotAFile{"EndlessDevice", endlessDevice, "is a device"},
                       NotAFile{"Folder", folderInTheWay, "is a folder"},
+                      NotAFile{"LinkToItself", linkToItself,
+                               "cannot be read (Too many levels of symbolic links)"},
                       NotAFile{"OversizedFile", oversizedFile, "is larger than 4 MiB"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -194,7 +194,7 @@ std::string IniSettingsStore::content() {
 bool IniSettingsStore::replace(const std::string& text) {
     if (held_) {
         *held_ = text;
-        return false;
+        return true;
     }
     return replaceTextFile(path_, text);
 }

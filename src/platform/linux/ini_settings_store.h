@@ -9,12 +9,9 @@
 //
 // Something at the path that is not read (a named pipe, a device, a folder, a file larger than
 // a few MiB or one that cannot be read) is told once through the notice and then left alone
-// for the rest of the run: the settings live in memory from empty, reads answer what was
-// written, and every change answers false, as it reaches no file.
-//
-// Escapes, in names and values: "\\" a backslash, "\n" a line feed, "\r" a carriage return,
-// "\t" a tab; in names also "\=", "\[", "\;" and "\#". Everything after the first unescaped
-// "=" is the value.
+// for the rest of the run, never replaced: the settings live in memory from empty, and reads
+// and changes behave as with a file until the program ends. The notice is the one report that
+// nothing is saved; the program's own logic (the numbered adapter list, say) goes on working.
 
 #include <functional>
 #include <optional>
@@ -48,7 +45,8 @@ class IniSettingsStore final : public SettingsStore {
     // The text of the settings: the file's, or the one held in memory once the file was not
     // read.
     std::string content();
-    // Makes `text` the settings; false when it reached no file.
+    // Makes `text` the settings: the file's, or the ones held in memory; false when the file
+    // could not be written.
     bool replace(const std::string& text);
 
     std::string path_;
