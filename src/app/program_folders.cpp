@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/posix/posix_file_system.h"
+
 namespace kestro::app {
 
 namespace {
@@ -22,7 +24,8 @@ std::string programFolder() {
     // One separator between the parts and one at the end, however the variable was written:
     // the folder is compared with the folders of files the user chooses.
     const QString folder = QDir::cleanPath(dataHome() + "/qor-kestro") + "/";
-    QDir().mkpath(folder);
+    // Made private (0700), parents included: it holds the record of when the user was online.
+    posix::PosixFileSystem().createFolders(folder.toStdString());
     return folder.toStdString();
 }
 

@@ -7,8 +7,8 @@
 
 namespace kestro::app {
 
-// $XDG_DATA_HOME/qor-kestro/ (default ~/.local/share/qor-kestro/), created when missing; with
-// its trailing separator.
+// $XDG_DATA_HOME/qor-kestro/ (default ~/.local/share/qor-kestro/), created private to the user
+// (0700, missing parents too) when missing; with its trailing separator.
 std::string programFolder();
 
 // Points XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at sub-folders of a new temporary

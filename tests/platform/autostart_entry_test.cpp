@@ -1,6 +1,8 @@
 #include "platform/linux/autostart_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -77,6 +79,20 @@ TEST(LinuxSettingsStore, TheRunKeyIsTheAutostartEntryAndEveryOtherKeyTheFile) {
     EXPECT_EQ(readFile(folder.file("settings.ini")), "[Software\\Qor\\Kestro v3.2]\nMainTop=4\n");
     EXPECT_TRUE(store.deleteValue(kRunKey, kName));
     EXPECT_EQ(store.readValue(kRunKey, kName), std::nullopt);
+}
+
+TEST(AutostartEntry, ANamedPipeAtItsPathIsNeitherWaitedForNorReplaced) {
+    TempFolder folder;
+    AutostartEntry entry(folder.file("qor-kestro.desktop"));
+    ASSERT_EQ(::mkfifo(entry.path().c_str(), 0600), 0);
+    ::alarm(60);  // a read that blocks ends the test here instead of hanging the run
+    EXPECT_FALSE(entry.exists());
+    EXPECT_EQ(entry.read(kName), std::nullopt);
+    EXPECT_FALSE(entry.write(kName, "/usr/bin/zuraravid"));
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

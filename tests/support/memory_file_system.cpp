@@ -101,11 +101,20 @@ void MemoryFileSystem::mutate() {
 }
 
 std::string MemoryFileSystem::normalized(const std::string& path) {
-    std::string p = path;
+    std::string p;
+    for (char c : path) {
+        if (c != '/' || p.empty() || p.back() != '/') {
+            p += c;  // "a//b" names "a/b", as on a disk
+        }
+    }
     while (!p.empty() && p.back() == '/') {
         p.pop_back();
     }
     return p;
+}
+
+bool MemoryFileSystem::namesFolder(const std::string& path) {
+    return !path.empty() && path.back() == '/';
 }
 
 std::string MemoryFileSystem::parentOf(const std::string& path) {
@@ -161,7 +170,7 @@ std::unique_ptr<RecordFile> MemoryFileSystem::open(const std::string& path, Open
 }
 
 bool MemoryFileSystem::fileExists(const std::string& path) {
-    return files.count(normalized(path)) != 0;
+    return !namesFolder(path) && files.count(normalized(path)) != 0;
 }
 
 bool MemoryFileSystem::folderExists(const std::string& path) {
@@ -173,7 +182,10 @@ FsStatus MemoryFileSystem::createFolders(const std::string& path) {
     if (p.empty() || folders.count(p) != 0) {
         return FsStatus::success();
     }
-    if (refuseCreateFolder.count(p) != 0 || files.count(p) != 0) {
+    if (files.count(p) != 0) {
+        return FsStatus::failure(FsErrorKind::Exists, "File exists");
+    }
+    if (refuseCreateFolder.count(p) != 0) {
         return denied();
     }
     if (FsStatus parent = createFolders(parentOf(p)); !parent.ok()) {
@@ -210,6 +222,9 @@ FsStatus MemoryFileSystem::renameNoReplace(const std::string& from, const std::s
 
 FsStatus MemoryFileSystem::removeFile(const std::string& path) {
     const std::string p = normalized(path);
+    if (folders.count(p) != 0) {
+        return FsStatus::failure(FsErrorKind::Other, "Is a directory");
+    }
     if (files.count(p) == 0) {
         return notFound();
     }
@@ -238,14 +253,15 @@ FsStatus MemoryFileSystem::listFolder(const std::string& path, std::vector<Folde
         }
         return full.substr(p.empty() ? 0 : p.size() + 1);
     };
+    // A name that starts with a dot is hidden, as on the disks the program runs on.
     for (const auto& folder : folders) {
         if (auto name = childName(folder)) {
-            entries.push_back({*name, true, false});
+            entries.push_back({*name, true, (*name)[0] == '.'});
         }
     }
     for (const auto& [file, _] : files) {
         if (auto name = childName(file)) {
-            entries.push_back({*name, false, specialFiles.count(file) != 0});
+            entries.push_back({*name, false, (*name)[0] == '.' || specialFiles.count(file) != 0});
         }
     }
     return FsStatus::success();

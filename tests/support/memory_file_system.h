@@ -60,7 +60,10 @@ class MemoryFileSystem final : public FileSystem {
     void putFile(const std::string& path, std::vector<std::byte> bytes);
     std::uint64_t usedBytes() const;
     static std::string parentOf(const std::string& path);
+    // The path without repeated or trailing separators.
     static std::string normalized(const std::string& path);
+    // True when the path ends with a separator: it can name a folder only.
+    static bool namesFolder(const std::string& path);
 
     // Counts a mutation, and throws SimulatedCrash where the crash is due.
     void mutate();

@@ -1,8 +1,10 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its content at the end;
-// whole small files read and written; an environment variable set for one scope.
+// whole small files read and written; an environment variable or the umask set for one scope;
+// the permission bits of a path.
 
 #include <stdlib.h>  // mkdtemp
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -64,5 +66,22 @@ class ScopedEnv {
     const char* name_;
     std::optional<std::string> old_;
 };
+
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// The permission bits (0777) of what is at the path, not following a link; -1 when nothing is.
+inline int permissionsOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
 
 }  // namespace kestro::test

@@ -476,6 +476,30 @@ class MainWindowTest final : public QObject {
         QVERIFY(std::filesystem::is_directory(folder));
     }
 
+    void theProgramFolderIsPrivateWhateverTheUmask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 000") << 000;
+    }
+    void theProgramFolderIsPrivateWhateverTheUmask() {
+        QFETCH(int, mask);
+        TempFolder temp;
+        const std::string dataHome = temp.path().string() + "/home/.local/share";
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome));
+        std::string folder;
+        {
+            ScopedUmask scoped(static_cast<mode_t>(mask));
+            folder = app::programFolder();
+        }
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(folder, dataHome + "/qor-kestro/");
+        for (const std::string& made :
+             {temp.path().string() + "/home", dataHome, dataHome + "/qor-kestro"}) {
+            QCOMPARE(permissionsOf(made), 0700);
+        }
+    }
+
     void trayPicturesAreDistinctAndDrawn() {
         std::set<QByteArray> seen;
         for (int i = 0; i < 15; ++i) {

@@ -60,7 +60,7 @@ class FileSystem {
                                              FsStatus& status) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool folderExists(const std::string& path) = 0;
-    // Creates the folder and every missing parent.
+    // Creates the folder and every missing parent; fails (Exists) when a file is in the way.
     virtual FsStatus createFolders(const std::string& path) = 0;
     // Renames or moves a file; fails (Exists) when the target exists, never replaces it.
     virtual FsStatus renameNoReplace(const std::string& from, const std::string& to) = 0;
@@ -68,6 +68,7 @@ class FileSystem {
     virtual FsStatus removeFile(const std::string& path) = 0;
     // Makes renames and creations inside the folder durable.
     virtual FsStatus syncFolder(const std::string& path) = 0;
+    // The folder's entries, without "." and "..".
     virtual FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) = 0;
     // The character that separates folders in a path.
     virtual char separator() const = 0;

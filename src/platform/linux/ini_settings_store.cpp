@@ -1,6 +1,10 @@
 #include "platform/linux/ini_settings_store.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/text_file.h"
@@ -27,36 +31,77 @@ bool isSubKey(const std::string& section, const std::string& key) {
            sameText(section.substr(0, key.size() + 1), key + "\\");
 }
 
-// The file as lines, each kept with exactly the bytes it had (without its line feed).
-struct IniFile {
-    std::vector<std::string> lines;
-    bool endsWithNewline = true;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-    static IniFile parse(const std::string& content) {
+// The file as lines, each kept with exactly the bytes it had: its text, and the line end it
+// had ("\n", "\r\n", or nothing on a last line without one). A byte-order mark is kept apart.
+struct IniFile {
+    struct Line {
+        std::string text;
+        std::string end;
+    };
+    std::string byteOrderMark;
+    std::vector<Line> lines;
+
+    static IniFile parse(std::string_view content) {
         IniFile f;
-        std::size_t start = 0;
-        while (start < content.size()) {
-            const auto end = content.find('\n', start);
-            if (end == std::string::npos) {
-                f.lines.push_back(content.substr(start));
-                f.endsWithNewline = false;
-                break;
+        if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            f.byteOrderMark = kByteOrderMark;
+            content.remove_prefix(kByteOrderMark.size());
+        }
+        while (!content.empty()) {
+            const auto feed = content.find('\n');
+            std::size_t textEnd = feed == std::string_view::npos ? content.size() : feed;
+            const std::size_t next = feed == std::string_view::npos ? content.size() : feed + 1;
+            if (textEnd > 0 && content[textEnd - 1] == '\r') {
+                --textEnd;  // a carriage return before the line end is part of the line end
             }
-            f.lines.push_back(content.substr(start, end - start));
-            start = end + 1;
+            f.lines.push_back({std::string(content.substr(0, textEnd)),
+                               std::string(content.substr(textEnd, next - textEnd))});
+            content.remove_prefix(next);
         }
         return f;
     }
 
     std::string text() const {
-        std::string out;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            out += lines[i];
-            if (i + 1 < lines.size() || endsWithNewline) {
-                out += '\n';
-            }
+        std::string out = byteOrderMark;
+        for (const Line& line : lines) {
+            out += line.text;
+            out += line.end;
         }
         return out;
+    }
+
+    // Only the last line can lack a line feed (it may end in a lone carriage return).
+    static bool ended(const Line& line) { return !line.end.empty() && line.end.back() == '\n'; }
+
+    // The line end of the lines around `at`, so that an added line matches its neighbours.
+    std::string endNear(std::size_t at) const {
+        for (std::size_t i = std::min(at, lines.size()); i > 0; --i) {
+            if (ended(lines[i - 1])) {
+                return lines[i - 1].end;
+            }
+        }
+        for (std::size_t i = at; i < lines.size(); ++i) {
+            if (ended(lines[i])) {
+                return lines[i].end;
+            }
+        }
+        return "\n";
+    }
+
+    void insert(std::size_t at, std::string text) {
+        const std::string end = endNear(at);
+        if (at > 0 && !ended(lines[at - 1])) {
+            lines[at - 1].end = end;
+        }
+        lines.insert(lines.begin() + static_cast<long>(at), Line{std::move(text), end});
+    }
+
+    void endLastLine() {
+        if (!lines.empty() && !ended(lines.back())) {
+            lines.back().end = endNear(lines.size());
+        }
     }
 
     static std::optional<std::string> sectionName(const std::string& line) {
@@ -84,10 +129,10 @@ struct IniFile {
     // [first line after the header, end) of a section; nullopt when missing.
     std::optional<std::pair<std::size_t, std::size_t>> section(const std::string& key) const {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto name = sectionName(lines[i]);
+            const auto name = sectionName(lines[i].text);
             if (name && sameText(*name, key)) {
                 std::size_t end = i + 1;
-                while (end < lines.size() && !sectionName(lines[end])) {
+                while (end < lines.size() && !sectionName(lines[end].text)) {
                     ++end;
                 }
                 return std::make_pair(i + 1, end);
@@ -102,9 +147,9 @@ struct IniFile {
             return std::nullopt;
         }
         for (std::size_t i = range->first; i < range->second; ++i) {
-            const auto at = separatorOf(lines[i]);
+            const auto at = separatorOf(lines[i].text);
             if (at != std::string::npos &&
-                sameText(backslashUnescaped(lines[i].substr(0, at)), name)) {
+                sameText(backslashUnescaped(lines[i].text.substr(0, at)), name)) {
                 return i;
             }
         }
@@ -112,8 +157,8 @@ struct IniFile {
     }
 };
 
-IniFile load(const std::string& path) {
-    return IniFile::parse(readTextFile(path).value_or(""));
+void printNotice(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
 }
 
 }  // namespace
@@ -126,73 +171,101 @@ std::string IniSettingsStore::escapeValue(const std::string& value) {
     return backslashEscaped(value);
 }
 
+IniSettingsStore::IniSettingsStore(std::string filePath, Notice notice)
+    : path_(std::move(filePath)), notice_(notice ? std::move(notice) : Notice(printNotice)) {}
+
+std::string IniSettingsStore::content() {
+    if (held_) {
+        return *held_;
+    }
+    TextFileContent file = readSmallTextFile(path_);
+    if (file.outcome == TextFileContent::Outcome::Ignored) {
+        // From now on the settings live in memory: the thing at the path is never read again
+        // (a pipe would block, a device never end) and never replaced by a write.
+        held_ = std::string();
+        notice_("the settings file " + path_ + " " + file.reason +
+                ": it was not read, and settings changed now are kept only until the program "
+                "ends");
+        return *held_;
+    }
+    return std::move(file.text);
+}
+
+bool IniSettingsStore::replace(const std::string& text) {
+    if (held_) {
+        *held_ = text;
+        return true;
+    }
+    return replaceTextFile(path_, text);
+}
+
 std::optional<std::string> IniSettingsStore::readValue(const std::string& keyPath,
                                                        const std::string& name) {
-    const IniFile f = load(path_);
+    const IniFile f = IniFile::parse(content());
     const auto line = f.entry(keyPath, name);
     if (!line) {
         return std::nullopt;
     }
-    const std::string& text = f.lines[*line];
+    const std::string& text = f.lines[*line].text;
     return backslashUnescaped(text.substr(IniFile::separatorOf(text) + 1));
 }
 
 bool IniSettingsStore::writeValue(const std::string& keyPath, const std::string& name,
                                   const std::string& value) {
-    IniFile f = load(path_);
+    IniFile f = IniFile::parse(content());
     const std::string line = escapeName(name) + "=" + escapeValue(value);
     if (const auto existing = f.entry(keyPath, name)) {
-        f.lines[*existing] = line;
+        f.lines[*existing].text = line;
     } else if (const auto range = f.section(keyPath)) {
         std::size_t at = range->second;
-        while (at > range->first && f.lines[at - 1].empty()) {
+        while (at > range->first && f.lines[at - 1].text.empty()) {
             --at;  // keep the blank lines that part it from the next section
         }
-        f.lines.insert(f.lines.begin() + static_cast<long>(at), line);
+        f.insert(at, line);
     } else {
-        if (!f.lines.empty() && !f.lines.back().empty()) {
-            f.lines.emplace_back();
+        if (!f.lines.empty() && !f.lines.back().text.empty()) {
+            f.insert(f.lines.size(), "");
         }
-        f.lines.push_back("[" + keyPath + "]");
-        f.lines.push_back(line);
+        f.insert(f.lines.size(), "[" + keyPath + "]");
+        f.insert(f.lines.size(), line);
     }
-    f.endsWithNewline = true;
-    return replaceTextFile(path_, f.text());
+    f.endLastLine();
+    return replace(f.text());
 }
 
 bool IniSettingsStore::deleteValue(const std::string& keyPath, const std::string& name) {
-    IniFile f = load(path_);
+    IniFile f = IniFile::parse(content());
     const auto line = f.entry(keyPath, name);
     if (!line) {
         return false;
     }
     f.lines.erase(f.lines.begin() + static_cast<long>(*line));
-    return replaceTextFile(path_, f.text());
+    return replace(f.text());
 }
 
 bool IniSettingsStore::deleteKey(const std::string& keyPath) {
-    IniFile f = load(path_);
-    std::vector<std::string> kept;
+    IniFile f = IniFile::parse(content());
+    std::vector<IniFile::Line> kept;
     bool dropping = false;
     bool found = false;
-    for (const auto& line : f.lines) {
-        if (const auto name = IniFile::sectionName(line)) {
+    for (auto& line : f.lines) {
+        if (const auto name = IniFile::sectionName(line.text)) {
             dropping = sameText(*name, keyPath) || isSubKey(*name, keyPath);
             found = found || dropping;
         }
         if (!dropping) {
-            kept.push_back(line);
+            kept.push_back(std::move(line));
         }
     }
     if (!found) {
         return false;
     }
     f.lines = std::move(kept);
-    return replaceTextFile(path_, f.text());
+    return replace(f.text());
 }
 
 bool IniSettingsStore::keyExists(const std::string& keyPath) {
-    return load(path_).section(keyPath).has_value();
+    return IniFile::parse(content()).section(keyPath).has_value();
 }
 
 std::string configHome() {

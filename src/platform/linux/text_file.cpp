@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <cstring>
 
 namespace kestro::linux_backend {
 
@@ -32,19 +32,114 @@ bool writeAll(int fd, const std::string& content) {
     return true;
 }
 
+TextFileContent missing() {
+    return {TextFileContent::Outcome::Missing, {}, {}};
+}
+
+TextFileContent ignored(std::string reason) {
+    return {TextFileContent::Outcome::Ignored, {}, std::move(reason)};
+}
+
+TextFileContent failed(int err) {
+    if (err == ENOENT || err == ENOTDIR) {
+        return missing();
+    }
+    return ignored(std::string("cannot be read (") + std::strerror(err) + ")");
+}
+
+std::optional<TextFileContent> notARegularFile(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(mode)) {
+        return ignored("is a folder");
+    }
+    if (S_ISFIFO(mode)) {
+        return ignored("is a named pipe");
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return ignored("is a device");
+    }
+    if (S_ISSOCK(mode)) {
+        return ignored("is a socket");
+    }
+    return ignored("is not a regular file");
+}
+
+TextFileContent tooLarge(std::size_t limit) {
+    return ignored("is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB");
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
+TextFileContent readSmallTextFile(const std::string& path, std::size_t limit) {
+    // Looked at before it is opened, so that no device is opened at all (opening one can have
+    // effects), and again once open, since the name may meanwhile point at something else.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return failed(errno);
+    }
+    if (auto refused = notARegularFile(st.st_mode)) {
+        return *refused;
+    }
+    // Without O_NONBLOCK a named pipe swapped in after the check would hold the open until a
+    // writer comes.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return failed(errno);
+    }
+    if (::fstat(file.get(), &st) != 0) {
+        return failed(errno);
+    }
+    if (auto refused = notARegularFile(st.st_mode)) {
+        return *refused;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        return tooLarge(limit);
+    }
+    TextFileContent content{TextFileContent::Outcome::Read, {}, {}};
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return failed(errno);
+        }
+        if (n == 0) {
+            return content;
+        }
+        // The size seen above is no promise: the file may grow while it is read.
+        if (content.text.size() + static_cast<std::size_t>(n) > limit) {
+            return tooLarge(limit);
+        }
+        content.text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    TextFileContent content = readSmallTextFile(path);
+    if (content.outcome != TextFileContent::Outcome::Read) {
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return content.str();
+    return std::move(content.text);
 }
 
 bool createFoldersFor(const std::string& filePath) {
@@ -64,17 +159,23 @@ bool createFoldersFor(const std::string& filePath) {
 }
 
 bool replaceTextFile(const std::string& path, const std::string& content) {
+    struct stat st {};
+    const bool replacing = ::stat(path.c_str(), &st) == 0;
+    if (replacing && !S_ISREG(st.st_mode)) {
+        return false;  // a pipe, a device or a folder is never swapped for a file
+    }
     if (!createFoldersFor(path)) {
         return false;
     }
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkstemp(temp.data());  // 0600: nobody else reads what goes in
     if (fd < 0) {
         return false;
     }
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    // A rewrite changes what the file says, not who may read it: the permissions the file had
+    // are given to the new one once the content is in.
+    const bool written = writeAll(fd, content) && ::fsync(fd) == 0 &&
+                         (!replacing || ::fchmod(fd, st.st_mode & 0777) == 0);
     const bool closed = ::close(fd) == 0;
     // The content is on the disk before the name points at it, so a crash leaves either the old
     // file or the new one, whole. The folder is not flushed: a rename lost in a crash only

@@ -133,7 +133,8 @@ std::unique_ptr<RecordFile> PosixFileSystem::open(const std::string& path, OpenM
         status = fromErrno(EISDIR);
         return nullptr;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    // A new file is private (the umask may only take more away); an existing one keeps its mode.
+    const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) {
         status = lastError();
         return nullptr;
@@ -154,17 +155,20 @@ bool PosixFileSystem::folderExists(const std::string& path) {
 FsStatus PosixFileSystem::createFolders(const std::string& path) {
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && !isFolder(partial) && ::mkdir(partial.c_str(), 0777) != 0 &&
-                errno != EEXIST) {
+        if ((i == path.size() || path[i] == '/') && !partial.empty() && !isFolder(partial)) {
+            // Private: the folders hold the user's records of when they were online.
+            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
                 return lastError();
+            }
+            if (!isFolder(partial)) {
+                return fromErrno(EEXIST);  // a file is in the way
             }
         }
         if (i < path.size()) {
             partial += path[i];
         }
     }
-    return isFolder(path) ? FsStatus::success() : fromErrno(ENOTDIR);
+    return FsStatus::success();
 }
 
 FsStatus PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
@@ -205,6 +209,9 @@ FsStatus PosixFileSystem::listFolder(const std::string& path, std::vector<Folder
     while (const dirent* e = ::readdir(dir)) {
         FolderEntry entry;
         entry.name = e->d_name;
+        if (entry.name == "." || entry.name == "..") {
+            continue;
+        }
         struct stat st {};
         if (::stat((prefix + entry.name).c_str(), &st) != 0) {
             entry.hasSpecialAttributes = true;  // cannot be tested: skipped by readers

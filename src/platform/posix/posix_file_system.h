@@ -1,6 +1,7 @@
 #pragma once
 // The store's file system on POSIX: positioned reads and writes, fdatasync after every write,
-// renames that never replace a file.
+// renames that never replace a file. What it creates is private to the user: files 0600,
+// folders 0700 (less where the umask says so); what exists keeps its mode.
 
 #include "core/ports/file_system.h"
 
