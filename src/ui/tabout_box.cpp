@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/screen_centre.h"
 #include "ui/tfrm_main.h"
-#include "ui/twarning.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {

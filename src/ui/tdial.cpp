@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/screen_centre.h"
 #include "ui/tfrm_main.h"
 #include "ui/widget_names.h"
 
@@ -69,6 +70,7 @@ TDialWindow::TDialWindow(TDial& dial) : dial_(dial) {
                    Qt::WindowSystemMenuHint);
     buildControls();
     connectControls();
+    centreWhenShown(*this, Centring::FirstShow);
     ActiveTimer = buildTimer("ActiveTimer", &TDialWindow::ActiveTimerTimer);
     RedialTimer = buildTimer("RedialTimer", &TDialWindow::RedialTimerTimer);
     // The dial notifier may call from the service's thread: the notices are handled on ours,

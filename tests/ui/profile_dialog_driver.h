@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "modal_box_answerer.h"
+#include "screen_centre_check.h"
 #include "ui/tprofile.h"
 
 namespace kestro::test {
@@ -55,6 +56,7 @@ class ProfileDialogDriver {
 
     QStringList promptTexts;   // the text each name prompt showed for editing
     QStringList promptLabels;  // the prompt's caption and text: "caption|label"
+    QStringList promptPlaces;  // where each prompt lay on the screen, if off its middle
     QStringList unexpected;    // windows nobody expected, closed
 
   private:
@@ -69,6 +71,7 @@ class ProfileDialogDriver {
     void record(const QInputDialog& prompt) {
         promptTexts.append(prompt.textValue());
         promptLabels.append(prompt.windowTitle() + "|" + prompt.labelText());
+        promptPlaces.append(centredOnScreen(prompt) ? QString("centred") : placeOf(prompt));
     }
 
     static Kind kindOf(QWidget* w) {
