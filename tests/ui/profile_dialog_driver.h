@@ -32,6 +32,14 @@ class ProfileDialogDriver {
         steps_.push_back(
             {Kind::Dialog, [act](QWidget* w) { act(*static_cast<ui::TProfile*>(w)); }});
     }
+    // The next time the name prompt waits for the user, `act` runs on it.
+    void inPrompt(std::function<void(QInputDialog&)> act) {
+        steps_.push_back({Kind::Prompt, [this, act](QWidget* w) {
+                              auto* prompt = static_cast<QInputDialog*>(w);
+                              record(*prompt);
+                              act(*prompt);
+                          }});
+    }
     // The name prompt is answered with `name`; `thenBox`: a message box is expected next.
     void typeName(const QString& name, bool thenBox = false) {
         steps_.push_back({Kind::Prompt, [this, name, thenBox](QWidget* w) {
