@@ -428,10 +428,10 @@ bool TfrmDir::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // Once the user turns to the tree, it stays where the user takes it.
-    const bool userTurns =
-        (watched == tvFolders && event->type() == QEvent::KeyPress) ||
-        (watched == tvFolders->viewport() &&
-         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel));
+    const bool pointer =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel;
+    const bool userTurns = (event->type() == QEvent::KeyPress && watched == tvFolders) ||
+                           (pointer && watched == tvFolders->viewport());
     if (userTurns) {
         following_ = false;
     }

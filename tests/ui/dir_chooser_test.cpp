@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStorageInfo>
@@ -68,11 +69,7 @@ class DirChooserTest final : public QObject {
     // screen, shows its file list's columns whole, and keeps the chosen folder in sight in the
     // tree while the many folders above it are read in.
     void opensCentredWithWholeColumnsAndTheChosenFolderInSight() {
-        QString chosen;
-        for (int n = 0; n < 80; ++n) {
-            const QString made = folder("many/d" + std::to_string(10 + n));
-            chosen = n == 70 ? made : chosen;
-        }
+        const QString chosen = manyFolders();
         folder("many/d80/sub");
         writeFile(temp->file("many/d80/period.kst"), std::string(104, '\0'));
         writeFile(temp->file("many/d80/alertB.wav"), "RIFF....WAVEfmt ");
@@ -81,30 +78,13 @@ class DirChooserTest final : public QObject {
         mainWindow->setGeometry(0, 0, 320, 240);
         mainWindow->show();
 
-        chooser = std::make_unique<ui::TfrmDir>(*history, *settings, dialogs, mainWindow.get());
-        auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
-        QVERIFY(folders != nullptr);
-        QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
-        chooser->show();
+        openReadingAbove(chosen, mainWindow.get());
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         QVERIFY2(centredOnScreen(*chooser), qPrintable(placeOf(*chooser)));
         QCOMPARE(chooser->selectedFolder(), chosen);
-        // Every folder above the chosen one read in and sorted.
-        QStringList above;
-        for (QDir up(chosen); up.cdUp();) {
-            above.append(up.absolutePath());
-        }
-        const auto allRead = [&] {
-            QStringList done;
-            for (const QList<QVariant>& signal : read) {
-                done.append(signal.at(0).toString());
-            }
-            return std::all_of(above.begin(), above.end(),
-                               [&](const QString& path) { return done.contains(path); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(allRead(), 10000);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
         const QModelIndex node = chooser->tvFolders->currentIndex();
         QCOMPARE(node.row(), 70);
         const QRect inView = chooser->tvFolders->viewport()->rect();
@@ -125,6 +105,31 @@ class DirChooserTest final : public QObject {
         QTRY_COMPARE(fileNames(), (QStringList{"alertB.wav", "notes.txt", "period.kst", "sub"}));
         QTRY_VERIFY(typeNames().size() == 4 && !typeNames().contains(QString()));
         checkColumnsWhole();
+    }
+
+    // Once the user scrolls the tree, folders read in later leave it where the user put it.
+    void theTreeStaysWhereTheUserScrollsIt() {
+        const QString chosen = manyFolders();
+        for (int n = 0; n < 5; ++n) {
+            folder("many/d10/x" + std::to_string(n));
+        }
+        settings->write(Setting::LastDirectory, chosen.toStdString());
+        openReadingAbove(chosen);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QScrollBar* bar = chooser->tvFolders->verticalScrollBar();
+        QVERIFY(bar->value() > 0);
+
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(bar->value(), 0);
+        const auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        const QModelIndex opened = folders->index(folder("many/d10"));
+        chooser->tvFolders->expand(opened);  // the user opens a folder far above
+        QTRY_COMPARE(folders->rowCount(opened), 5);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
     }
 
     void aVanishedLastDirectoryOpensOnTheCurrentFolder() {
@@ -321,6 +326,37 @@ class DirChooserTest final : public QObject {
     }
 
   private:
+    // Eighty folders side by side, d10 to d89; d80 is returned.
+    QString manyFolders() {
+        for (int n = 10; n < 90; ++n) {
+            folder("many/d" + std::to_string(n));
+        }
+        return folder("many/d80");
+    }
+    // Opens the chooser and waits until every folder above the selected one is read in and
+    // sorted.
+    void openReadingAbove(const QString& selected, QWidget* owner = nullptr) {
+        chooser = std::make_unique<ui::TfrmDir>(*history, *settings, dialogs, owner);
+        auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        QVERIFY(folders != nullptr);
+        QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
+        chooser->show();
+        QStringList above;
+        for (QDir up(selected); up.cdUp();) {
+            above.append(up.absolutePath());
+        }
+        const auto allRead = [&] {
+            QStringList done;
+            for (const QList<QVariant>& signal : read) {
+                done.append(signal.at(0).toString());
+            }
+            return std::all_of(above.begin(), above.end(),
+                               [&](const QString& path) { return done.contains(path); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allRead(), 10000);
+        QCoreApplication::processEvents();  // the sort that follows the reading
+        QCoreApplication::processEvents();
+    }
     QString folder(const std::string& name) {
         const std::string path = temp->file(name);
         fs::create_directories(path);
