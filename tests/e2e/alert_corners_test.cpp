@@ -19,7 +19,7 @@
 #include "alert_windows_rig.h"
 #include "fake_shell.h"
 #include "recording_dialogs.h"
-#include "ui/tabout_box.h"
+#include "ui/about_box.h"
 #include "virtual_display.h"
 
 namespace kestro::test {
@@ -78,9 +78,9 @@ class AlertCornersTest final : public QObject {
         QFETCH(int, position);
         QFETCH(QString, shot);
         AlertWindowsRig rig;
-        rig.options.cbAlertPos = position;
+        rig.options.position = position;
 
-        QPointer<ui::TAlertOut> alert = rig.hourlyAlertAt(60);
+        QPointer<ui::AlertWindow> alert = rig.hourlyAlertAt(60);
         QVERIFY(alert);
         alert->Timer1->stop();  // no auto close, no re-raising while the picture is taken
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
@@ -114,13 +114,14 @@ class AlertCornersTest final : public QObject {
 
     void theWidestFiguresFitTheAlertsMessage() {
         AlertWindowsRig rig;
-        QPointer<ui::TAlertOut> alert = rig.hourlyAlertAt(9999 * 60, "1,023.99 TB", "1,023.99 TB");
+        QPointer<ui::AlertWindow> alert =
+            rig.hourlyAlertAt(9999 * 60, "1,023.99 TB", "1,023.99 TB");
         QVERIFY(alert);
         alert->Timer1->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
         const QImage screen = screenshot("alert-widest-figures.png");
-        QCOMPARE(wrappedLines(*alert->mMsg), QStringList());
-        QVERIFY(!scrolls(*alert->mMsg));
+        QCOMPARE(wrappedLines(*alert->message), QStringList());
+        QVERIFY(!scrolls(*alert->message));
         // The panel's yellow all along the message area's right edge: no scroll bar drawn there.
         const QRect area(alert->mMsg->mapToGlobal(QPoint(0, 0)), alert->mMsg->size());
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -134,7 +135,7 @@ class AlertCornersTest final : public QObject {
         std::filesystem::remove(rig.soundPath());
         QVERIFY(rig.hourlyAlertAt(60) != nullptr);
         QCOMPARE(rig.host.warningWindows().size(), 1);
-        ui::TWarning* warning = rig.host.warningWindows().front();
+        ui::WarningWindow* warning = rig.host.warningWindows().front();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.host.alertWindows().front()->sliding(), 20000);
         screenshot("warning-missing-sound.png");
         QCOMPARE(warning->lblWarn->text(), QString("alertB.wav not found. Play no sound."));
@@ -149,7 +150,7 @@ class AlertCornersTest final : public QObject {
         FakeShell shell;
         RecordingDialogs dialogs;
         HelpCommands commands(fs, shell, dialogs, folder.path().string() + "/");
-        ui::TAboutBox box(commands, QIcon());
+        ui::AboutBox box(commands, QIcon());
         box.show();
         QTRY_VERIFY(box.isVisible());
         screenshot("about-box.png");

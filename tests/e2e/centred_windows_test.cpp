@@ -23,8 +23,8 @@
 #include "modal_box_answerer.h"
 #include "profile_dialog_driver.h"
 #include "screen_centre_check.h"
+#include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
-#include "ui/tfrm_dir.h"
 #include "virtual_display.h"
 
 namespace kestro::test {
@@ -102,7 +102,7 @@ class CentredWindowsTest final : public QObject {
         mainWindow.setGeometry(0, 0, 360, 300);
         mainWindow.show();
 
-        auto* chooser = new ui::TfrmDir(history, settings, dialogs, &mainWindow);
+        auto* chooser = new ui::FolderChooser(history, settings, dialogs, &mainWindow);
         auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
         QVERIFY(folders != nullptr);
         QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
@@ -164,7 +164,7 @@ class CentredWindowsTest final : public QObject {
         rig.window->show();
         rig.window->move(0, 0);
         bool shot = false;
-        driver.inDialog([](ui::TProfile& dialog) {
+        driver.inDialog([](ui::ProfileDialog& dialog) {
             dialog.cbStartingDay->setCurrentText("15");
             dialog.cbEndingDay->setCurrentText("14");
             dialog.btnOK->click();
@@ -174,7 +174,7 @@ class CentredWindowsTest final : public QObject {
             shot = shownWhereItLies(screen, prompt);
             prompt.reject();
         });
-        driver.inDialog([](ui::TProfile& dialog) { dialog.btnCancel->click(); });
+        driver.inDialog([](ui::ProfileDialog& dialog) { dialog.btnCancel->click(); });
 
         rig.window->btnCreateModify->click();
 

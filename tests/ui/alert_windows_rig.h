@@ -39,29 +39,29 @@ class RecordingApplication final : public ApplicationWindow {
 struct AlertWindowsRig {
     AlertWindowsRig() {
         writeFile(soundPath(), "RIFF....WAVEfmt ");
-        options.chkSixtyMinsToAlert.setChecked(true);
+        options.alertEveryHour.setChecked(true);
     }
 
     std::string soundPath() const { return folder.file("alertB.wav"); }
 
     // Raises the hourly alert of a span of `minutes` minutes and answers its window.
-    ui::TAlertOut* hourlyAlertAt(int minutes, const std::string& downloaded = "1.50 MB",
-                                 const std::string& uploaded = "210 KB") {
+    ui::AlertWindow* hourlyAlertAt(int minutes, const std::string& downloaded = "1.50 MB",
+                                   const std::string& uploaded = "210 KB") {
         TrackerState state;
-        state.SpanMinutes = minutes;
-        state.NextAlertHour = minutes / 60;
+        state.spanMinutes = minutes;
+        state.nextAlertHour = minutes / 60;
         const auto before = host.alertWindows().size();
-        hourly.CheckHourlyAlert(state, downloaded, uploaded);
+        hourly.checkHourlyAlert(state, downloaded, uploaded);
         const auto shown = host.alertWindows();
         return shown.size() == before + 1 ? shown.back() : nullptr;
     }
 
     // An alert window with its reminder controls, as a creator other than the hourly alert
     // would make it.
-    ui::TAlertOut* reminderAlert() {
+    ui::AlertWindow* reminderAlert() {
         auto model = windows.create();
         model->setMessage("Time for a break");
-        model->Show();
+        model->show();
         host.showAlert(model, AlertCorner::LowerRight);
         return host.alertWindows().back();
     }
@@ -81,7 +81,7 @@ struct AlertWindowsRig {
 };
 
 // One tick of the window's own 800 ms timer, at once.
-inline void tick(ui::TAlertOut* window) {
+inline void tick(ui::AlertWindow* window) {
     QMetaObject::invokeMethod(window->Timer1, "timeout");
 }
 
@@ -116,10 +116,10 @@ inline bool scrolls(const QTextEdit& area) {
 }
 
 inline void closeAll(ui::QtAlertHost& host) {
-    for (ui::TAlertOut* window : host.alertWindows()) {
+    for (ui::AlertWindow* window : host.alertWindows()) {
         window->close();
     }
-    for (ui::TWarning* window : host.warningWindows()) {
+    for (ui::WarningWindow* window : host.warningWindows()) {
         window->close();
     }
     QTest::qWait(0);

@@ -22,9 +22,9 @@ class DialWindowRig : public MainWindowRig {
   public:
     DialWindowRig() { setting("Check In Tray", "1"); }
 
-    ui::TDialWindow& d() { return *dialWindow; }
-    ui::TfrmMain& w() { return *window; }
-    const DialControls& model() { return program->dial.controls(); }
+    ui::DialWindow& d() { return *dialWindow; }
+    ui::MainWindow& w() { return *window; }
+    const DialControls& model() { return program->dialup().controls(); }
 
     FakeEntry& addEntry(const std::string& name, DialScript script = {},
                         const std::string& user = "anna") {
@@ -37,7 +37,7 @@ class DialWindowRig : public MainWindowRig {
         if (!start()) {
             return false;
         }
-        for (QTimer* timer : {d().ActiveTimer, d().RedialTimer, w().MainTimer}) {
+        for (QTimer* timer : {d().watchTimer, d().redialTimer, w().MainTimer}) {
             timer->setInterval(std::chrono::hours(1));
         }
         return true;
@@ -54,10 +54,10 @@ class DialWindowRig : public MainWindowRig {
     // One second: the timers that are on fire, then the service moves on.
     void second() {
         if (d().RedialTimer->isActive()) {
-            d().RedialTimerTimer();
+            d().redialTick();
         }
         if (d().ActiveTimer->isActive()) {
-            d().ActiveTimerTimer();
+            d().watchTick();
         }
         ras.advanceSeconds(1);
         settle();
@@ -77,8 +77,8 @@ class DialWindowRig : public MainWindowRig {
 
     // The user types the password and clicks Connect.
     void connectWith(const QString& password) {
-        QTest::keyClicks(d().txtPassword, password);
-        QTest::mouseClick(d().btnDialEntry, Qt::LeftButton);
+        QTest::keyClicks(d().password, password);
+        QTest::mouseClick(d().dialButton, Qt::LeftButton);
         settle();
     }
 

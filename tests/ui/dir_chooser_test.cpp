@@ -23,9 +23,9 @@
 #include "platform/posix/posix_file_system.h"
 #include "screen_centre_check.h"
 #include "temp_folder.h"
+#include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
 #include "ui/qt_dialogs.h"
-#include "ui/tfrm_dir.h"
 
 namespace kestro::test {
 
@@ -195,7 +195,7 @@ class DirChooserTest final : public QObject {
         QCOMPARE(boxes->answered,
                  QStringList({"Directory does not exist.", "Directory does not exist."}));
         QCOMPARE(storedHistory(), QStringList({a, b}));
-        QCOMPARE(storeValues(settings->keys().HistoryDirKey), QStringList({"0", "1"}));
+        QCOMPARE(storeValues(settings->keys().folderHistoryKey), QStringList({"0", "1"}));
         QCOMPARE(chooser->edToPath->text(), shown);
         chooser.reset();
         open();
@@ -247,7 +247,7 @@ class DirChooserTest final : public QObject {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("error");
-        const int designed = ui::TfrmDir::kDesignedTreeWidth;
+        const int designed = ui::FolderChooser::kDesignedTreeWidth;
         QTest::newRow("none") << QString() << designed << QString();
         QTest::newRow("10") << "10" << designed << QString();
         QTest::newRow("11") << "11" << 11 << QString();
@@ -336,7 +336,7 @@ class DirChooserTest final : public QObject {
     // Opens the chooser and waits until every folder above the selected one is read in and
     // sorted.
     void openReadingAbove(const QString& selected, QWidget* owner = nullptr) {
-        chooser = std::make_unique<ui::TfrmDir>(*history, *settings, dialogs, owner);
+        chooser = std::make_unique<ui::FolderChooser>(*history, *settings, dialogs, owner);
         auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
         QVERIFY(folders != nullptr);
         QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
@@ -364,7 +364,7 @@ class DirChooserTest final : public QObject {
     }
     void storeHistory(const QStringList& folders) {
         for (int n = 0; n < folders.size(); ++n) {
-            store->keys[settings->keys().HistoryDirKey][std::to_string(n)] =
+            store->keys[settings->keys().folderHistoryKey][std::to_string(n)] =
                 folders[n].toStdString();
         }
     }
@@ -380,7 +380,7 @@ class DirChooserTest final : public QObject {
     QStringList storedHistory() {
         QStringList folders;
         for (int n = 0; n < 10; ++n) {
-            const auto& key = store->keys[settings->keys().HistoryDirKey];
+            const auto& key = store->keys[settings->keys().folderHistoryKey];
             const auto value = key.find(std::to_string(n));
             if (value != key.end() && !value->second.empty()) {
                 folders.append(QString::fromStdString(value->second));
@@ -433,7 +433,7 @@ class DirChooserTest final : public QObject {
         return items;
     }
     void open() {
-        chooser = std::make_unique<ui::TfrmDir>(*history, *settings, dialogs);
+        chooser = std::make_unique<ui::FolderChooser>(*history, *settings, dialogs);
         chooser->show();
         QCoreApplication::processEvents();
     }
@@ -446,7 +446,7 @@ class DirChooserTest final : public QObject {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FolderHistory> history;
     std::unique_ptr<QWidget> mainWindow;  // the chooser's owner, when it has one
-    std::unique_ptr<ui::TfrmDir> chooser;
+    std::unique_ptr<ui::FolderChooser> chooser;
 };
 
 }  // namespace kestro::test
