@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/main_window.h"
-#include "ui/warning_window.h"
+#include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {

@@ -9,11 +9,17 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdint>
 
 #include "core/alerts/alert_texts.h"
+#include "core/alerts/hourly_alert.h"
+#include "core/store/stamp.h"
+#include "ui/qt_locale_format.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -59,6 +65,35 @@ QString shownMessage(const std::string& message) {
     return qs(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// The hourly alert's message with its widest byte figures: each unit's figure just below the
+// next unit, and "1,023.99 TB", in the user's separators, after a long span's hour count.
+QString widestHourlyMessage() {
+    constexpr std::uint64_t kStep = 1024;
+    constexpr std::uint64_t kTiB = kStep * kStep * kStep * kStep;
+    constexpr int kManyHours = 9999;
+    const QtLocaleFormat locale;
+    QString lines;
+    for (std::uint64_t next = kStep; next <= kTiB; next *= kStep) {
+        const std::string figure = friendlyBytes(next - 1, locale);
+        lines += shownMessage(hourlyAlertMessage(kManyHours, figure, figure)) + "\n";
+    }
+    const std::string largest = friendlyBytes(kStep * kTiB - kTiB / 100, locale);
+    return lines + shownMessage(hourlyAlertMessage(kManyHours, largest, largest));
+}
+
+// The designed size, or more where the widest hourly message would wrap a line or need a
+// scroll bar in the font the message area has found.
+QSize messageAreaSize(const QTextEdit& area) {
+    QTextDocument probe;
+    probe.setDefaultFont(area.font());
+    probe.setDocumentMargin(area.document()->documentMargin());
+    probe.setPlainText(widestHourlyMessage());
+    const int width = static_cast<int>(std::ceil(probe.idealWidth())) + 1;
+    probe.setPlainText(shownMessage(hourlyAlertMessage(1, "", "")));
+    const int height = static_cast<int>(std::ceil(probe.size().height()));
+    return kMessageSize.expandedTo(QSize(width, height));
+}
+
 }  // namespace
 
 AlertWindow::AlertWindow(std::shared_ptr<AlertModel> model) : model_(std::move(model)) {
@@ -89,13 +124,13 @@ QWidget* AlertWindow::buildPanel() {
     mMsg->setReadOnly(true);
     mMsg->setFrameShape(QFrame::NoFrame);
     mMsg->setFocusPolicy(Qt::NoFocus);
-    mMsg->setFixedSize(kMessageSize);
     mMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     paintBackground(mMsg->viewport(), lightYellow());
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(kMessageFontPixels);
     font.setBold(true);
     mMsg->setFont(font);
+    mMsg->setFixedSize(messageAreaSize(*mMsg));
     mMsg->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     mMsg->setPlainText(shownMessage(model_->message()));
 

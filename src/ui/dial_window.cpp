@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ui/main_window.h"
+#include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -69,6 +70,7 @@ DialWindow::DialWindow(DialModel& dial) : dial_(dial) {
                    Qt::WindowSystemMenuHint);
     buildControls();
     connectControls();
+    centreWhenShown(*this, Centring::FirstShow);
     ActiveTimer = buildTimer("ActiveTimer", &DialWindow::watchTick);
     RedialTimer = buildTimer("RedialTimer", &DialWindow::redialTick);
     // The dial notifier may call from the service's thread: the notices are handled on ours,

@@ -1,6 +1,7 @@
 #include "ui/folder_chooser.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -9,15 +10,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/reports/window_places.h"
+#include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -28,10 +33,12 @@ constexpr int kBorder = 7;
 constexpr int kTreeIndent = 19;
 constexpr int kNameColumnWidth = 140;
 constexpr int kTypeColumnWidth = 110;
-constexpr int kFilesWidth = 360;
+// Lines of the tree and the file list in sight when the window opens.
+constexpr int kLinesShown = 16;
 // Columns of a file system model.
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
 
 QToolButton* flatButton(const char* name, QStyle::StandardPixmap picture, const char* hint) {
     auto* button = named<QToolButton>(name);
@@ -47,6 +54,31 @@ QFileSystemModel* fileSystemModel(QObject* owner, QDir::Filters filters) {
     model->setFilter(filters);
     model->setReadOnly(true);
     return model;
+}
+
+// The width a cell of the list needs for `text`, as the list's own items measure it.
+int cellWidth(const QTreeView* list, const QString& text) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list).width();
+}
+
+// The widest modification time the file list shows: the file system model writes it in the
+// system's short date and time form, whose month names and day halves differ in width.
+int widestTimeWidth(const QTreeView* list) {
+    const QLocale locale = QLocale::system();
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (int hour : {10, 23}) {
+            const QDateTime time(QDate(2028, month, 28), QTime(hour, 58, 58));
+            widest = std::max(widest, cellWidth(list, locale.toString(time, QLocale::ShortFormat)));
+        }
+    }
+    return widest;
 }
 
 }  // namespace
@@ -65,6 +97,35 @@ FolderChooser::FolderChooser(FolderHistory& history, Settings& settings, Dialogs
     layout->addWidget(buildBottom());
     makeModels();
     start();
+    Splitter1->setSizes({treeWidth_, filesWidth()});
+    resize(openingSize());
+    centreWhenShown(*this, Centring::EachShow);
+}
+
+int FolderChooser::filesWidth() const {
+    int width = 2 * lvFiles->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column : {0, kTypeColumn, kDateColumn}) {
+        width += fileColumnWidth(column);
+    }
+    return width;
+}
+
+// The tree at its width beside every column of the file list, both showing some lines.
+QSize FolderChooser::openingSize() const {
+    const int line =
+        std::max(fontMetrics().height(), style()->pixelMetric(QStyle::PM_SmallIconSize)) +
+        2 * style()->pixelMetric(QStyle::PM_FocusFrameVMargin);
+    const int panes = kLinesShown * line + 2 * lvFiles->frameWidth();
+    const QMargins margins = layout()->contentsMargins();
+    const int width =
+        margins.left() + treeWidth_ + Splitter1->handleWidth() + filesWidth() + margins.right();
+    const int height = layout()->sizeHint().height() - Splitter1->sizeHint().height() + panes;
+    return QSize(width, height).expandedTo(minimumSizeHint());
+}
+
+void FolderChooser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    followSelectedFolder();  // the tree has its real size from here on
 }
 
 QWidget* FolderChooser::buildTop() {
@@ -114,6 +175,9 @@ QWidget* FolderChooser::buildPanes() {
     tvFolders->setAnimated(false);
     tvFolders->setDragEnabled(true);
     tvFolders->installEventFilter(this);
+    tvFolders->viewport()->installEventFilter(this);
+    connect(tvFolders->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { following_ = false; });
     // As narrow as a stored width may make it.
     tvFolders->setMinimumWidth(1);
     pnTree->setMinimumWidth(kTreeWidthAbove + 1);
@@ -131,7 +195,6 @@ QWidget* FolderChooser::buildPanes() {
     Splitter1->addWidget(pnTree);
     Splitter1->addWidget(lvFiles);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({kDesignedTreeWidth, kFilesWidth});
     return Splitter1;
 }
 
@@ -163,14 +226,58 @@ void FolderChooser::makeModels() {
     }
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderChooser::tvFoldersChange);
+    // The folders above the selected one are read in the background: as they come in, the
+    // selected folder moves down, and the tree goes with it.
+    connect(folders_, &QAbstractItemModel::rowsInserted, this,
+            &FolderChooser::keepSelectedFolderInSight);
+    connect(folders_, &QAbstractItemModel::layoutChanged, this,
+            &FolderChooser::keepSelectedFolderInSight);
     files_ = fileSystemModel(this, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     lvFiles->setModel(files_);
     lvFiles->hideColumn(kSizeColumn);
-    lvFiles->setColumnWidth(0, kNameColumnWidth);
-    lvFiles->setColumnWidth(kTypeColumn, kTypeColumnWidth);
+    fitFileColumns();
+    // A type's name comes with the folder's listing; the column widens to the longest shown.
+    connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const int shown =
+            static_cast<const QAbstractItemView*>(lvFiles)->sizeHintForColumn(kTypeColumn);
+        lvFiles->setColumnWidth(kTypeColumn, std::max(fileColumnWidth(kTypeColumn), shown));
+    });
     lvFiles->setRootIndex(QModelIndex());
     delete oldFolders;
     delete oldFiles;
+}
+
+// The designed widths, widened where a column's title or its widest time would be cut.
+int FolderChooser::fileColumnWidth(int column) const {
+    const int title = lvFiles->header()->sectionSizeHint(column);
+    switch (column) {
+        case 0:
+            return std::max(kNameColumnWidth, title);
+        case kTypeColumn:
+            return std::max(kTypeColumnWidth, title);
+        case kDateColumn:
+            return std::max(title, widestTimeWidth(lvFiles));
+        default:
+            return title;
+    }
+}
+
+void FolderChooser::fitFileColumns() {
+    for (int column : {0, kTypeColumn, kDateColumn}) {
+        lvFiles->setColumnWidth(column, fileColumnWidth(column));
+    }
+}
+
+void FolderChooser::followSelectedFolder() {
+    following_ = true;
+    keepSelectedFolderInSight();
+}
+
+void FolderChooser::keepSelectedFolderInSight() {
+    const QModelIndex node = tvFolders->currentIndex();
+    if (following_ && node.isValid()) {
+        tvFolders->scrollTo(node, QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void FolderChooser::start() {
@@ -193,7 +300,7 @@ void FolderChooser::start() {
         dialogs_.beep();
         dialogs_.showError(*width.error);  // the designed width stays
     } else if (width.width) {
-        Splitter1->setSizes({*width.width, kFilesWidth});
+        treeWidth_ = *width.width;
     }
 }
 
@@ -226,7 +333,7 @@ void FolderChooser::setTreeFolder(const QString& path) {
         return;
     }
     tvFolders->setCurrentIndex(node);
-    tvFolders->scrollTo(node);
+    followSelectedFolder();
 }
 
 QString FolderChooser::selectedFolder() const {
@@ -321,6 +428,14 @@ bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
             cbHistoryPathClick(selectedHistoryItem());
             return true;
         }
+    }
+    // Once the user turns to the tree, it stays where the user takes it.
+    const bool pointer =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel;
+    const bool userTurns = (event->type() == QEvent::KeyPress && watched == tvFolders) ||
+                           (pointer && watched == tvFolders->viewport());
+    if (userTurns) {
+        following_ = false;
     }
     if (watched == tvFolders && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -63,12 +63,21 @@ class FolderChooser final : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* buildTop();
     QWidget* buildPanes();
     QWidget* buildBottom();
     void makeModels();
+    int fileColumnWidth(int column) const;
+    void fitFileColumns();
+    int filesWidth() const;
+    QSize openingSize() const;
+    // The tree keeps the selected folder in sight while its folders are read, until the user
+    // scrolls, clicks or types in it.
+    void followSelectedFolder();
+    void keepSelectedFolderInSight();
     void start();
     void fillHistory();
     void fillDrives();
@@ -82,6 +91,8 @@ class FolderChooser final : public QDialog {
     Dialogs& dialogs_;
     QFileSystemModel* folders_ = nullptr;
     QFileSystemModel* files_ = nullptr;
+    int treeWidth_ = kDesignedTreeWidth;
+    bool following_ = false;
 };
 
 }  // namespace kestro::ui

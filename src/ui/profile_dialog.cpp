@@ -7,10 +7,12 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/profile/profile_texts.h"
+#include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -142,13 +144,19 @@ void ProfileDialog::closeWhenDone() {
 std::optional<std::string> ProfileDialog::askText(const std::string& caption,
                                                   const std::string& prompt,
                                                   const std::string& text) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(this, qs(caption), qs(prompt), QLineEdit::Normal, qs(text), &ok);
-    if (!ok) {
-        return std::nullopt;
+    // On the heap: the dialog, its owner, may be gone when the prompt's event loop returns.
+    QPointer<QInputDialog> query = new QInputDialog(this);
+    query->setWindowTitle(qs(caption));
+    query->setLabelText(qs(prompt));
+    query->setTextValue(qs(text));
+    centreWhenShown(*query, Centring::EachShow);
+    const int result = query->exec();
+    std::optional<std::string> answer;
+    if (query && result == QDialog::Accepted) {
+        answer = query->textValue().toStdString();
     }
-    return answer.toStdString();
+    delete query;
+    return answer;
 }
 
 std::optional<std::string> ProfileDialog::chooseFile(const std::string& folder,

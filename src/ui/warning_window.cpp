@@ -6,10 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 #include "core/alerts/alert_texts.h"
+#include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -21,13 +21,6 @@ constexpr int kPictureSize = 32;
 constexpr QSize kTextSize{209, 97};
 
 }  // namespace
-
-void centreOnScreen(QWidget& window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen != nullptr ? screen->availableGeometry().center() : frame.center());
-    window.move(frame.topLeft());
-}
 
 WarningWindow::WarningWindow(std::shared_ptr<WarningModel> model) : model_(std::move(model)) {
     setObjectName("WarningWindow");

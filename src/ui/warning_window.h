@@ -13,10 +13,6 @@ class QPushButton;
 
 namespace kestro::ui {
 
-// Moves a shown top-level window so that its frame lies in the middle of the primary screen's
-// available area.
-void centreOnScreen(QWidget& window);
-
 class WarningWindow final : public QWidget {
     Q_OBJECT
 

@@ -2,8 +2,9 @@
 // whole window on the screen against that corner. A screenshot of each final screen is kept
 // under the build folder; the test reads the alert's black border and yellow panel back from
 // the screenshot, so the X server's picture, not only the window's own idea of its place, is
-// checked. The warning about a missing sound and the About box show in the middle of the
-// screen; their screenshots are kept too.
+// checked. An alert with the widest byte figures keeps each line of its message on one line
+// without a scroll bar. The warning about a missing sound and the About box show in the middle
+// of the screen; their screenshots are kept too.
 
 #include <QDir>
 #include <QImage>
@@ -108,6 +109,24 @@ class AlertCornersTest final : public QObject {
         QCOMPARE(pixel(screen, across), QRgb(0xFFFFFF));
         QCOMPARE(pixel(screen, corner + QPoint(left ? size.width() : -size.width(), 0)),
                  QRgb(0xFFFFFF));
+        closeAll(rig.host);
+    }
+
+    void theWidestFiguresFitTheAlertsMessage() {
+        AlertWindowsRig rig;
+        QPointer<ui::AlertWindow> alert =
+            rig.hourlyAlertAt(9999 * 60, "1,023.99 TB", "1,023.99 TB");
+        QVERIFY(alert);
+        alert->Timer1->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
+        const QImage screen = screenshot("alert-widest-figures.png");
+        QCOMPARE(wrappedLines(*alert->mMsg), QStringList());
+        QVERIFY(!scrolls(*alert->mMsg));
+        // The panel's yellow all along the message area's right edge: no scroll bar drawn there.
+        const QRect area(alert->mMsg->mapToGlobal(QPoint(0, 0)), alert->mMsg->size());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QCOMPARE(pixel(screen, QPoint(area.right(), y)), kPanelYellow.rgb() & 0xFFFFFFu);
+        }
         closeAll(rig.host);
     }
 

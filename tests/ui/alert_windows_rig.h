@@ -3,8 +3,14 @@
 // over a real program folder in a temporary folder, a recording sound player, a settable clock,
 // the alert options over in-memory settings, and the application window recorded.
 
+#include <QAbstractTextDocumentLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -39,12 +45,13 @@ struct AlertWindowsRig {
     std::string soundPath() const { return folder.file("alertB.wav"); }
 
     // Raises the hourly alert of a span of `minutes` minutes and answers its window.
-    ui::AlertWindow* hourlyAlertAt(int minutes) {
+    ui::AlertWindow* hourlyAlertAt(int minutes, const std::string& downloaded = "1.50 MB",
+                                   const std::string& uploaded = "210 KB") {
         TrackerState state;
         state.spanMinutes = minutes;
         state.nextAlertHour = minutes / 60;
         const auto before = host.alertWindows().size();
-        hourly.checkHourlyAlert(state, "1.50 MB", "210 KB");
+        hourly.checkHourlyAlert(state, downloaded, uploaded);
         const auto shown = host.alertWindows();
         return shown.size() == before + 1 ? shown.back() : nullptr;
     }
@@ -88,6 +95,24 @@ inline void quietenRaiseNotices() {
                 previous(type, context, text);
             }
         });
+}
+
+// The lines of a shown message area that it had to break, each as "line (n lines)".
+inline QStringList wrappedLines(const QTextEdit& area) {
+    area.document()->documentLayout()->documentSize();  // lays the text out
+    QStringList wrapped;
+    for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next()) {
+        const int lines = block.layout()->lineCount();
+        if (lines > 1) {
+            wrapped.append(QString("%1 (%2 lines)").arg(block.text()).arg(lines));
+        }
+    }
+    return wrapped;
+}
+
+// A scroll bar the shown message area offers.
+inline bool scrolls(const QTextEdit& area) {
+    return area.verticalScrollBar()->isVisible() || area.horizontalScrollBar()->isVisible();
 }
 
 inline void closeAll(ui::QtAlertHost& host) {

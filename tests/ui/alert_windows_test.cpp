@@ -2,8 +2,10 @@
 // corner with its message, its sound or the warning about it, the auto close, the reminder,
 // the numbered captions and the stay-on-top rules.
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -80,9 +82,9 @@ class AlertWindowsTest final : public QObject {
         QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(alert->lblProgName->text(), QString("Qor Kestro v3.2"));
         QCOMPARE(alert->windowTitle(), QString("Message"));
-        for (QWidget* reminder :
-             {static_cast<QWidget*>(alert->lblRemindMe), static_cast<QWidget*>(alert->SpinEdit1),
-              static_cast<QWidget*>(alert->lblMinutes)}) {
+        for (QWidget* reminder : {static_cast<QWidget*>(alert->lblRemindMe),
+                                  static_cast<QWidget*>(alert->SpinEdit1),
+                                  static_cast<QWidget*>(alert->lblMinutes)}) {
             QVERIFY2(!reminder->isVisibleTo(alert), qPrintable(reminder->objectName()));
         }
         const std::vector<std::string> played = noSound || !soundFileThere
@@ -110,6 +112,43 @@ class AlertWindowsTest final : public QObject {
         // The alert slides in regardless, all the way.
         QTRY_VERIFY(!alert->sliding());
         QCOMPARE(alert->frameGeometry().bottomRight(), availableArea().bottomRight());
+    }
+
+    // The hourly message keeps each of its lines on one line, without a scroll bar, up to the
+    // widest byte figures, also where another font stands in for the message's own.
+    void theHourlyMessageFitsItsAreaUpToTheWidestFigures_data() {
+        QTest::addColumn<QString>("font");  // stands in for "Times New Roman"; "": as found
+        QTest::addColumn<QString>("figure");
+        for (const QString font : {"", "DejaVu Sans Mono", "DejaVu Serif Condensed"}) {
+            for (const QString figure : {"280.00 B", "1,024.00 MB", "1,023.99 TB"}) {
+                const QString row = (font.isEmpty() ? QString("own font") : font) + ", " + figure;
+                QTest::newRow(qPrintable(row)) << font << figure;
+            }
+        }
+    }
+    void theHourlyMessageFitsItsAreaUpToTheWidestFigures() {
+        QFETCH(QString, font);
+        QFETCH(QString, figure);
+        const QString family("Times New Roman");
+        QFont::removeSubstitutions(family);
+        if (!font.isEmpty()) {
+            QFont::insertSubstitution(family, font);
+        }
+        const auto restore = qScopeGuard([&] { QFont::removeSubstitutions(family); });
+
+        ui::AlertWindow* alert =
+            rig->hourlyAlertAt(9999 * 60, figure.toStdString(), figure.toStdString());
+
+        QVERIFY(alert != nullptr);
+        const QTextEdit& area = *alert->mMsg;
+        if (!font.isEmpty()) {
+            QCOMPARE(area.fontInfo().family(), font);
+        }
+        QCOMPARE(area.toPlainText(),
+                 "9999 hours\n\nDownloaded Bytes: " + figure + "\n\nUploaded Bytes: " + figure);
+        QCOMPARE(wrappedLines(area), QStringList());
+        QVERIFY(!scrolls(area));
+        QVERIFY(area.width() >= 193 && area.height() >= 113);  // at least the designed size
     }
 
     void theAlertSlidesIntoItsCornerOnePixelAtATime_data() {

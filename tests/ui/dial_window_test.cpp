@@ -1,7 +1,7 @@
-// The dial-up window as the user meets it: its controls, shown by "Dial" and "Dial Up" and
-// left with Exit, a busy line counted down and redialled, Cancel and the ways a count-down
-// stops, the texts of dial errors, a connection that hides the window and brings one
-// Disconnect item into the tray's popup, and the hang-up from that item.
+// The dial-up window as the user meets it: its controls, shown by "Dial" and "Dial Up" in the
+// middle of the screen and left with Exit, a busy line counted down and redialled, Cancel and the
+// ways a count-down stops, the texts of dial errors, a connection that hides the window and brings
+// one Disconnect item into the tray's popup, and the hang-up from that item.
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +18,7 @@
 
 #include "dial_window_rig.h"
 #include "modal_box_answerer.h"
+#include "screen_centre_check.h"
 #include "ui/kestro_application.h"
 
 namespace kestro::test {
@@ -106,10 +107,13 @@ class DialWindowTest final : public QObject {
         rig->menu("mmClose");  // the main window goes into the tray
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
+        QVERIFY2(centredOnScreen(d), qPrintable(placeOf(d)));
         QVERIFY(rig->model().showing);
         QVERIFY(rig->program->mainWindow().window.taskbarButton);
         d.close();  // the window has no Close command
         QVERIFY(d.isVisible());
+        const QPoint left(40, 30);
+        d.move(left);  // the user puts it elsewhere
 
         QTest::keyClicks(d.txtPassword, "secret");
         d.btnExit->click();
@@ -120,6 +124,7 @@ class DialWindowTest final : public QObject {
 
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
+        QCOMPARE(d.pos(), left);  // back where the user left it
         QVERIFY(rig->model().showing);
         QVERIFY(d.ActiveTimer->isActive());  // the watch ran all the while
     }

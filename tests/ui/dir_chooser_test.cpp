@@ -1,21 +1,27 @@
-// The directory chooser over real folders: where it opens, its history rules (bare mount
+// The directory chooser over real folders: where and how it opens, its history rules (bare mount
 // points, letter case, ten entries, missing folders), OK and Cancel, the tree's keys and the
 // remembered tree width, and stored values it cannot use.
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 
 #include "memory_settings_store.h"
 #include "modal_box_answerer.h"
 #include "platform/posix/posix_file_system.h"
+#include "screen_centre_check.h"
 #include "temp_folder.h"
 #include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
@@ -39,6 +45,7 @@ class DirChooserTest final : public QObject {
     void cleanup() {
         QVERIFY2(boxes->unexpected.isEmpty(), qPrintable(boxes->unexpected.join(" | ")));
         chooser.reset();
+        mainWindow.reset();
         history.reset();
         settings.reset();
         store.reset();
@@ -56,6 +63,73 @@ class DirChooserTest final : public QObject {
         QCOMPARE(chooser->selectedFolder(), b);
         QCOMPARE(comboItems(), QStringList({a, b}));
         QVERIFY(chooser->tvFolders->isExpanded(chooser->tvFolders->currentIndex()));
+    }
+
+    // Opened from a main window at the screen's edge, the chooser lies in the middle of the
+    // screen, shows its file list's columns whole, and keeps the chosen folder in sight in the
+    // tree while the many folders above it are read in.
+    void opensCentredWithWholeColumnsAndTheChosenFolderInSight() {
+        const QString chosen = manyFolders();
+        folder("many/d80/sub");
+        writeFile(temp->file("many/d80/period.kst"), std::string(104, '\0'));
+        writeFile(temp->file("many/d80/alertB.wav"), "RIFF....WAVEfmt ");
+        settings->write(Setting::LastDirectory, chosen.toStdString());
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->setGeometry(0, 0, 320, 240);
+        mainWindow->show();
+
+        openReadingAbove(chosen, mainWindow.get());
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        QVERIFY2(centredOnScreen(*chooser), qPrintable(placeOf(*chooser)));
+        QCOMPARE(chooser->selectedFolder(), chosen);
+        const QModelIndex node = chooser->tvFolders->currentIndex();
+        QCOMPARE(node.row(), 70);
+        const QRect inView = chooser->tvFolders->viewport()->rect();
+        QVERIFY2(chooser->tvFolders->visualRect(node).intersects(inView),
+                 qPrintable(QString("row at %1 in a view %2 high")
+                                .arg(chooser->tvFolders->visualRect(node).y())
+                                .arg(inView.height())));
+
+        // The program folder's kind of content fits beside the tree as the window opens.
+        QTRY_COMPARE(fileNames(), (QStringList{"alertB.wav", "period.kst", "sub"}));
+        checkColumnsWhole();
+        QVERIFY2(chooser->lvFiles->header()->length() <= chooser->lvFiles->viewport()->width(),
+                 "columns beyond the list's edge");
+
+        // A longer type's name widens its column, also after a refresh.
+        writeFile(temp->file("many/d80/notes.txt"), "plain words\n");
+        chooser->btnRefresh1->click();
+        QTRY_COMPARE(fileNames(), (QStringList{"alertB.wav", "notes.txt", "period.kst", "sub"}));
+        QTRY_VERIFY(typeNames().size() == 4 && !typeNames().contains(QString()));
+        checkColumnsWhole();
+    }
+
+    // Once the user scrolls the tree, folders read in later leave it where the user put it.
+    void theTreeStaysWhereTheUserScrollsIt() {
+        const QString chosen = manyFolders();
+        for (int n = 0; n < 5; ++n) {
+            folder("many/d10/x" + std::to_string(n));
+        }
+        settings->write(Setting::LastDirectory, chosen.toStdString());
+        openReadingAbove(chosen);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QScrollBar* bar = chooser->tvFolders->verticalScrollBar();
+        QVERIFY(bar->value() > 0);
+
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(bar->value(), 0);
+        const auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        const QModelIndex opened = folders->index(folder("many/d10"));
+        chooser->tvFolders->expand(opened);  // the user opens a folder far above
+        QTRY_COMPARE(folders->rowCount(opened), 5);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
     }
 
     void aVanishedLastDirectoryOpensOnTheCurrentFolder() {
@@ -252,6 +326,37 @@ class DirChooserTest final : public QObject {
     }
 
   private:
+    // Eighty folders side by side, d10 to d89; d80 is returned.
+    QString manyFolders() {
+        for (int n = 10; n < 90; ++n) {
+            folder("many/d" + std::to_string(n));
+        }
+        return folder("many/d80");
+    }
+    // Opens the chooser and waits until every folder above the selected one is read in and
+    // sorted.
+    void openReadingAbove(const QString& selected, QWidget* owner = nullptr) {
+        chooser = std::make_unique<ui::FolderChooser>(*history, *settings, dialogs, owner);
+        auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        QVERIFY(folders != nullptr);
+        QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
+        chooser->show();
+        QStringList above;
+        for (QDir up(selected); up.cdUp();) {
+            above.append(up.absolutePath());
+        }
+        const auto allRead = [&] {
+            QStringList done;
+            for (const QList<QVariant>& signal : read) {
+                done.append(signal.at(0).toString());
+            }
+            return std::all_of(above.begin(), above.end(),
+                               [&](const QString& path) { return done.contains(path); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allRead(), 10000);
+        QCoreApplication::processEvents();  // the sort that follows the reading
+        QCoreApplication::processEvents();
+    }
     QString folder(const std::string& name) {
         const std::string path = temp->file(name);
         fs::create_directories(path);
@@ -290,7 +395,35 @@ class DirChooserTest final : public QObject {
         for (int row = 0; row < files->rowCount(root); ++row) {
             names.append(files->index(row, 0, root).data().toString());
         }
+        names.sort();
         return names;
+    }
+    QStringList typeNames() {
+        const QAbstractItemModel* files = chooser->lvFiles->model();
+        const QModelIndex root = chooser->lvFiles->rootIndex();
+        QStringList types;
+        for (int row = 0; row < files->rowCount(root); ++row) {
+            types.append(files->index(row, 2, root).data().toString());
+        }
+        return types;
+    }
+    // Each shown column of the file list at least as wide as its title and its widest item.
+    void checkColumnsWhole() {
+        const QAbstractItemView* list = chooser->lvFiles;  // measures as the list does
+        const QHeaderView* header = chooser->lvFiles->header();
+        int shownColumns = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) {
+                continue;
+            }
+            ++shownColumns;
+            const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(title + ": title cut"));
+            QVERIFY2(header->sectionSize(column) >= list->sizeHintForColumn(column),
+                     qPrintable(title + ": content cut"));
+        }
+        QCOMPARE(shownColumns, 3);
     }
     QStringList comboItems() {
         QStringList items;
@@ -312,6 +445,7 @@ class DirChooserTest final : public QObject {
     std::unique_ptr<MemorySettingsStore> store;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FolderHistory> history;
+    std::unique_ptr<QWidget> mainWindow;  // the chooser's owner, when it has one
     std::unique_ptr<ui::FolderChooser> chooser;
 };
 

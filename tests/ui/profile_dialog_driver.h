@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "modal_box_answerer.h"
+#include "screen_centre_check.h"
 #include "ui/profile_dialog.h"
 
 namespace kestro::test {
@@ -30,6 +31,14 @@ class ProfileDialogDriver {
     void inDialog(std::function<void(ui::ProfileDialog&)> act) {
         steps_.push_back(
             {Kind::Dialog, [act](QWidget* w) { act(*static_cast<ui::ProfileDialog*>(w)); }});
+    }
+    // The next time the name prompt waits for the user, `act` runs on it.
+    void inPrompt(std::function<void(QInputDialog&)> act) {
+        steps_.push_back({Kind::Prompt, [this, act](QWidget* w) {
+                              auto* prompt = static_cast<QInputDialog*>(w);
+                              record(*prompt);
+                              act(*prompt);
+                          }});
     }
     // The name prompt is answered with `name`; `thenBox`: a message box is expected next.
     void typeName(const QString& name, bool thenBox = false) {
@@ -55,6 +64,7 @@ class ProfileDialogDriver {
 
     QStringList promptTexts;   // the text each name prompt showed for editing
     QStringList promptLabels;  // the prompt's caption and text: "caption|label"
+    QStringList promptPlaces;  // where each prompt lay on the screen, if off its middle
     QStringList unexpected;    // windows nobody expected, closed
 
   private:
@@ -69,6 +79,7 @@ class ProfileDialogDriver {
     void record(const QInputDialog& prompt) {
         promptTexts.append(prompt.textValue());
         promptLabels.append(prompt.windowTitle() + "|" + prompt.labelText());
+        promptPlaces.append(centredOnScreen(prompt) ? QString("centred") : placeOf(prompt));
     }
 
     static Kind kindOf(QWidget* w) {

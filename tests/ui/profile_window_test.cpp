@@ -91,6 +91,7 @@ class ProfileWindowTest final : public QObject {
         QCOMPARE(w.lblStatusBar->text(), QString("Created a new personal file."));
         QCOMPARE(rig->stored("Personal Account"), std::string("home.kst"));
         QCOMPARE(driver->promptTexts, QStringList{""});
+        QCOMPARE(driver->promptPlaces, QStringList{"centred"});
         QCOMPARE(driver->promptLabels,
                  QStringList{"Qor Kestro v3.2|This will create a new personal file or update an "
                              "existed personal file when found. \r\n\r\nPlease input a filename "
@@ -131,6 +132,7 @@ class ProfileWindowTest final : public QObject {
         QCOMPARE(boxes->answered,
                  QStringList{"Filename may not include below characters.\r\n\\ / : * ? \" < > |"});
         QCOMPARE(driver->promptTexts, (QStringList{"", "a/b"}));
+        QCOMPARE(driver->promptPlaces, (QStringList{"centred", "centred"}));
         QCOMPARE(rig->stored("Personal Account"), std::string());
         QVERIFY(!std::filesystem::exists(folder + "a"));
     }
