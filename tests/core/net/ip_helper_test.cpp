@@ -33,6 +33,12 @@ TEST(FieldText, TrimsControlsAndCutsAddressesAtTheirEnd) {
     EXPECT_EQ(trimControls(" \x01 "), "");
     EXPECT_EQ(dottedText(std::string("10.0.0.1\0junk", 13)), "10.0.0.1");
     EXPECT_EQ(dottedText("255.255.255.255.255"), "255.255.255.255.");
+    EXPECT_EQ(dottedText("2001:db8:0:1:230:48ff:fe12:3456"), "2001:db8:0:1:230:48ff:fe12:3456");
+    EXPECT_EQ(dottedText(std::string("fe80::1%wlp0s20f3\0junk", 22)), "fe80::1%wlp0s20f3");
+    EXPECT_EQ(
+        dottedText("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%eth0" + std::string(30, 'x'))
+            .size(),
+        64u);
 }
 
 TEST(ReadNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
@@ -48,6 +54,12 @@ TEST(ReadNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
     EXPECT_EQ(params.DomainName, "home.lan");
     EXPECT_EQ(params.DnsServerCount, 10);
     EXPECT_EQ(params.DnsServers[9], "10.0.0.10");
+
+    net.params.dnsServers = {"2001:4860:4860::8888", "fe80::1%eth0"};
+    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    EXPECT_EQ(params.DnsServerCount, 2);
+    EXPECT_EQ(params.DnsServers[0], "2001:4860:4860::8888");
+    EXPECT_EQ(params.DnsServers[1], "fe80::1%eth0");
 }
 
 TEST(ReadNetworkParams, AnEmptyFirstServerIsReplacedByTheNext) {
