@@ -83,6 +83,10 @@ const ResolverCase kResolverCases[] = {
     {"no resolver file at all", std::nullopt, std::nullopt, {}, "*"},
 };
 
+void PrintTo(const ResolverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ResolverFiles : public ::testing::TestWithParam<ResolverCase> {};
 
 TEST_P(ResolverFiles, ServersAndDomainAsTheResolverSeesThem) {
@@ -156,6 +160,10 @@ const StubCase kStubCases[] = {
      {"2001:db8::1"},
      0},
 };
+
+void PrintTo(const StubCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class StubResolver : public ::testing::TestWithParam<StubCase> {};
 
@@ -300,6 +308,10 @@ const CarrierCase kCarrierCases[] = {
      flags({IFF_UP, IFF_POINTOPOINT, IFF_NOARP, IFF_RUNNING, IFF_LOWER_UP}), true},
     {"tun device nobody opened", flags({IFF_UP, IFF_POINTOPOINT, IFF_NOARP}), false},
 };
+
+void PrintTo(const CarrierCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class AdapterCarrier : public ::testing::TestWithParam<CarrierCase> {};
 

@@ -334,6 +334,10 @@ struct NamespaceResolver {
     std::vector<std::string> servers;
 };
 
+void PrintTo(const NamespaceResolver& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class KernelResolver : public KernelInterfaces,
                        public ::testing::WithParamInterface<NamespaceResolver> {};
 
@@ -359,7 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "nameserver 10.77.0.53\nnameserver 10.77.0.54\nsearch lab.example\n",
                           {"10.77.0.53", "10.77.0.54"}},
         NamespaceResolver{"without servers", "search lab.example\n", {}},
-        NamespaceResolver{"stub", "nameserver 127.0.0.53\nsearch lab.example\n", {"10.77.0.254"}}));
+        NamespaceResolver{"stub", "nameserver 127.0.0.53\nsearch lab.example\n", {"10.77.0.254"}},
+        NamespaceResolver{
+            "only IPv6 servers",
+            "nameserver 2001:db8:77::53\nnameserver fe80::1%kva\nsearch lab.example\n",
+            {"2001:db8:77::53", "fe80::1%kva"}},
+        NamespaceResolver{"mixed",
+                          "nameserver 10.77.0.53\nnameserver 2001:db8:77::53\nsearch lab.example\n",
+                          {"10.77.0.53", "2001:db8:77::53"}}));
 
 }  // namespace
 }  // namespace kestro::test
