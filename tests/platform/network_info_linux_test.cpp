@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "network_info_fixture.h"
 
@@ -224,6 +226,25 @@ TEST(ResolverFileChanges, EveryChangeIsSeenAtTheNextRead) {
     std::filesystem::remove(path);
     writeFile(path, "nameserver 10.0.0.4\n");
     EXPECT_EQ(dnsServers(net), std::vector<std::string>{"10.0.0.4"}) << "back after a failure";
+}
+
+// A file that has not changed for a while is kept as parsed; a rewrite of the same size with
+// its modification time put back still tells by its change time.
+TEST(ResolverFileChanges, ASettledFileKeptAsParsedStillSeesItsNextChange) {
+    LinuxNetworkFixture disk;
+    const std::string path = disk.paths().resolvConf;
+    writeFile(path, "nameserver 10.0.0.1\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // let it settle
+    auto net = disk.make();
+    EXPECT_EQ(dnsServers(net), std::vector<std::string>{"10.0.0.1"});
+    EXPECT_EQ(dnsServers(net), std::vector<std::string>{"10.0.0.1"});
+
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    writeFile(path, "nameserver 10.0.0.2\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(dnsServers(net), std::vector<std::string>{"10.0.0.2"});
 }
 
 TEST(ResolverFileChanges, AFifoInPlaceOfTheFileNeverHoldsTheReadUp) {

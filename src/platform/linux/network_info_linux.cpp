@@ -8,6 +8,7 @@
 // After <net/if.h>: the link-state flags (lower up, dormant) that it lacks.
 #include <linux/if.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,6 +157,12 @@ std::string fileStamp(const struct stat& info) {
     return stamp.str();
 }
 
+bool changedJustNow(const struct stat& info) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - info.st_ctim.tv_sec < 2 || now.tv_sec - info.st_mtim.tv_sec < 2;
+}
+
 std::string hostName() {
     char name[256] = {};
     return ::gethostname(name, sizeof name - 1) == 0 ? name : "";
@@ -205,7 +212,11 @@ int ResolverFile::read() {
             domain_ = w[1];  // the last of these lines wins
         }
     }
-    stamp_ = stamp;
+    // A file changed within the file system's clock tick of the last change could change
+    // again without its times moving; only an older file is trusted to stay as read.
+    if (!changedJustNow(info)) {
+        stamp_ = stamp;
+    }
     return 0;
 }
 
