@@ -18,14 +18,14 @@ void BM_PollNetworkStatus(benchmark::State& state) {
         net.addAdapter(name, static_cast<std::uint32_t>(i + 1),
                        {{"10.0." + std::to_string(i) + ".2", "255.255.255.0"}},
                        (5ULL << 30) + static_cast<std::uint64_t>(i), 1000);
-        mode.CheckedAdapters.push_back(name);
+        mode.checkedAdapters.push_back(name);
     }
     net.params.dnsServers = {"10.0.0.1", "10.0.0.2"};
     StoredFormLocale locale;
     NetworkPoll poll(net, mode, locale);
     for (auto _ : state) {
-        poll.PollNetworkStatus();
-        benchmark::DoNotOptimize(poll.status().AdapterOnline);
+        poll.pollNetwork();
+        benchmark::DoNotOptimize(poll.status().adapterOnline);
     }
 }
 BENCHMARK(BM_PollNetworkStatus);

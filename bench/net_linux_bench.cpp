@@ -31,11 +31,11 @@ std::string interfaceName(int i) {
 void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()> nextPoll = {}) {
     WatchMode mode{false, true, {}};
     for (int i = 0; i < 2 * kPairs; ++i) {
-        mode.CheckedAdapters.push_back(interfaceName(i));
+        mode.checkedAdapters.push_back(interfaceName(i));
     }
     StoredFormLocale locale;
     NetworkPoll poll(net, mode, locale);
-    poll.PollNetworkStatus();
+    poll.pollNetwork();
     if (poll.status().AdapterText.empty()) {
         state.SkipWithError("the veth interfaces are not visible");
     }
@@ -45,8 +45,8 @@ void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()
             nextPoll();
             state.ResumeTiming();
         }
-        poll.PollNetworkStatus();
-        benchmark::DoNotOptimize(poll.status().AdapterOnline);
+        poll.pollNetwork();
+        benchmark::DoNotOptimize(poll.status().adapterOnline);
     }
 }
 

@@ -62,7 +62,7 @@ void summarize(benchmark::State& state, ListingSink* listing) {
     StoredFormLocale locale;
     const PeriodSummarizer summarizer(disk, locale);
     for (auto _ : state) {
-        const SummaryResult result = summarizer.SummarizePersonalFile(path, {.listing = listing});
+        const SummaryResult result = summarizer.summarize(path, {.listing = listing});
         if (!result.completed()) {
             state.SkipWithError(result.message.c_str());
             return;
@@ -94,7 +94,7 @@ void BM_SummaryKeptForTheDetailWindow(benchmark::State& state) {
     const std::string& path = MillionRecordFile::path();
     for (auto _ : state) {
         KeptListing listing(locale);
-        const SummaryResult result = summarizer.SummarizePersonalFile(path, {.listing = &listing});
+        const SummaryResult result = summarizer.summarize(path, {.listing = &listing});
         if (!result.completed() || listing.spanCount() != kSpans) {
             state.SkipWithError("the listing was not kept whole");
             return;

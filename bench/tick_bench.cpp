@@ -22,14 +22,14 @@ using namespace kestro;
 
 class SteadySources final : public TickSources {
   public:
-    NetworkReading PollNetworkStatus() override {
-        reading.receivedCounter += 1500;
-        reading.sentCounter += 200;
+    NetworkReading pollNetwork() override {
+        reading.downloadedCounter += 1500;
+        reading.uploadedCounter += 200;
         return reading;
     }
-    bool IsConnected() override { return online; }
-    bool Checked_PhoneBook_IsOn() override { return true; }
-    void CheckHourlyAlert(TrackerState&, const std::string&, const std::string&) override {}
+    bool isConnected() override { return online; }
+    bool connectedEntryIsRecorded() override { return true; }
+    void checkHourlyAlert(TrackerState&, const std::string&, const std::string&) override {}
 
     NetworkReading reading{true, 0, 0, "ppp0", "192.0.2.10/255.255.255.255"};
     bool online = true;
@@ -46,9 +46,9 @@ struct Bench {
 
     Bench() {
         fs.createFolders("/p");
-        engine.writer.SaveProfileInfo(makeHeaderRecord("2024/03/01", "2099/04/01", 1, 31), true, 0);
-        engine.period.UserProfileInitial(0);
-        engine.MainTimerTimer();  // opens the span
+        engine.writer.saveRecord(makeHeaderRecord("2024/03/01", "2099/04/01", 1, 31), true, 0);
+        engine.period.reload();
+        engine.tick();  // opens the span
     }
 };
 
@@ -57,7 +57,7 @@ void BM_TickOffline(benchmark::State& state) {
     b.sources.online = false;
     for (auto _ : state) {
         b.clock.advanceSeconds(1);
-        b.engine.MainTimerTimer();
+        b.engine.tick();
     }
 }
 BENCHMARK(BM_TickOffline);
@@ -69,7 +69,7 @@ void BM_TickSpanOpenNoSave(benchmark::State& state) {
         state.PauseTiming();
         b.clock.advanceSeconds(b.clock.now().second % 15 == 14 ? 2 : 1);
         state.ResumeTiming();
-        b.engine.MainTimerTimer();
+        b.engine.tick();
     }
 }
 BENCHMARK(BM_TickSpanOpenNoSave);
@@ -81,7 +81,7 @@ void BM_TickSpanOpenSave(benchmark::State& state) {
         state.PauseTiming();
         b.clock.advanceSeconds(15 - b.clock.now().second % 15);
         state.ResumeTiming();
-        b.engine.MainTimerTimer();
+        b.engine.tick();
     }
 }
 BENCHMARK(BM_TickSpanOpenSave);
@@ -102,7 +102,7 @@ int soak() {
     const long ticks = 10'000'000;
     for (long i = 1; i <= ticks; ++i) {
         b.clock.advanceSeconds(1);
-        b.engine.MainTimerTimer();
+        b.engine.tick();
         if (i % 1'000'000 == 0) {
             std::printf("ticks %8ld  resident %ld KiB  records %zu\n", i, residentKiB(),
                         b.fs.files["/p/home.kst"].size() / kRecordSize);

@@ -38,7 +38,7 @@ void seedDemo(Settings& settings, FileSystem& fs, const std::string& programFold
     settings.write(Setting::PersonalAccount, kDemoFile);
     settings.writeNumber(Setting::CheckOptionsAdapters, kWatchModeFromList);
     settings.writeFlag(Setting::CheckInTray, true);
-    WriteIniToReg(settings.store(), settings.keys().AdaptersKey, "0", kWatchedAdapter);
+    writeSetting(settings.store(), settings.keys().adaptersKey, "0", kWatchedAdapter);
 }
 
 std::unique_ptr<NetworkInfo> demoNetwork(const Clock& clock) {

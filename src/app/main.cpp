@@ -21,15 +21,15 @@
 #include "platform/linux/network_info_linux.h"
 #include "platform/linux/snapshot_network_info.h"
 #include "platform/posix/posix_file_system.h"
+#include "ui/about_box.h"
+#include "ui/dial_window.h"
 #include "ui/kestro_application.h"
+#include "ui/main_window.h"
 #include "ui/no_ras_service.h"
 #include "ui/qt_alert_host.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_locale_format.h"
 #include "ui/system_clock.h"
-#include "ui/tabout_box.h"
-#include "ui/tdial.h"
-#include "ui/tfrm_main.h"
 #ifdef KESTRO_HAVE_RESOLVED
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #endif
@@ -148,14 +148,14 @@ int main(int argc, char** argv) {
         {fs, clock, dialogs, locale, settingsStore, net, *dialup.service, sound, lock, alertHost},
         ui::designedSetup(folder));
     if (demo) {
-        app::seedDemo(program.settings, fs, folder, clock.now());
+        app::seedDemo(program.settings(), fs, folder, clock.now());
         std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
         std::fflush(stdout);
     }
-    ui::TfrmMain window(program, QSystemTrayIcon::isSystemTrayAvailable());
-    ui::TDialWindow dialWindow(program.dial);
+    ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    ui::DialWindow dialWindow(program.dialup());
     ui::attachDialWindow(window, dialWindow);
-    if (!program.FormCreate()) {
+    if (!program.start()) {
         return 0;  // another copy runs; its message has been shown
     }
     app::installBundledFiles(folder);
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
     HelpCommands helpCommands(fs, shell, dialogs, folder);
     ui::HelpMenu helpMenu(helpCommands, window.windowIcon());
     ui::attachHelpMenu(window, helpMenu);
-    QObject::connect(&window, &ui::TfrmMain::programEnded, &application, &QApplication::quit,
+    QObject::connect(&window, &ui::MainWindow::programEnded, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.WMEndSession(true); });
-    app::onTerminationSignals(&window, [&window] { window.WMEndSession(true); });
+                     [&window](QSessionManager&) { window.sessionEnding(true); });
+    app::onTerminationSignals(&window, [&window] { window.sessionEnding(true); });
     QTimer serviceClock;
     if (dialup.everySecond) {
         QObject::connect(&serviceClock, &QTimer::timeout, &window, dialup.everySecond);

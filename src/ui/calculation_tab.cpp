@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <atomic>
 
-#include "ui/tfrm_dir.h"
-#include "ui/tmessage_out.h"
+#include "ui/detail_window.h"
+#include "ui/folder_chooser.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -57,7 +57,7 @@ struct CalculationTab::Job {
 };
 
 CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
-    : QObject(page), program_(program), files_(program.ports.fs, program.main.profile) {
+    : QObject(page), program_(program), files_(program.ports().fs, program.mainWindow().profile) {
     setObjectName("CalculationTab");
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -81,14 +81,12 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     connect(ListBox1, &QListWidget::itemClicked, this, &CalculationTab::ListBox1Click);
     connect(ListBox1, &QListWidget::itemActivated, this, &CalculationTab::ListBox1Click);
     connect(btnSearchDir, &QPushButton::clicked, this, &CalculationTab::btnSearchDirClick);
-    connect(btnRefresh, &QPushButton::clicked, this, &CalculationTab::btnRefreshClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &CalculationTab::refresh);
     connect(btnDetail, &QPushButton::clicked, this, &CalculationTab::btnDetailClick);
 
     messageOut_ =
-        std::make_unique<TMessageOut>(program.settings, program.ports.dialogs, screenHeight());
-    program.engine.onRefreshFileList = [this](const std::string& folder) {
-        ReadFilesToList(folder);
-    };
+        std::make_unique<DetailWindow>(program.settings(), program.ports().dialogs, screenHeight());
+    program.engine.onRefreshFileList = [this](const std::string& folder) { rebuild(folder); };
 }
 
 CalculationTab::~CalculationTab() {
@@ -149,8 +147,8 @@ QWidget* CalculationTab::buildFigures() {
     return gbCal;
 }
 
-void CalculationTab::ReadFilesToList(const std::string& folder) {
-    files_.ReadFilesToList(folder);
+void CalculationTab::rebuild(const std::string& folder) {
+    files_.rebuild(folder);
     ListBox1->clear();
     for (const std::string& item : files_.items()) {
         ListBox1->addItem(qs(item));
@@ -162,19 +160,19 @@ void CalculationTab::ListBox1Click() {
     if (selected.isEmpty()) {
         return;
     }
-    SummarizePersonalFile(files_.chosen(selected.front()->text().toStdString()));
+    summarize(files_.chosen(selected.front()->text().toStdString()));
 }
 
-void CalculationTab::SummarizePersonalFile(const ChosenFile& file) {
+void CalculationTab::summarize(const ChosenFile& file) {
     stopSummary();
     auto job = std::make_shared<Job>();
     job->file = file;
-    job->listing = std::make_shared<KeptListing>(program_.ports.locale);
+    job->listing = std::make_shared<KeptListing>(program_.ports().locale);
     job_ = job;
     running_.start();
     progressTimer_->start();
-    FileSystem& fs = program_.ports.fs;
-    const LocaleFormat& locale = program_.ports.locale;
+    FileSystem& fs = program_.ports().fs;
+    const LocaleFormat& locale = program_.ports().locale;
     worker_ = std::jthread([this, job, &fs, &locale](std::stop_token stop) {
         const PeriodSummarizer summarizer(fs, locale);
         SummaryOptions options;
@@ -184,7 +182,7 @@ void CalculationTab::SummarizePersonalFile(const ChosenFile& file) {
             job->total.store(total, std::memory_order_relaxed);
             job->done.store(done, std::memory_order_relaxed);
         };
-        job->result = summarizer.SummarizePersonalFile(job->file.path, options);
+        job->result = summarizer.summarize(job->file.path, options);
         QMetaObject::invokeMethod(
             this, [this, job] { finish(job); }, Qt::QueuedConnection);
     });
@@ -219,7 +217,7 @@ void CalculationTab::finish(const std::shared_ptr<Job>& job) {
 }
 
 void CalculationTab::showFigures(const PeriodFigures& figures) {
-    const SummaryLabels labels = summaryLabels(figures, program_.ports.locale);
+    const SummaryLabels labels = summaryLabels(figures, program_.ports().locale);
     setText(lblFileCreated, labels.fileCreated);
     setText(lblFrom, labels.from);
     setText(lblTo, labels.to);
@@ -241,16 +239,16 @@ void CalculationTab::showProgress() {
 }
 
 void CalculationTab::btnSearchDirClick() {
-    TfrmDir chooser(program_.folderHistory, program_.settings, program_.ports.dialogs,
-                    ListBox1->window());
+    FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
+                          ListBox1->window());
     chooser.exec();
     if (chooser.Tag == 1 && !chooser.edToPath->text().isEmpty()) {
-        ReadFilesToList(chooser.edToPath->text().toStdString());
+        rebuild(chooser.edToPath->text().toStdString());
     }
 }
 
-void CalculationTab::btnRefreshClick() {
-    ReadFilesToList(files_.searchFolder());
+void CalculationTab::refresh() {
+    rebuild(files_.searchFolder());
 }
 
 void CalculationTab::btnDetailClick() {
@@ -258,8 +256,8 @@ void CalculationTab::btnDetailClick() {
 }
 
 void CalculationTab::fail(const std::string& message) {
-    program_.ports.dialogs.beep();
-    program_.ports.dialogs.showError(message);
+    program_.ports().dialogs.beep();
+    program_.ports().dialogs.showError(message);
 }
 
 }  // namespace kestro::ui

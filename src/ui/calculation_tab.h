@@ -26,7 +26,7 @@ class QToolButton;
 
 namespace kestro::ui {
 
-class TMessageOut;
+class DetailWindow;
 
 class CalculationTab final : public QObject {
     Q_OBJECT
@@ -36,15 +36,15 @@ class CalculationTab final : public QObject {
     CalculationTab(ProgramModel& program, QWidget* page);
     ~CalculationTab() override;
 
-    void ReadFilesToList(const std::string& folder);
+    void rebuild(const std::string& folder);
     void ListBox1Click();
     void btnSearchDirClick();
-    void btnRefreshClick();
+    void refresh();
     void btnDetailClick();
 
     bool summarizing() const { return job_ != nullptr; }
     const PersonalFileList& fileList() const { return files_; }
-    TMessageOut& messageOut() { return *messageOut_; }
+    DetailWindow& messageOut() { return *messageOut_; }
 
     QListWidget* ListBox1;
     QPushButton* btnSearchDir;
@@ -77,7 +77,7 @@ class CalculationTab final : public QObject {
 
     QWidget* buildButtons();
     QWidget* buildFigures();
-    void SummarizePersonalFile(const ChosenFile& file);
+    void summarize(const ChosenFile& file);
     void stopSummary();
     void finish(const std::shared_ptr<Job>& job);
     void showFigures(const PeriodFigures& figures);
@@ -86,7 +86,7 @@ class CalculationTab final : public QObject {
 
     ProgramModel& program_;
     PersonalFileList files_;
-    std::unique_ptr<TMessageOut> messageOut_;
+    std::unique_ptr<DetailWindow> messageOut_;
     std::shared_ptr<Job> job_;
     std::jthread worker_;
     QTimer* progressTimer_;

@@ -33,24 +33,24 @@ ScreenArea availableScreenArea() {
     return {area.x(), area.y(), area.width(), area.height()};
 }
 
-void QtAlertHost::showAlert(std::shared_ptr<AlertOutModel> alert, AlertCorner corner) {
-    auto* window = new TAlertOut(std::move(alert));
+void QtAlertHost::showAlert(std::shared_ptr<AlertModel> alert, AlertCorner corner) {
+    auto* window = new AlertWindow(std::move(alert));
     const QSize size = window->finalSize();  // before placing, so it ends at the edge exactly
     window->slideIn(slideInFor(corner, availableScreenArea(), {size.width(), size.height()}));
     remember(alerts_, window);
 }
 
 void QtAlertHost::showWarning(std::shared_ptr<WarningModel> warning) {
-    auto* window = new TWarning(std::move(warning));
+    auto* window = new WarningWindow(std::move(warning));
     window->showCentred();
     remember(warnings_, window);
 }
 
-QList<TAlertOut*> QtAlertHost::alertWindows() const {
+QList<AlertWindow*> QtAlertHost::alertWindows() const {
     return living(alerts_);
 }
 
-QList<TWarning*> QtAlertHost::warningWindows() const {
+QList<WarningWindow*> QtAlertHost::warningWindows() const {
     return living(warnings_);
 }
 

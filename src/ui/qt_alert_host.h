@@ -7,8 +7,8 @@
 #include <QPointer>
 
 #include "core/alerts/alert_host.h"
-#include "ui/talert_out.h"
-#include "ui/twarning.h"
+#include "ui/alert_window.h"
+#include "ui/warning_window.h"
 
 namespace kestro::ui {
 
@@ -17,16 +17,16 @@ ScreenArea availableScreenArea();
 
 class QtAlertHost final : public AlertWindowHost {
   public:
-    void showAlert(std::shared_ptr<AlertOutModel> alert, AlertCorner corner) override;
+    void showAlert(std::shared_ptr<AlertModel> alert, AlertCorner corner) override;
     void showWarning(std::shared_ptr<WarningModel> warning) override;
 
     // The windows made so far that still exist, oldest first.
-    QList<TAlertOut*> alertWindows() const;
-    QList<TWarning*> warningWindows() const;
+    QList<AlertWindow*> alertWindows() const;
+    QList<WarningWindow*> warningWindows() const;
 
   private:
-    QList<QPointer<TAlertOut>> alerts_;
-    QList<QPointer<TWarning>> warnings_;
+    QList<QPointer<AlertWindow>> alerts_;
+    QList<QPointer<WarningWindow>> warnings_;
 };
 
 }  // namespace kestro::ui

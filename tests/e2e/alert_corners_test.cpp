@@ -18,7 +18,7 @@
 #include "alert_windows_rig.h"
 #include "fake_shell.h"
 #include "recording_dialogs.h"
-#include "ui/tabout_box.h"
+#include "ui/about_box.h"
 #include "virtual_display.h"
 
 namespace kestro::test {
@@ -77,9 +77,9 @@ class AlertCornersTest final : public QObject {
         QFETCH(int, position);
         QFETCH(QString, shot);
         AlertWindowsRig rig;
-        rig.options.cbAlertPos = position;
+        rig.options.position = position;
 
-        QPointer<ui::TAlertOut> alert = rig.hourlyAlertAt(60);
+        QPointer<ui::AlertWindow> alert = rig.hourlyAlertAt(60);
         QVERIFY(alert);
         alert->Timer1->stop();  // no auto close, no re-raising while the picture is taken
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
@@ -116,7 +116,7 @@ class AlertCornersTest final : public QObject {
         std::filesystem::remove(rig.soundPath());
         QVERIFY(rig.hourlyAlertAt(60) != nullptr);
         QCOMPARE(rig.host.warningWindows().size(), 1);
-        ui::TWarning* warning = rig.host.warningWindows().front();
+        ui::WarningWindow* warning = rig.host.warningWindows().front();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.host.alertWindows().front()->sliding(), 20000);
         screenshot("warning-missing-sound.png");
         QCOMPARE(warning->lblWarn->text(), QString("alertB.wav not found. Play no sound."));
@@ -131,7 +131,7 @@ class AlertCornersTest final : public QObject {
         FakeShell shell;
         RecordingDialogs dialogs;
         HelpCommands commands(fs, shell, dialogs, folder.path().string() + "/");
-        ui::TAboutBox box(commands, QIcon());
+        ui::AboutBox box(commands, QIcon());
         box.show();
         QTRY_VERIFY(box.isVisible());
         screenshot("about-box.png");

@@ -118,7 +118,7 @@ class ProgramRig {
         settings.writeNumber(Setting::CheckOptionsAdapters, kWatchModeFromList);
         settings.writeFlag(Setting::CheckRunWhenWinStarts, inTray);
         settings.writeFlag(Setting::CheckInTray, inTray);
-        WriteIniToReg(store, settings.keys().AdaptersKey, "0", kWatched);
+        writeSetting(store, settings.keys().adaptersKey, "0", kWatched);
 
         std::filesystem::create_directories(programFolder());
         const LocalDateTime day = today();

@@ -172,7 +172,7 @@ TYPED_TEST(NetworkInfoContract, GlobalIPv6AddressesAreCarriedAfterTheIPv4Ones) {
             EXPECT_EQ(rows[i].addresses[k].mask, planned.addresses[k].mask);
         }
     }
-    const ProbeResult probe = ProbeAdapters(this->backend.net(), {"tun0", "eth1"}, nullptr);
+    const ProbeResult probe = probeAdapters(this->backend.net(), {"tun0", "eth1"}, nullptr);
     EXPECT_TRUE(probe.online);
     EXPECT_EQ(probe.ipText,
               "2001:db8:0:1:230:48ff:fe12:3456/64,"
@@ -192,10 +192,10 @@ TYPED_TEST(NetworkInfoContract, CountersPastFourGiBAreWhole) {
     EXPECT_EQ(rows[2].index, 7u);
     EXPECT_EQ(rows[2].inOctets, 4 * kGiB);
 
-    const auto sums = ReadAdapterOctets(this->backend.net(), 2);
+    const auto sums = readAdapterCounters(this->backend.net(), 2);
     ASSERT_TRUE(sums.has_value());
     EXPECT_EQ(sums->received, 5 * kGiB + 7);
-    EXPECT_EQ(ListInterfaceNames(this->backend.net()),
+    EXPECT_EQ(listInterfaceNames(this->backend.net()),
               (std::vector<std::string>{"eth0", "wlan0", "ppp0"}));
 }
 
@@ -206,8 +206,8 @@ TYPED_TEST(NetworkInfoContract, EmptyTablesReadWithoutFailure) {
     EXPECT_EQ(this->backend.net().readInterfaces(interfaces), NetStatus::Ok);
     EXPECT_TRUE(adapters.empty());
     EXPECT_TRUE(interfaces.empty());
-    EXPECT_EQ(ListInterfaceNames(this->backend.net()), std::vector<std::string>{"no entries."});
-    EXPECT_EQ(ProbeAdapters(this->backend.net(), {"eth0"}, nullptr).errorText, "no entries.");
+    EXPECT_EQ(listInterfaceNames(this->backend.net()), std::vector<std::string>{"no entries."});
+    EXPECT_EQ(probeAdapters(this->backend.net(), {"eth0"}, nullptr).errorText, "no entries.");
 }
 
 TYPED_TEST(NetworkInfoContract, DnsServersInTheResolversOrder) {
@@ -223,7 +223,7 @@ TYPED_TEST(NetworkInfoContract, DnsServersInTheResolversOrder) {
         EXPECT_EQ(params.dnsServers, servers);
     }
     TNetworkParams kept;
-    ASSERT_EQ(ReadNetworkParams(this->backend.net(), kept), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(this->backend.net(), kept), NetStatus::Ok);
     EXPECT_EQ(kept.DnsServerCount, 10);
     EXPECT_EQ(kept.DnsServers[0], "10.0.0.12");
 }
@@ -246,8 +246,8 @@ TYPED_TEST(NetworkInfoContract, FailedReadsAnswerACodeWithATextAndNoRows) {
     EXPECT_TRUE(adapters.empty());
     EXPECT_TRUE(interfaces.empty());
     EXPECT_TRUE(params.dnsServers.empty());
-    EXPECT_EQ(ProbeAdapters(net, {"eth0"}, nullptr).errorText, net.errorText(statuses[0]));
-    EXPECT_EQ(ListInterfaceNames(net), std::vector<std::string>{net.errorText(statuses[1])});
+    EXPECT_EQ(probeAdapters(net, {"eth0"}, nullptr).errorText, net.errorText(statuses[0]));
+    EXPECT_EQ(listInterfaceNames(net), std::vector<std::string>{net.errorText(statuses[1])});
 }
 
 TYPED_TEST(NetworkInfoContract, EveryCodeHasItsOwnText) {

@@ -211,7 +211,7 @@ ProbeResult probeUntil(linux_backend::LinuxNetworkInfo& net, const std::string& 
                        bool online) {
     ProbeResult result;
     eventually([&] {
-        result = ProbeAdapters(net, {watched}, nullptr);
+        result = probeAdapters(net, {watched}, nullptr);
         return result.online == online;
     });
     return result;
@@ -257,7 +257,7 @@ TEST_F(KernelInterfaces, AnIPv6OnlyAdapterShowsItsGlobalAddressAndCountsOnline) 
         return shown.find("fe80::") != std::string::npos &&
                shown.find("tentative") == std::string::npos;
     })) << run("ip -6 address show dev " + dev).output;
-    ProbeResult probe = ProbeAdapters(net, {dev}, nullptr);
+    ProbeResult probe = probeAdapters(net, {dev}, nullptr);
     EXPECT_FALSE(probe.online) << "a link-local address is no address";
     EXPECT_EQ(probe.ipText, "0.0.0.0/0.0.0.0");
 
@@ -290,7 +290,7 @@ TEST_F(KernelInterfaces, ALinkInTheUnknownStateCountsWhileUp) {
     EXPECT_TRUE(probe.online) << linkLine("kfb");
     EXPECT_EQ(probe.ipText, "10.79.0.1/255.255.255.0");
     mustRun("ip link set kfb down");
-    EXPECT_EQ(ProbeAdapters(net, {"kfb"}, nullptr).adapterText, "")
+    EXPECT_EQ(probeAdapters(net, {"kfb"}, nullptr).adapterText, "")
         << "a link that is down is gone";
 }
 

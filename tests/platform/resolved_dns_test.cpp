@@ -188,7 +188,7 @@ TEST_P(StubAsksTheResolver, TheServersCountWhereTheSystemHasThem) {
     NetworkParameters params;
     ASSERT_EQ(net.readNetworkParameters(params), NetStatus::Ok);
     EXPECT_EQ(params.dnsServers, c.servers);
-    const ProbeResult probe = ProbeAdapters(net, {"eth0"}, nullptr);
+    const ProbeResult probe = probeAdapters(net, {"eth0"}, nullptr);
     EXPECT_EQ(probe.online, !c.servers.empty());
     EXPECT_EQ(probe.ipText, "2001:db8:5::2/64");
 }

@@ -14,16 +14,16 @@
 #include "fake_shell.h"
 #include "main_window_rig.h"
 #include "modal_box_answerer.h"
-#include "ui/tabout_box.h"
+#include "ui/about_box.h"
 
 namespace kestro::test {
 
 namespace {
 
-QList<ui::TAboutBox*> aboutBoxes() {
-    QList<ui::TAboutBox*> boxes;
+QList<ui::AboutBox*> aboutBoxes() {
+    QList<ui::AboutBox*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<ui::TAboutBox*>(widget); box && box->isVisible()) {
+        if (auto* box = qobject_cast<ui::AboutBox*>(widget); box && box->isVisible()) {
             boxes.append(box);
         }
     }
@@ -38,7 +38,7 @@ void whileModal(std::function<void()> step) {
     });
 }
 
-void trigger(ui::TfrmMain& window, const char* item) {
+void trigger(ui::MainWindow& window, const char* item) {
     auto* action = window.findChild<QAction*>(item);
     QVERIFY2(action != nullptr, item);
     action->trigger();
@@ -69,12 +69,12 @@ class AboutHelpTest final : public QObject {
     }
 
     void aboutFromTheTrayWhileTheBoxIsOpenBringsThatBoxForward() {
-        QList<ui::TAboutBox*> seen;
+        QList<ui::AboutBox*> seen;
         whileModal([&] {
             seen = aboutBoxes();
             trigger(*rig->window, "mnuAbout");  // the tray's About, the box still open
             seen += aboutBoxes();
-            ui::TAboutBox* box = menu->openAboutBox();
+            ui::AboutBox* box = menu->openAboutBox();
             QVERIFY(box != nullptr);
             QCOMPARE(box->windowTitle(), QString("Qor Kestro v3.2.0 - About"));
             QCOMPARE(box->lblProgNameVer->text(), QString("Qor Kestro v3.2.0"));
@@ -118,7 +118,7 @@ class AboutHelpTest final : public QObject {
         QFETCH(QString, error);
         shell.result = {static_cast<ShellAnswer>(answer), ""};
         whileModal([&] {
-            ui::TAboutBox* box = menu->openAboutBox();
+            ui::AboutBox* box = menu->openAboutBox();
             QVERIFY(box != nullptr);
             auto* label = box->findChild<QLabel*>(link);
             QVERIFY(label != nullptr);

@@ -33,28 +33,28 @@ class RecordingApplication final : public ApplicationWindow {
 struct AlertWindowsRig {
     AlertWindowsRig() {
         writeFile(soundPath(), "RIFF....WAVEfmt ");
-        options.chkSixtyMinsToAlert.setChecked(true);
+        options.alertEveryHour.setChecked(true);
     }
 
     std::string soundPath() const { return folder.file("alertB.wav"); }
 
     // Raises the hourly alert of a span of `minutes` minutes and answers its window.
-    ui::TAlertOut* hourlyAlertAt(int minutes) {
+    ui::AlertWindow* hourlyAlertAt(int minutes) {
         TrackerState state;
-        state.SpanMinutes = minutes;
-        state.NextAlertHour = minutes / 60;
+        state.spanMinutes = minutes;
+        state.nextAlertHour = minutes / 60;
         const auto before = host.alertWindows().size();
-        hourly.CheckHourlyAlert(state, "1.50 MB", "210 KB");
+        hourly.checkHourlyAlert(state, "1.50 MB", "210 KB");
         const auto shown = host.alertWindows();
         return shown.size() == before + 1 ? shown.back() : nullptr;
     }
 
     // An alert window with its reminder controls, as a creator other than the hourly alert
     // would make it.
-    ui::TAlertOut* reminderAlert() {
+    ui::AlertWindow* reminderAlert() {
         auto model = windows.create();
         model->setMessage("Time for a break");
-        model->Show();
+        model->show();
         host.showAlert(model, AlertCorner::LowerRight);
         return host.alertWindows().back();
     }
@@ -74,7 +74,7 @@ struct AlertWindowsRig {
 };
 
 // One tick of the window's own 800 ms timer, at once.
-inline void tick(ui::TAlertOut* window) {
+inline void tick(ui::AlertWindow* window) {
     QMetaObject::invokeMethod(window->Timer1, "timeout");
 }
 
@@ -91,10 +91,10 @@ inline void quietenRaiseNotices() {
 }
 
 inline void closeAll(ui::QtAlertHost& host) {
-    for (ui::TAlertOut* window : host.alertWindows()) {
+    for (ui::AlertWindow* window : host.alertWindows()) {
         window->close();
     }
-    for (ui::TWarning* window : host.warningWindows()) {
+    for (ui::WarningWindow* window : host.warningWindows()) {
         window->close();
     }
     QTest::qWait(0);

@@ -63,13 +63,13 @@ class AlertWindowsTest final : public QObject {
         QFETCH(QString, firstLine);
         QFETCH(QString, warning);
         QFETCH(bool, restored);
-        rig->options.chkAlertNoSound.setChecked(noSound);
+        rig->options.silentAlert.setChecked(noSound);
         rig->player.failing = playerFails;
         if (!soundFileThere) {
             std::filesystem::remove(rig->soundPath());
         }
 
-        ui::TAlertOut* alert = rig->hourlyAlertAt(minutes);
+        ui::AlertWindow* alert = rig->hourlyAlertAt(minutes);
 
         QVERIFY(alert != nullptr);
         QVERIFY(alert->isVisible());
@@ -90,19 +90,19 @@ class AlertWindowsTest final : public QObject {
                                                     : std::vector<std::string>{rig->soundPath()};
         QCOMPARE(rig->player.requested, played);
 
-        const QList<ui::TWarning*> warnings = rig->host.warningWindows();
+        const QList<ui::WarningWindow*> warnings = rig->host.warningWindows();
         QCOMPARE(warnings.size(), warning.isEmpty() ? 0 : 1);
         QCOMPARE(rig->application.events,
                  restored ? std::vector<std::string>{"restore"} : std::vector<std::string>{});
         if (!warning.isEmpty()) {
-            ui::TWarning* w = warnings.front();
+            ui::WarningWindow* w = warnings.front();
             QVERIFY(w->isVisible());
             QCOMPARE(w->lblWarn->text(), warning);
             QCOMPARE(w->windowTitle(), QString("Qor Kestro v3.2"));
             QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(w->frameGeometry().center(), availableArea().center());
             // Closing it in the tray with no main window showing hides the task-bar button.
-            const QPointer<ui::TWarning> gone = w;
+            const QPointer<ui::WarningWindow> gone = w;
             QTest::mouseClick(w->btnOK, Qt::LeftButton);
             QTRY_VERIFY(gone.isNull());
             QCOMPARE(rig->application.events.back(), std::string("hide task-bar button"));
@@ -124,11 +124,11 @@ class AlertWindowsTest final : public QObject {
     void theAlertSlidesIntoItsCornerOnePixelAtATime() {
         QFETCH(int, position);
         QFETCH(int, corner);
-        rig->options.cbAlertPos = position < 0 ? std::nullopt : std::optional<int>(position);
+        rig->options.position = position < 0 ? std::nullopt : std::optional<int>(position);
         const bool upper = corner < 2;
         const bool left = corner % 2 == 0;
 
-        ui::TAlertOut* alert = rig->hourlyAlertAt(60);
+        ui::AlertWindow* alert = rig->hourlyAlertAt(60);
         QVERIFY(alert != nullptr);
         const QRect area = availableArea();
         const QRect start = alert->frameGeometry();
@@ -162,8 +162,8 @@ class AlertWindowsTest final : public QObject {
     }
     void autoCloseEndsTheWindowOnItsEighthTick() {
         QFETCH(bool, autoClose);
-        rig->options.chkAutoClose_60MinsForm.setChecked(autoClose);
-        QPointer<ui::TAlertOut> alert = rig->hourlyAlertAt(60);
+        rig->options.autoCloseAlert.setChecked(autoClose);
+        QPointer<ui::AlertWindow> alert = rig->hourlyAlertAt(60);
         QVERIFY(alert);
         QVERIFY(alert->Timer1->isActive());
         QCOMPARE(alert->Timer1->interval(), 800);
@@ -188,9 +188,9 @@ class AlertWindowsTest final : public QObject {
     void anAutoCloseEndsAWaitingReminder() {
         auto model = rig->windows.create();
         model->setAutoClose(true);
-        model->Show();
+        model->show();
         rig->host.showAlert(model, AlertCorner::UpperLeft);
-        QPointer<ui::TAlertOut> alert = rig->host.alertWindows().back();
+        QPointer<ui::AlertWindow> alert = rig->host.alertWindows().back();
         alert->Timer1->stop();
         alert->SpinEdit1->setValue(5);
         QTest::mouseClick(alert->btnOK, Qt::LeftButton);
@@ -203,7 +203,7 @@ class AlertWindowsTest final : public QObject {
     }
 
     void aReminderOfOneMinuteComesBackAtTheNextMinute() {
-        QPointer<ui::TAlertOut> alert = rig->reminderAlert();
+        QPointer<ui::AlertWindow> alert = rig->reminderAlert();
         alert->Timer1->stop();
         QVERIFY(alert->SpinEdit1->isVisibleTo(alert));
         QCOMPARE(alert->SpinEdit1->maximum(), 99);
@@ -229,11 +229,11 @@ class AlertWindowsTest final : public QObject {
     }
 
     void twoAlertsLeftOpenAreNumberedZeroAndOne() {
-        ui::TAlertOut* first = rig->hourlyAlertAt(60);
+        ui::AlertWindow* first = rig->hourlyAlertAt(60);
         QVERIFY(first != nullptr);
         first->Timer1->stop();
         tick(first);
-        ui::TAlertOut* second = rig->hourlyAlertAt(120);
+        ui::AlertWindow* second = rig->hourlyAlertAt(120);
         QVERIFY(second != nullptr);
         second->Timer1->stop();
         QCOMPARE(second->windowTitle(), QString("Message"));
@@ -245,19 +245,19 @@ class AlertWindowsTest final : public QObject {
     }
 
     void turningToAnotherWindowStopsTheRaisingButKeepsItOnTop() {
-        ui::TAlertOut* alert = rig->hourlyAlertAt(60);
+        ui::AlertWindow* alert = rig->hourlyAlertAt(60);
         QVERIFY(alert != nullptr);
         alert->Timer1->stop();
         QTRY_VERIFY(alert->isActiveWindow());
         tick(alert);
-        QVERIFY(!alert->model().state().LostFocus);
+        QVERIFY(!alert->model().state().lostFocus);
 
         QWidget other;
         other.show();
         other.activateWindow();
         QTRY_VERIFY(other.isActiveWindow());
         tick(alert);
-        QVERIFY(alert->model().state().LostFocus);
+        QVERIFY(alert->model().state().lostFocus);
         QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(alert->isVisible());
     }

@@ -24,9 +24,9 @@
 #include "modal_box_answerer.h"
 #include "sample_period.h"
 #include "ui/calculation_tab.h"
+#include "ui/detail_window.h"
+#include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
-#include "ui/tfrm_dir.h"
-#include "ui/tmessage_out.h"
 
 Q_DECLARE_METATYPE(kestro::ProfileRecord)
 
@@ -205,7 +205,7 @@ class CalculationTest final : public QObject {
         QFETCH(QStringList, markedLines);
         const std::string file = inOtherFolder("period.kst", records);
         QVERIFY(rig->start());
-        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        tab().rebuild(fs::path(file).parent_path().string());
         QVERIFY(clickAndWait("period.kst"));
 
         const ReportLines report = kestroReport(file);
@@ -217,7 +217,7 @@ class CalculationTest final : public QObject {
         if (records.size() == 2) {
             QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
         }
-        const ui::TMessageOut& detail = tab().messageOut();
+        const ui::DetailWindow& detail = tab().messageOut();
         QCOMPARE(detail.lblTotalTime->text(), tab().lblUsedTime->text());
         QCOMPARE(detail.lblTotalReceived->text(), tab().lblReceivedBytes->text());
         QCOMPARE(detail.lblTotalSent->text(), tab().lblSentBytes->text());
@@ -228,7 +228,7 @@ class CalculationTest final : public QObject {
     void theShippedSampleAgreesWithTheReportsSummary() {
         const std::string file = inOtherFolder("sample.kst", sample::samplePeriod());
         QVERIFY(rig->start());
-        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        tab().rebuild(fs::path(file).parent_path().string());
         QVERIFY(clickAndWait("sample.kst"));
         QProcess report;
         report.start(KESTRO_REPORT, {"--summary", QString::fromStdString(file)});
@@ -249,7 +249,7 @@ class CalculationTest final : public QObject {
              spanOn("11:00:10 am", "11:00:40 am", 0, 100, 1)});
         QVERIFY(rig->start());
         QVERIFY(clickAndWait("home.kst"));
-        tab().ReadFilesToList(fs::path(file).parent_path().string());
+        tab().rebuild(fs::path(file).parent_path().string());
         boxes->expectBox();
         QVERIFY(clickAndWait("damaged.kst"));
         QCOMPARE(boxes->answered.size(), 1);
@@ -267,7 +267,7 @@ class CalculationTest final : public QObject {
         const std::string file = inOtherFolder("gone.kst", {periodHeader()});
         QVERIFY(rig->start());
         const std::string folder = fs::path(file).parent_path().string() + "/";
-        tab().ReadFilesToList(folder);
+        tab().rebuild(folder);
         QCOMPARE(items(), QStringList({"home.kst", "gone.kst"}));
         QVERIFY(clickAndWait("home.kst"));
         const QString created = tab().lblFileCreated->text();
@@ -293,7 +293,7 @@ class CalculationTest final : public QObject {
         QVERIFY(rig->start());
         bool chosen = false;
         QTimer::singleShot(0, [&] {
-            auto* chooser = qobject_cast<ui::TfrmDir*>(QApplication::activeModalWidget());
+            auto* chooser = qobject_cast<ui::FolderChooser*>(QApplication::activeModalWidget());
             if (chooser == nullptr) {
                 return;
             }
@@ -317,7 +317,7 @@ class CalculationTest final : public QObject {
             sample::writeLongPeriod(out, 300'000);
         }
         QVERIFY(rig->start());
-        tab().ReadFilesToList(temp().path().string());
+        tab().rebuild(temp().path().string());
         QSignalSpy ended(&tab(), &ui::CalculationTab::summaryEnded);
         click("long.kst");
         QVERIFY(tab().summarizing());
@@ -339,18 +339,18 @@ class CalculationTest final : public QObject {
         ProgramModel program({gated, rig->clock, rig->dialogs, rig->locale, rig->settings, rig->net,
                               rig->ras, rig->sound, rig->lock, rig->alertHost},
                              ui::designedSetup(programFolder()));
-        ui::TfrmMain window(program, true);
+        ui::MainWindow window(program, true);
         // A failing check lets the reading go before the window waits for it at its end.
         const struct Release {
             GatedFileSystem& gate;
             ~Release() { gate.release(); }
         } releaseAtTheEnd{gated};
-        QVERIFY(program.FormCreate());
+        QVERIFY(program.start());
         window.start();
         window.show();
         window.PageControl1->setCurrentWidget(window.tabCalculation);
         ui::CalculationTab& calculation = *window.calculation;
-        calculation.ReadFilesToList(temp().path().string());
+        calculation.rebuild(temp().path().string());
         QSignalSpy ended(&calculation, &ui::CalculationTab::summaryEnded);
         calculation.ListBox1->setCurrentRow(
             calculation.ListBox1->row(calculation.ListBox1->findItems("slow.kst", {}).front()));
@@ -373,7 +373,7 @@ class CalculationTest final : public QObject {
 
     void showDetailShowsTheDetailWindowWhichOkHides() {
         QVERIFY(rig->start());
-        ui::TMessageOut& detail = tab().messageOut();
+        ui::DetailWindow& detail = tab().messageOut();
         QVERIFY(!detail.isVisible());
         tab().btnDetail->click();
         QVERIFY(detail.isVisible());
@@ -383,20 +383,20 @@ class CalculationTest final : public QObject {
     }
 
     void theDetailWindowComesBackWhereItWasClosed() {
-        ui::TMessageOut first(settings(), rig->dialogs, 768);
+        ui::DetailWindow first(settings(), rig->dialogs, 768);
         QCOMPARE(first.pos(), QPoint(276, 21));
         first.show();
         first.move(100, 200);
         first.btnOK->click();
         QCOMPARE(rig->stored("MsgOutLeft"), std::string("100"));
         QCOMPARE(rig->stored("MsgOutTop"), std::string("200"));
-        ui::TMessageOut again(settings(), rig->dialogs, 768);
+        ui::DetailWindow again(settings(), rig->dialogs, 768);
         QCOMPARE(again.pos(), QPoint(100, 200));
         QCOMPARE(again.lbMessage->height(), 351);
     }
 
     void aTallScreenMakesTheListTaller() {
-        ui::TMessageOut tall(settings(), rig->dialogs, 1024);
+        ui::DetailWindow tall(settings(), rig->dialogs, 1024);
         QCOMPARE(tall.lbMessage->height(), 501);
     }
 
@@ -405,7 +405,7 @@ class CalculationTest final : public QObject {
         rig->setting("MsgOutTop", "200");
         rig->setting("MsgOutLeft", "left");
         boxes->expectBox();
-        ui::TMessageOut detail(settings(), rig->dialogs, 1200);
+        ui::DetailWindow detail(settings(), rig->dialogs, 1200);
         QCOMPARE(boxes->answered, QStringList{"'left' is not a valid integer value"});
         QCOMPARE(detail.pos(), QPoint(276, 200));
         QCOMPARE(detail.lbMessage->height(), 351);

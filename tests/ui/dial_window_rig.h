@@ -21,9 +21,9 @@ class DialWindowRig : public MainWindowRig {
   public:
     DialWindowRig() { setting("Check In Tray", "1"); }
 
-    ui::TDialWindow& d() { return *dialWindow; }
-    ui::TfrmMain& w() { return *window; }
-    const DialControls& model() { return program->dial.controls(); }
+    ui::DialWindow& d() { return *dialWindow; }
+    ui::MainWindow& w() { return *window; }
+    const DialControls& model() { return program->dialup().controls(); }
 
     FakeEntry& addEntry(const std::string& name, DialScript script = {},
                         const std::string& user = "anna") {
@@ -53,10 +53,10 @@ class DialWindowRig : public MainWindowRig {
     // One second: the timers that are on fire, then the service moves on.
     void second() {
         if (d().RedialTimer->isActive()) {
-            d().RedialTimerTimer();
+            d().redialTick();
         }
         if (d().ActiveTimer->isActive()) {
-            d().ActiveTimerTimer();
+            d().watchTick();
         }
         ras.advanceSeconds(1);
         settle();

@@ -49,7 +49,7 @@ class DialWindowTest final : public QObject {
         rig->addEntry("Office", {}, "anna");
         rig->addEntry("Home", {}, "bert");
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         QCOMPARE(d.objectName(), QString("TDial"));
         QCOMPARE(d.windowTitle(), QString("Qor Kestro Dial-Up"));
         QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
@@ -84,7 +84,7 @@ class DialWindowTest final : public QObject {
         d.lstentries->setCurrentIndex(1);
         emit d.lstentries->activated(1);
         QCOMPARE(d.txtUserName->text(), QString("bert"));
-        QCOMPARE(rig->model().lstentries.itemIndex, 1);
+        QCOMPARE(rig->model().entries.itemIndex, 1);
 
         rig->addEntry("Mobile", {}, "carl");
         d.btnRefresh->click();
@@ -102,25 +102,25 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, item);
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmClose");  // the main window goes into the tray
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
-        QVERIFY(rig->model().Showing);
-        QVERIFY(rig->program->main.window.taskbarButton);
+        QVERIFY(rig->model().showing);
+        QVERIFY(rig->program->mainWindow().window.taskbarButton);
         d.close();  // the window has no Close command
         QVERIFY(d.isVisible());
 
         QTest::keyClicks(d.txtPassword, "secret");
         d.btnExit->click();
         QVERIFY(!d.isVisible());
-        QVERIFY(!rig->model().Showing);
+        QVERIFY(!rig->model().showing);
         QCOMPARE(d.txtPassword->text(), QString());
-        QVERIFY(!rig->program->main.window.taskbarButton);
+        QVERIFY(!rig->program->mainWindow().window.taskbarButton);
 
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
-        QVERIFY(rig->model().Showing);
+        QVERIFY(rig->model().showing);
         QVERIFY(d.ActiveTimer->isActive());  // the watch ran all the while
     }
 
@@ -142,7 +142,7 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, connected);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 3});
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->connectWith("pw");
         QVERIFY(!d.ActiveTimer->isActive());
@@ -168,7 +168,7 @@ class DialWindowTest final : public QObject {
         QCOMPARE(d.btnDialEntry->text(), QString("Connect"));
         QVERIFY(!d.RedialTimer->isActive());
         QCOMPARE(d.isVisible(), !connected);
-        QCOMPARE(rig->program->dial.IsConnected(), connected);
+        QCOMPARE(rig->program->dialup().isConnected(), connected);
     }
 
     void cancelWhileDiallingHangsUpOnce_data() {
@@ -180,7 +180,7 @@ class DialWindowTest final : public QObject {
         QFETCH(int, busyTimes);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 8});
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->connectWith("pw");
         const std::size_t dials = static_cast<std::size_t>(busyTimes) + 1;
@@ -223,7 +223,7 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, shown);
         rig->addEntry("Office", {.noAnswer = true});
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mnuDialUp");
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return d.RedialTimer->isActive(); }));
@@ -243,7 +243,7 @@ class DialWindowTest final : public QObject {
         }
         QVERIFY(!d.RedialTimer->isActive());
         QCOMPARE(d.btnDialEntry->text(), QString("Connect"));
-        QCOMPARE(rig->program->dial.RedialTick(), std::uint8_t{0});
+        QCOMPARE(rig->program->dialup().redialSecond(), std::uint8_t{0});
         QCOMPARE(d.isVisible(), shown);
         rig->seconds(8);
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
@@ -270,7 +270,7 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, logLine);
         rig->addEntry("Office", {.failWith = static_cast<RasCode>(code)});
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return d.btnExit->text() == "Exit"; }));
@@ -289,7 +289,7 @@ class DialWindowTest final : public QObject {
     void passwordIsAskedForAndEnterDials() {
         rig->addEntry("Office", {.connectAfter = 30});
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         boxes->expectBox();
         d.btnDialEntry->click();
@@ -308,7 +308,7 @@ class DialWindowTest final : public QObject {
 
     void emptyPhoneBookTellsThereIsNoEntry() {
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->second();  // the watch enables Connect
         QCOMPARE(d.lstentries->count(), 0);
@@ -322,23 +322,23 @@ class DialWindowTest final : public QObject {
         rig->addEntry("Office", {.connectAfter = 3}, "anna");
         rig->ras.notifyFromThread = true;
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
-        ui::TfrmMain& w = rig->w();
+        ui::DialWindow& d = rig->d();
+        ui::MainWindow& w = rig->w();
         const qsizetype fixedItems = w.PopupMenu1->actions().size();
         rig->menu("mmClose");
         rig->menu("mnuDialUp");
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return !d.isVisible(); }));
         QCOMPARE(d.lblStatus->text(), QString("Connected"));
-        QVERIFY(!rig->model().Showing);
+        QVERIFY(!rig->model().showing);
         QCOMPARE(d.txtPassword->text(), QString());
         QCOMPARE(d.btnExit->text(), QString("Exit"));
         QVERIFY(!rig->ras.phoneBook[0].stored.passwordSaved);
         QCOMPARE(rig->ras.phoneBook[0].stored.userName, std::string("anna"));
-        QVERIFY(!rig->program->main.window.taskbarButton);
+        QVERIFY(!rig->program->mainWindow().window.taskbarButton);
 
         rig->seconds(2);
-        QVERIFY(rig->program->dial.IsConnected());
+        QVERIFY(rig->program->dialup().isConnected());
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
         QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
         QVERIFY(!d.btnDialEntry->isEnabled());
@@ -351,13 +351,13 @@ class DialWindowTest final : public QObject {
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
         QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
 
-        const RasHandle line = rig->program->dial.connection().ConnHandle;
+        const RasHandle line = rig->program->dialup().connection().handle;
         w.mnuDisconnect->trigger();
         QCOMPARE(rig->ras.hangUps, std::vector<RasHandle>{line});
         QVERIFY(rig->disconnectItems().isEmpty());
         rig->second();
         QCOMPARE(d.lblStatus->text(), QString("Not connected"));
-        QVERIFY(!rig->program->dial.IsConnected());
+        QVERIFY(!rig->program->dialup().isConnected());
         QVERIFY(d.btnDialEntry->isEnabled());
         QVERIFY(!d.btnHangup->isEnabled());
         QCOMPARE(w.PopupMenu1->actions().size(), fixedItems);
@@ -366,13 +366,13 @@ class DialWindowTest final : public QObject {
     void aConnectionMadeElsewhereHidesTheShownWindow() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         QVERIFY(d.isVisible());
         rig->ras.addConnection("Office");
         rig->second();
         QVERIFY(!d.isVisible());
-        QVERIFY(!rig->model().Showing);
+        QVERIFY(!rig->model().showing);
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
         rig->menu("mmDial");  // shown again on request, connected
         QVERIFY(d.isVisible());
@@ -382,14 +382,14 @@ class DialWindowTest final : public QObject {
     void theWatchStopsWhenTheProgramEnds() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::TDialWindow& d = rig->d();
+        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         QVERIFY(d.ActiveTimer->isActive());
         rig->menu("mnuRemove");
         QVERIFY(!d.ActiveTimer->isActive());
         QVERIFY(!d.isVisible());
         const int watched = rig->ras.enumConnectionsCalls;
-        d.ActiveTimerTimer();
+        d.watchTick();
         QCOMPARE(rig->ras.enumConnectionsCalls, watched);
     }
 

@@ -17,9 +17,9 @@
 #include "modal_box_answerer.h"
 #include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
+#include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
 #include "ui/qt_dialogs.h"
-#include "ui/tfrm_dir.h"
 
 namespace kestro::test {
 
@@ -121,7 +121,7 @@ class DirChooserTest final : public QObject {
         QCOMPARE(boxes->answered,
                  QStringList({"Directory does not exist.", "Directory does not exist."}));
         QCOMPARE(storedHistory(), QStringList({a, b}));
-        QCOMPARE(storeValues(settings->keys().HistoryDirKey), QStringList({"0", "1"}));
+        QCOMPARE(storeValues(settings->keys().folderHistoryKey), QStringList({"0", "1"}));
         QCOMPARE(chooser->edToPath->text(), shown);
         chooser.reset();
         open();
@@ -173,7 +173,7 @@ class DirChooserTest final : public QObject {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("error");
-        const int designed = ui::TfrmDir::kDesignedTreeWidth;
+        const int designed = ui::FolderChooser::kDesignedTreeWidth;
         QTest::newRow("none") << QString() << designed << QString();
         QTest::newRow("10") << "10" << designed << QString();
         QTest::newRow("11") << "11" << 11 << QString();
@@ -259,7 +259,7 @@ class DirChooserTest final : public QObject {
     }
     void storeHistory(const QStringList& folders) {
         for (int n = 0; n < folders.size(); ++n) {
-            store->keys[settings->keys().HistoryDirKey][std::to_string(n)] =
+            store->keys[settings->keys().folderHistoryKey][std::to_string(n)] =
                 folders[n].toStdString();
         }
     }
@@ -275,7 +275,7 @@ class DirChooserTest final : public QObject {
     QStringList storedHistory() {
         QStringList folders;
         for (int n = 0; n < 10; ++n) {
-            const auto& key = store->keys[settings->keys().HistoryDirKey];
+            const auto& key = store->keys[settings->keys().folderHistoryKey];
             const auto value = key.find(std::to_string(n));
             if (value != key.end() && !value->second.empty()) {
                 folders.append(QString::fromStdString(value->second));
@@ -300,7 +300,7 @@ class DirChooserTest final : public QObject {
         return items;
     }
     void open() {
-        chooser = std::make_unique<ui::TfrmDir>(*history, *settings, dialogs);
+        chooser = std::make_unique<ui::FolderChooser>(*history, *settings, dialogs);
         chooser->show();
         QCoreApplication::processEvents();
     }
@@ -312,7 +312,7 @@ class DirChooserTest final : public QObject {
     std::unique_ptr<MemorySettingsStore> store;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<FolderHistory> history;
-    std::unique_ptr<ui::TfrmDir> chooser;
+    std::unique_ptr<ui::FolderChooser> chooser;
 };
 
 }  // namespace kestro::test

@@ -15,10 +15,10 @@
 #include "memory_settings_store.h"
 #include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
+#include "ui/dial_window.h"
+#include "ui/main_window.h"
 #include "ui/qt_alert_host.h"
 #include "ui/qt_dialogs.h"
-#include "ui/tdial.h"
-#include "ui/tfrm_main.h"
 
 namespace kestro::test {
 
@@ -46,8 +46,8 @@ class MainWindowRig {
     OneCopyLock lock;
     ui::QtAlertHost alertHost;
     std::unique_ptr<ProgramModel> program;
-    std::unique_ptr<ui::TfrmMain> window;
-    std::unique_ptr<ui::TDialWindow> dialWindow;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<ui::DialWindow> dialWindow;
 
     void setting(const std::string& name, const std::string& value,
                  const std::string& subKey = "") {
@@ -74,10 +74,10 @@ class MainWindowRig {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{fs, clock, dialogs, locale, settings, net, ras, sound, lock, alertHost},
             ui::designedSetup(folder_));
-        window = std::make_unique<ui::TfrmMain>(*program, trayAvailable);
-        dialWindow = std::make_unique<ui::TDialWindow>(program->dial);
+        window = std::make_unique<ui::MainWindow>(*program, trayAvailable);
+        dialWindow = std::make_unique<ui::DialWindow>(program->dialup());
         ui::attachDialWindow(*window, *dialWindow);
-        if (!program->FormCreate()) {
+        if (!program->start()) {
             return false;
         }
         window->start();

@@ -25,7 +25,7 @@
 #include "main_window_rig.h"
 #include "modal_box_answerer.h"
 #include "ui/kestro_application.h"
-#include "ui/tray_pictures.h"
+#include "ui/tray_icon_images.h"
 
 namespace kestro::test {
 
@@ -87,7 +87,7 @@ class MainWindowTest final : public QObject {
     void startUpShowsTheMainTabWithTheDesignedControlsHidden() {
         rig = std::make_unique<MainWindowRig>();
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QCOMPARE(w.PageControl1->currentWidget(), w.tabMain);
         QVERIFY(!w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.tabAlert)));
         QVERIFY(!w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.tabSettings2)));
@@ -122,7 +122,7 @@ class MainWindowTest final : public QObject {
     void theWindowShowsItsDesignedCaptionsMenusAndGroups() {
         rig = std::make_unique<MainWindowRig>();
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         // A title bar with the system menu and a minimize box, but no close or maximize box.
         const Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
@@ -196,13 +196,13 @@ class MainWindowTest final : public QObject {
         rig->setting("Check Options Adapters", mode.toStdString());
         rig->setting("Check Always Record", always.toStdString());
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         for (const QRadioButton* rb : {w.rbRAS, w.rbAll, w.rbFromList}) {
             QCOMPARE(rb->isChecked(), rb->objectName() == checkedButton);
         }
         QCOMPARE(w.chkAlwaysRecord->isChecked(), alwaysTicked);
-        QCOMPARE(rig->program->selection.RasMode(), checkedButton == "rbRAS");
-        QCOMPARE(rig->program->selection.ListMode(), checkedButton == "rbFromList");
+        QCOMPARE(rig->program->adapters().dialupMode(), checkedButton == "rbRAS");
+        QCOMPARE(rig->program->adapters().listMode(), checkedButton == "rbFromList");
     }
 
     void stopAndDisabledBothWays_data() {
@@ -216,7 +216,7 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         rig->setting("Check In Tray", "1");
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto toggle = [&] {
             if (by == "popup") {
@@ -255,10 +255,10 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         rig->setting("Check In Tray", inTray.toStdString());
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         w.findChild<QAction*>("mnuOpen")->trigger();
         QVERIFY(w.isVisible());
-        QSignalSpy ended(&w, &ui::TfrmMain::programEnded);
+        QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         w.mmClose->trigger();
         QCOMPARE(ended.count(), qsizetype{ends ? 1 : 0});
         QVERIFY(!w.isVisible());
@@ -275,7 +275,7 @@ class MainWindowTest final : public QObject {
         rig->net.params.dnsServers = {"192.0.2.53"};
         rig->net.addAdapter("eth0", 2, {{"0.0.0.0", "0.0.0.0"}}, 5000, 700);
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QCOMPARE(w.lstAdapters->count(), 1);
         QCOMPARE(w.lstAdapters->item(0)->checkState(), Qt::Checked);
         QVERIFY(w.rbFromList->isChecked());
@@ -308,14 +308,14 @@ class MainWindowTest final : public QObject {
         rig->net.params.dnsServers = {"192.0.2.53"};
         rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         w.MainTimer->setInterval(5);
         // Every tick is a minute later: each one counts a minute of the span.
         QObject::connect(w.MainTimer, &QTimer::timeout, [this] { rig->clock.advanceSeconds(60); });
         QTRY_VERIFY_WITH_TIMEOUT(!w.edStartTime->text().isEmpty(), 3000);
 
         QTRY_COMPARE_WITH_TIMEOUT(rig->alertHost.alertWindows().size(), qsizetype{1}, 10000);
-        ui::TAlertOut* alert = rig->alertHost.alertWindows().front();
+        ui::AlertWindow* alert = rig->alertHost.alertWindows().front();
         QVERIFY(alert->isVisible());
         QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         const QString message = alert->mMsg->toPlainText();
@@ -332,7 +332,7 @@ class MainWindowTest final : public QObject {
         rig->setting("Check In Tray", "1");
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QCOMPARE(w.TrayIcon->toolTip(), QString("Qor Kestro v3.2"));
         const qsizetype fixedItems = w.PopupMenu1->actions().size();
         rig->dialWindow->ActiveTimer->setInterval(5);
@@ -358,10 +358,10 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         rig->dialWindow->ActiveTimer->setInterval(5);
         rig->ras.addConnection("Office");
-        QTRY_VERIFY_WITH_TIMEOUT(rig->program->dial.IsConnected(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->program->dialup().isConnected(), 3000);
         QVERIFY(!w.TrayIcon->isVisible());
         QVERIFY(!w.PopupMenu1->actions().contains(w.mnuDisconnect));
         if (stopDown) {
@@ -392,15 +392,15 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         rig->setting("Check In Tray", "1");
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QVERIFY(w.isVisible());
-        QSignalSpy ended(&w, &ui::TfrmMain::programEnded);
+        QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         if (how == "remove") {
             w.findChild<QAction*>("mnuRemove")->trigger();
         } else if (how == "close") {
             QVERIFY(w.close() == ends);
         } else {
-            w.WMEndSession(how == "log-off");
+            w.sessionEnding(how == "log-off");
         }
         QCOMPARE(ended.count(), qsizetype{ends ? 1 : 0});
         QCOMPARE(w.isVisible(), !ends);
@@ -416,16 +416,16 @@ class MainWindowTest final : public QObject {
                                 {}, 0, 0);
         }
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         QCOMPARE(w.lstAdapters->count(), 5);
         w.lstAdapters->item(1)->setCheckState(Qt::Checked);
         w.lstAdapters->item(4)->setCheckState(Qt::Checked);
         w.rbFromList->click();
         QVERIFY(w.rbFromList->isChecked() && !w.rbRAS->isChecked());
-        QVERIFY(rig->program->selection.RasMode());  // a click alone changes no mode
+        QVERIFY(rig->program->adapters().dialupMode());  // a click alone changes no mode
 
         w.btnAdaptersApply->click();
-        QVERIFY(rig->program->selection.ListMode() && !rig->program->selection.RasMode());
+        QVERIFY(rig->program->adapters().listMode() && !rig->program->adapters().dialupMode());
         QCOMPARE(QString::fromStdString(rig->stored("Check Options Adapters")), QString("2"));
         const auto stored = rig->settings.keys["Software\\Qor\\Kestro v3.2\\Adapters"];
         QCOMPARE(stored, (std::map<std::string, std::string>{{"0", "wlan0"}, {"1", "tun0"}}));

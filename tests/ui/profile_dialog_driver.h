@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "modal_box_answerer.h"
-#include "ui/tprofile.h"
+#include "ui/profile_dialog.h"
 
 namespace kestro::test {
 
@@ -27,9 +27,9 @@ class ProfileDialogDriver {
     }
 
     // The next time the dialog waits for the user, `act` runs on it.
-    void inDialog(std::function<void(ui::TProfile&)> act) {
+    void inDialog(std::function<void(ui::ProfileDialog&)> act) {
         steps_.push_back(
-            {Kind::Dialog, [act](QWidget* w) { act(*static_cast<ui::TProfile*>(w)); }});
+            {Kind::Dialog, [act](QWidget* w) { act(*static_cast<ui::ProfileDialog*>(w)); }});
     }
     // The name prompt is answered with `name`; `thenBox`: a message box is expected next.
     void typeName(const QString& name, bool thenBox = false) {
@@ -72,7 +72,7 @@ class ProfileDialogDriver {
     }
 
     static Kind kindOf(QWidget* w) {
-        if (qobject_cast<ui::TProfile*>(w) != nullptr) {
+        if (qobject_cast<ui::ProfileDialog*>(w) != nullptr) {
             return Kind::Dialog;
         }
         return qobject_cast<QInputDialog*>(w) != nullptr ? Kind::Prompt : Kind::Other;

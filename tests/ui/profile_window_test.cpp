@@ -40,7 +40,7 @@ void writeFile(const std::string& path, const std::vector<ProfileRecord>& record
     }
 }
 
-void setDays(ui::TProfile& dialog, const QString& starting, const QString& ending) {
+void setDays(ui::ProfileDialog& dialog, const QString& starting, const QString& ending) {
     dialog.cbStartingDay->setCurrentText(starting);
     dialog.cbEndingDay->setCurrentText(ending);
 }
@@ -68,9 +68,9 @@ class ProfileWindowTest final : public QObject {
 
     void creatingFifteenToFourteenWritesTheHeaderAndShowsThePeriod() {
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         bool shown = false;
-        driver->inDialog([&](ui::TProfile& d) {
+        driver->inDialog([&](ui::ProfileDialog& d) {
             shown = true;
             checkControls(d);
             QCOMPARE(d.lblActiveUser->text(), QString("Active User : none"));
@@ -84,7 +84,7 @@ class ProfileWindowTest final : public QObject {
         w.btnCreateModify->click();
 
         QVERIFY(shown);
-        QVERIFY(w.findChild<ui::TProfile*>() == nullptr);  // destroyed when it closed
+        QVERIFY(w.findChild<ui::ProfileDialog*>() == nullptr);  // destroyed when it closed
         QCOMPARE(recordsIn(folder + "home.kst"),
                  std::vector<ProfileRecord>{makeHeaderRecord("2024/03/20", "2024/04/15", 15, 14)});
         QCOMPARE(w.lblDayPeriod->text(), QString("Active user : 15 to 14 - home - "));
@@ -101,13 +101,13 @@ class ProfileWindowTest final : public QObject {
         rig->personalFile();
         QVERIFY(rig->start());
         const auto before = std::filesystem::file_size(folder + "home.kst");
-        driver->inDialog([&](ui::TProfile& d) {
+        driver->inDialog([&](ui::ProfileDialog& d) {
             QCOMPARE(d.lblActiveUser->text(), QString("Active User : 1 to 31 - home -"));
             setDays(d, "7", "7");
             boxes->expectBox();
             d.btnOK->click();
         });
-        driver->inDialog([](ui::TProfile& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
 
         rig->window->btnCreateModify->click();
 
@@ -118,13 +118,13 @@ class ProfileWindowTest final : public QObject {
 
     void aNameWithASlashIsRefusedAndAskedAgainAsTyped() {
         QVERIFY(rig->start());
-        driver->inDialog([&](ui::TProfile& d) {
+        driver->inDialog([&](ui::ProfileDialog& d) {
             setDays(d, "15", "14");
             d.btnOK->click();
         });
         driver->typeName("a/b", true);
         driver->cancelName();
-        driver->inDialog([](ui::TProfile& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
 
         rig->window->btnCreateModify->click();
 
@@ -147,11 +147,11 @@ class ProfileWindowTest final : public QObject {
             askedFilter = filter;
             return QString::fromStdString(folder + "other/old.kst");
         };
-        driver->inDialog([&](ui::TProfile& d) {
+        driver->inDialog([&](ui::ProfileDialog& d) {
             boxes->expectBox();
             d.btnLoad->click();
         });
-        driver->inDialog([](ui::TProfile& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
 
         rig->window->btnCreateModify->click();
 
@@ -173,11 +173,11 @@ class ProfileWindowTest final : public QObject {
             makeSpanRecord(10, 20, "2024/03/02, 10:00:00 am", "2024/03/02, 10:05:00 am", 5)};
         writeFile(folder + "old.kst", old);
         QVERIFY(rig->start());
-        ui::TfrmMain& w = *rig->window;
+        ui::MainWindow& w = *rig->window;
         w.chooseProfileFile = [&](QWidget*, const QString&, const QString&) {
             return QString::fromStdString(folder + "old.kst");
         };
-        driver->inDialog([&](ui::TProfile& d) {
+        driver->inDialog([&](ui::ProfileDialog& d) {
             boxes->expectBox();
             d.btnLoad->click();
         });
@@ -200,7 +200,7 @@ class ProfileWindowTest final : public QObject {
     }
 
   private:
-    static void checkControls(ui::TProfile& d) {
+    static void checkControls(ui::ProfileDialog& d) {
         QCOMPARE(d.windowTitle(), QString("Create Personal File"));
         const std::pair<const char*, QString> captions[] = {
             {"Label1", "Starting day :"}, {"Label2", "Ending day :"},

@@ -107,7 +107,7 @@ class Report {
 
   private:
     SummaryResult figuresOnly(const std::string& file) {
-        SummaryResult result = summarizer_.SummarizePersonalFile(file);
+        SummaryResult result = summarizer_.summarize(file);
         if (result.opened()) {
             writeFigures(out_, summaryLabels(result.figures, locale_));
         }
@@ -122,12 +122,12 @@ class Report {
         }
         out_.line();
         TextListing listing(out_, locale_);
-        SummaryResult listed = summarizer_.SummarizePersonalFile(file, {.listing = &listing});
+        SummaryResult listed = summarizer_.summarize(file, {.listing = &listing});
         return listed.completed() ? figures : listed;
     }
 
     SummaryResult tabular(const std::string& file, TabularListing& listing) {
-        SummaryResult result = summarizer_.SummarizePersonalFile(file, {.listing = &listing});
+        SummaryResult result = summarizer_.summarize(file, {.listing = &listing});
         if (result.opened()) {
             listing.finish(result);
         }

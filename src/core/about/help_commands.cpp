@@ -12,7 +12,7 @@ std::string HelpCommands::helpFilePath() const {
     return programFolder_ + texts::decode(texts::HelpFileName);
 }
 
-void HelpCommands::smHelpClick() {
+void HelpCommands::openHelp() {
     const std::string path = helpFilePath();
     if (!fs_.fileExists(path)) {
         inform(texts::decode(texts::HelpFileMissing));
@@ -21,7 +21,7 @@ void HelpCommands::smHelpClick() {
     open(path, texts::decode(texts::HelpOpenFailed));
 }
 
-void HelpCommands::mmHomePageClick() {
+void HelpCommands::openHomePage() {
     const std::string address = texts::decode(texts::HomePageAddress);
     if (address.empty()) {
         inform(texts::decode(texts::HomePageEmpty));
@@ -30,7 +30,7 @@ void HelpCommands::mmHomePageClick() {
     open(address, texts::decode(texts::BrowserOpenFailed));
 }
 
-AboutBoxTexts HelpCommands::AboutFormCreate() {
+AboutBoxTexts HelpCommands::aboutBoxTexts() {
     dialogs_.beep();
     const std::string nameVersion = texts::decode(texts::ProgramNameVersion);
     return {nameVersion + std::string(about::kCaptionSuffix),
@@ -42,7 +42,7 @@ AboutBoxTexts HelpCommands::AboutFormCreate() {
             texts::decode(texts::HomePageAddress)};
 }
 
-void HelpCommands::lblEmailClick(const std::string& address) {
+void HelpCommands::mailTo(const std::string& address) {
     if (address.empty()) {
         inform(std::string(about::kInvalidEmail));
         return;
@@ -50,7 +50,7 @@ void HelpCommands::lblEmailClick(const std::string& address) {
     open(std::string(about::kMailScheme) + address, std::string(about::kMailFailed));
 }
 
-void HelpCommands::lblHomePageClick(const std::string& address) {
+void HelpCommands::browseTo(const std::string& address) {
     if (address.empty()) {
         inform(std::string(about::kInvalidUrl));
         return;

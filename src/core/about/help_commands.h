@@ -26,13 +26,13 @@ inline constexpr std::string_view kBrowserFailed =
 
 // What the About box shows from its creation on.
 struct AboutBoxTexts {
-    std::string Caption;
-    std::string lblProgNameVer;
-    std::string lblWare;
-    std::string lblCpyRightAuthor;
-    std::string lblNotice;
-    std::string lblEmail;
-    std::string lblHomePage;
+    std::string caption;
+    std::string programNameVersion;
+    std::string licence;
+    std::string copyright;
+    std::string notice;
+    std::string email;
+    std::string homePage;
 };
 
 class HelpCommands {
@@ -40,14 +40,14 @@ class HelpCommands {
     HelpCommands(FileSystem& fs, Shell& shell, Dialogs& dialogs, std::string programFolder);
 
     // The main window's "Kestro Help" and "Qor's Home Page" (and the tray's "Help").
-    void smHelpClick();
-    void mmHomePageClick();
+    void openHelp();
+    void openHomePage();
 
     // The About box: creating it beeps and gives its texts; then its two links, with the
     // addresses as the box shows them.
-    AboutBoxTexts AboutFormCreate();
-    void lblEmailClick(const std::string& address);
-    void lblHomePageClick(const std::string& address);
+    AboutBoxTexts aboutBoxTexts();
+    void mailTo(const std::string& address);
+    void browseTo(const std::string& address);
 
     // The program folder + the help file's name.
     std::string helpFilePath() const;

@@ -8,7 +8,7 @@
 
 namespace kestro {
 
-class AlertOutModel;
+class AlertModel;
 class WarningModel;
 
 class AlertWindowHost {
@@ -17,7 +17,7 @@ class AlertWindowHost {
     // Makes the window of a new alert: brings it to the foreground, places it at the start of
     // slideInFor(corner, the screen's work area, the window's size), shows it and slides it in
     // with a timer. The window keeps the model alive while it exists.
-    virtual void showAlert(std::shared_ptr<AlertOutModel> alert, AlertCorner corner) = 0;
+    virtual void showAlert(std::shared_ptr<AlertModel> alert, AlertCorner corner) = 0;
     // Makes the window of a new warning, centred on the screen, and shows it; puts it on top of
     // the topmost windows when warning->bringToTopOnShow().
     virtual void showWarning(std::shared_ptr<WarningModel> warning) = 0;

@@ -15,7 +15,7 @@ AlertSound::AlertSound(FileSystem& fs, SoundPlayer& player, std::string programF
       host_(host),
       application_(application) {}
 
-void AlertSound::PlaySound(const std::string& name) {
+void AlertSound::play(const std::string& name) {
     const std::string fileName = name + std::string(alerts::kWaveExtension);
     const std::string path = programFolder_ + fileName;
     if (!fs_.fileExists(path)) {

@@ -16,7 +16,7 @@ class AlertSound {
                AlertWindowHost& host, ApplicationWindow& application);
 
     // Plays programFolder + name + ".wav" without waiting for its end.
-    void PlaySound(const std::string& name);
+    void play(const std::string& name);
 
   private:
     void warn(std::string text, bool bringToTop);

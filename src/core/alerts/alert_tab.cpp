@@ -4,9 +4,9 @@
 
 namespace kestro {
 
-void tabAlertShow(AlertOptions& options) {
-    options.lblAlertStatus = options.TimedAlertSet ? texts::decode(texts::TimedAlertSetStatus)
-                                                   : texts::decode(texts::TimedAlertNotSetStatus);
+void showAlertTab(AlertOptions& options) {
+    options.timedAlertStatus = options.timedAlertSet ? texts::decode(texts::TimedAlertSetStatus)
+                                                     : texts::decode(texts::TimedAlertNotSetStatus);
 }
 
 }  // namespace kestro

@@ -6,7 +6,7 @@
 
 namespace kestro {
 
-// Showing the tab tells in its status label whether a timed alert is set.
-void tabAlertShow(AlertOptions& options);
+// showing the tab tells in its status label whether a timed alert is set.
+void showAlertTab(AlertOptions& options);
 
 }  // namespace kestro

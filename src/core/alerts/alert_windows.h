@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_model.h"
 
 namespace kestro {
 
@@ -14,16 +14,16 @@ class AlertWindows {
   public:
     AlertWindows(const Clock& clock, AlertSound& sound) : clock_(clock), sound_(sound) {}
 
-    std::shared_ptr<AlertOutModel> create();
+    std::shared_ptr<AlertModel> create();
     // The windows not closed yet, oldest first.
-    const std::vector<std::shared_ptr<AlertOutModel>>& open();
+    const std::vector<std::shared_ptr<AlertModel>>& open();
 
   private:
     void forgetClosed();
 
     const Clock& clock_;
     AlertSound& sound_;
-    std::vector<std::shared_ptr<AlertOutModel>> windows_;
+    std::vector<std::shared_ptr<AlertModel>> windows_;
 };
 
 }  // namespace kestro

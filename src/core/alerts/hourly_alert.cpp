@@ -30,31 +30,31 @@ HourlyAlert::HourlyAlert(const AlertOptions& options, AlertSound& sound, AlertWi
                          AlertWindowHost& host)
     : options_(options), sound_(sound), windows_(windows), host_(host) {}
 
-void HourlyAlert::CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+void HourlyAlert::checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                    const std::string& uploadedText) {
-    if (!options_.chkSixtyMinsToAlert.checked() ||
-        !hourlyAlertDue(state.SpanMinutes, state.NextAlertHour)) {
+    if (!options_.alertEveryHour.checked() ||
+        !hourlyAlertDue(state.spanMinutes, state.nextAlertHour)) {
         return;
     }
-    const int hours = state.NextAlertHour;
+    const int hours = state.nextAlertHour;
     // Moved on before the sound, so a tick nested in a sound warning raises no second alert.
-    state.NextAlertHour = hours + 1;
+    state.nextAlertHour = hours + 1;
     raise(hourlyAlertMessage(hours, downloadedText, uploadedText));
 }
 
 void HourlyAlert::raise(std::string message) {
-    if (!options_.chkAlertNoSound.checked()) {
-        sound_.PlaySound(std::string(alerts::kAlertSoundName));
+    if (!options_.silentAlert.checked()) {
+        sound_.play(std::string(alerts::kAlertSoundName));
     }
     auto window = windows_.create();
     window->setMessage(std::move(message));
-    if (options_.chkAutoClose_60MinsForm.checked()) {
+    if (options_.autoCloseAlert.checked()) {
         window->setAutoClose(true);
     }
     // The hourly alert offers no reminder.
     window->hideReminderControls();
-    window->Show();
-    host_.showAlert(std::move(window), cornerOf(options_.cbAlertPosText()));
+    window->show();
+    host_.showAlert(std::move(window), cornerOf(options_.positionText()));
 }
 
 }  // namespace kestro

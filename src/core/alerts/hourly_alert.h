@@ -28,7 +28,7 @@ class HourlyAlert {
     // Runs on every tick on which a span is being recorded, before the tick counts its minute.
     // The texts are the main window's Downloaded and Uploaded fields as shown. When the option
     // is off at the full hour, the counter stays, so that span raises no later hourly alert.
-    void CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+    void checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                           const std::string& uploadedText);
 
   private:

@@ -7,10 +7,10 @@ namespace kestro {
 WarningModel::WarningModel(ApplicationWindow& application, std::string text, bool bringToTopOnShow)
     : application_(application),
       caption_(kProgramCaption),
-      lblWarn_(std::move(text)),
+      text_(std::move(text)),
       bringToTopOnShow_(bringToTopOnShow) {}
 
-void WarningModel::Close() {
+void WarningModel::close() {
     if (closed_) {
         return;
     }

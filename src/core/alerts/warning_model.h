@@ -12,20 +12,20 @@ class WarningModel {
   public:
     WarningModel(ApplicationWindow& application, std::string text, bool bringToTopOnShow);
 
-    void btnOKClick() { Close(); }
+    void acknowledge() { close(); }
     // Closing by OK or by the system. Hides the task-bar button again when the program lives
     // in the tray with neither the main nor the dial-up window showing.
-    void Close();
+    void close();
 
     const std::string& caption() const { return caption_; }
-    const std::string& lblWarn() const { return lblWarn_; }
+    const std::string& text() const { return text_; }
     bool bringToTopOnShow() const { return bringToTopOnShow_; }
     bool closed() const { return closed_; }
 
   private:
     ApplicationWindow& application_;
     std::string caption_;
-    std::string lblWarn_;
+    std::string text_;
     bool bringToTopOnShow_;
     bool closed_ = false;
 };

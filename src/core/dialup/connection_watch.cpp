@@ -5,28 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "core/dialup/dial_window.h"
+#include "core/dialup/dial_model.h"
 #include "core/dialup/ras_texts.h"
 
 namespace kestro {
 
-void TDial::ActiveTimerTimer() {
-    if (c_.ActiveTimer.enabled) {
-        WatchConnections();
+void DialModel::watchTick() {
+    if (c_.watchTimer.enabled) {
+        watchConnections();
     }
 }
 
-void TDial::WatchConnections() {
+void DialModel::watchConnections() {
     RasResult<std::vector<RasConnection>> listed = ras_.enumConnections();
     if (!listed.ok()) {
-        c_.lblStatus = std::string(dialtext::CannotRetrieveConnections);
+        c_.status = std::string(dialtext::CannotRetrieveConnections);
         return;
     }
     if (listed.value.empty()) {
-        if (conn_.WasConnected) {
-            ConnectionEnded();
+        if (conn_.wasConnected) {
+            connectionEnded();
         }
-        ResetNotConnected();
+        resetNotConnected();
         return;
     }
     for (const RasConnection& connection : listed.value) {
@@ -36,49 +36,49 @@ void TDial::WatchConnections() {
 
 // A status the service cannot give says nothing about the connection: its state and the
 // status label stay as they were rather than being read as a state.
-void TDial::watchOne(const RasConnection& connection) {
-    conn_.CurEntryName = connection.entryName;
-    conn_.ConnHandle = connection.handle;
+void DialModel::watchOne(const RasConnection& connection) {
+    conn_.entryName = connection.entryName;
+    conn_.handle = connection.handle;
     RasResult<RasConnectStatus> status = ras_.getConnectStatus(connection.handle);
     if (status.ok()) {
-        c_.lblStatus = GetStateText(status.value.state, status.value.error);
+        c_.status = stateText(status.value.state, status.value.error);
         if (status.value.error == ras::Success && status.value.state == ras::Connected) {
             connectionSeenUp();
         } else {
-            conn_.CheckedPhoneBookOn = false;
-            conn_.RasConnected = false;
-            if (conn_.WasConnected) {
-                ConnectionEnded();
+            conn_.entryRecorded = false;
+            conn_.connected = false;
+            if (conn_.wasConnected) {
+                connectionEnded();
             }
         }
     }
-    c_.btnDialEntry.enabled = false;
-    c_.btnRefresh.enabled = false;
-    c_.btnHangup.enabled = true;
+    c_.dialButton.enabled = false;
+    c_.refreshButton.enabled = false;
+    c_.hangUpButton.enabled = true;
 }
 
-void TDial::connectionSeenUp() {
-    if (!conn_.RasConnected) {
-        if (host_.TrayInUse()) {
-            trayMenu_.Create_Dynamical_DisconnectMenu(DisconnectCaption(conn_.CurEntryName));
+void DialModel::connectionSeenUp() {
+    if (!conn_.connected) {
+        if (host_.trayInUse()) {
+            trayMenu_.addDisconnectItem(disconnectCaption(conn_.entryName));
         }
-        IsThis_DialedPhoneBook_Needed_TimerOn();
-        if (c_.Showing) {
+        checkConnectedEntryRecorded();
+        if (c_.showing) {
             hideWindow();
         }
         hideTaskbarButtonIfAlone();
     }
-    conn_.RasConnected = true;
-    conn_.WasConnected = true;
+    conn_.connected = true;
+    conn_.wasConnected = true;
 }
 
-std::string TDial::GetStateText(RasState state, RasCode error) {
+std::string DialModel::stateText(RasState state, RasCode error) {
     if (error == ras::Success) {
-        return RasStateText(state);
+        return rasStateText(state);
     }
-    std::string errorText = RasErrorText(ras_, error);
-    if (ErrorHangsUp(error)) {
-        btnHangupClick();
+    std::string errorText = rasErrorText(ras_, error);
+    if (errorHangsUp(error)) {
+        hangUp();
     }
     return errorText;
 }
@@ -86,35 +86,35 @@ std::string TDial::GetStateText(RasState state, RasCode error) {
 // The end is marked handled first: the main tick run here may open a box, and a watch tick
 // inside that box must not end the same connection again. The disconnect item goes with the
 // connection also while the tray is off, so that it never outlives it.
-void TDial::ConnectionEnded() {
-    conn_.WasConnected = false;
-    trayMenu_.Free_Dynamical_DisconnectMenu();
-    if (host_.StopButtonDown()) {
-        conn_.RasConnected = false;
-        host_.MainTimerTimer();
+void DialModel::connectionEnded() {
+    conn_.wasConnected = false;
+    trayMenu_.removeDisconnectItem();
+    if (host_.trackingDisabled()) {
+        conn_.connected = false;
+        host_.tick();
     }
 }
 
-void TDial::ResetNotConnected() {
-    c_.lblStatus = std::string(dialtext::NotConnected);
+void DialModel::resetNotConnected() {
+    c_.status = std::string(dialtext::NotConnected);
     showDialling(false);
-    conn_.RasConnected = false;
-    conn_.CurEntryName.clear();
+    conn_.connected = false;
+    conn_.entryName.clear();
 }
 
-void TDial::IsThis_DialedPhoneBook_Needed_TimerOn() {
-    conn_.CheckedPhoneBookOn = false;
-    for (const PhoneBookCheck& item : host_.PhoneBookChecks()) {
-        if (item.checked && item.text == conn_.CurEntryName) {
-            conn_.CheckedPhoneBookOn = true;
+void DialModel::checkConnectedEntryRecorded() {
+    conn_.entryRecorded = false;
+    for (const PhoneBookCheck& item : host_.phoneBookChecks()) {
+        if (item.checked && item.text == conn_.entryName) {
+            conn_.entryRecorded = true;
             return;
         }
     }
 }
 
-void TDial::DisconnectMenuOnClick() {
-    btnHangupClick();
-    trayMenu_.Free_Dynamical_DisconnectMenu();
+void DialModel::disconnectFromTray() {
+    hangUp();
+    trayMenu_.removeDisconnectItem();
 }
 
 }  // namespace kestro

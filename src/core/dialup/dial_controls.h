@@ -40,19 +40,19 @@ struct DialTimer {
 };
 
 struct DialControls {
-    DialEntryList lstentries;
-    DialEdit txtUserName;
-    DialEdit txtPassword;  // what the user typed; the window shows it masked, nothing logs it
-    DialButton btnDialEntry{std::string(dialtext::Connect), false};
-    DialButton btnHangup{std::string(dialtext::HangUp), false};
-    DialButton btnExit{std::string(dialtext::ExitAtStart), true};
-    DialButton btnRefresh{std::string(dialtext::Refresh), true};
-    std::string lblStatus;
-    DialLog lstErrMsg;
-    DialTimer ActiveTimer{true};
-    DialTimer RedialTimer{false};
-    bool Showing = false;
-    bool Minimized = false;
+    DialEntryList entries;
+    DialEdit userName;
+    DialEdit password;  // what the user typed; the window shows it masked, nothing logs it
+    DialButton dialButton{std::string(dialtext::Connect), false};
+    DialButton hangUpButton{std::string(dialtext::HangUp), false};
+    DialButton exitButton{std::string(dialtext::ExitAtStart), true};
+    DialButton refreshButton{std::string(dialtext::Refresh), true};
+    std::string status;
+    DialLog log;
+    DialTimer watchTimer{true};
+    DialTimer redialTimer{false};
+    bool showing = false;
+    bool minimized = false;
 };
 
 }  // namespace kestro

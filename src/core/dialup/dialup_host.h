@@ -19,23 +19,23 @@ class DialupHost {
   public:
     virtual ~DialupHost() = default;
 
-    virtual bool TrayInUse() const = 0;
-    virtual bool MainWindowShowing() const = 0;
+    virtual bool trayInUse() const = 0;
+    virtual bool mainWindowShowing() const = 0;
     // Shows or hides the program's task-bar button.
-    virtual void Taskbar_Icon(bool show) = 0;
+    virtual void showTaskbarButton(bool show) = 0;
     // Sets the tray icon's picture (a TrayPicture).
-    virtual void SetTrayPicture(int index) = 0;
+    virtual void setTrayPicture(int index) = 0;
 
     // The Stop button is down: the main timer is off.
-    virtual bool StopButtonDown() const = 0;
+    virtual bool trackingDisabled() const = 0;
     // One tick of the tick engine, run at once.
-    virtual void MainTimerTimer() = 0;
+    virtual void tick() = 0;
 
     // Rebuilds the adapter list (it includes the phone-book entry names).
-    virtual void Get_Adapters_To_List() = 0;
+    virtual void rebuildAdapterList() = 0;
 
     // The items of the phone-book check list, in order.
-    virtual std::vector<PhoneBookCheck> PhoneBookChecks() const = 0;
+    virtual std::vector<PhoneBookCheck> phoneBookChecks() const = 0;
 };
 
 }  // namespace kestro

@@ -46,7 +46,7 @@ std::string numberedError(RasCode code) {
 
 }  // namespace
 
-std::string RasStateText(RasState state) {
+std::string rasStateText(RasState state) {
     for (const auto& [number, text] : kStateTexts) {
         if (number == state) {
             return text;
@@ -55,7 +55,7 @@ std::string RasStateText(RasState state) {
     return {};
 }
 
-std::string RasErrorText(RasService& ras, RasCode code) {
+std::string rasErrorText(RasService& ras, RasCode code) {
     if (code <= ras::LastCodeWithText) {
         RasResult<std::string> text = ras.errorText(code);
         if (text.ok() && !text.value.empty()) {
@@ -69,11 +69,11 @@ std::string RasErrorText(RasService& ras, RasCode code) {
     return numberedError(code);
 }
 
-bool ErrorHangsUp(RasCode code) {
+bool errorHangsUp(RasCode code) {
     return code != ras::Pending && code != ras::UserDisconnection;
 }
 
-bool ErrorRedials(RasCode code) {
+bool errorRedials(RasCode code) {
     return code == ras::LineBusy || code == ras::NoAnswer;
 }
 

@@ -8,17 +8,17 @@
 namespace kestro {
 
 // The state's text; empty for a state without one.
-std::string RasStateText(RasState state);
+std::string rasStateText(RasState state);
 
 // The text for an error code: the service's own text up to the last code it describes (or,
 // when it has none, the numbered form), a fixed text for a missing device, and the numbered
 // form "Error, code = N" for any other code.
-std::string RasErrorText(RasService& ras, RasCode code);
+std::string rasErrorText(RasService& ras, RasCode code);
 
 // Pending and a disconnection by the user end nothing; every other error hangs up.
-bool ErrorHangsUp(RasCode code);
+bool errorHangsUp(RasCode code);
 
 // A busy line or no answer is dialled again.
-bool ErrorRedials(RasCode code);
+bool errorRedials(RasCode code);
 
 }  // namespace kestro

@@ -7,7 +7,7 @@
 
 namespace kestro {
 
-std::string DisconnectCaption(const std::string& entryName) {
+std::string disconnectCaption(const std::string& entryName) {
     return std::string(dialtext::DisconnectPrefix) + entryName;
 }
 
@@ -17,12 +17,12 @@ TrayMenu::TrayMenu(std::vector<std::string> captions) {
     }
 }
 
-void TrayMenu::Create_Dynamical_DisconnectMenu(const std::string& caption) {
+void TrayMenu::addDisconnectItem(const std::string& caption) {
     std::erase_if(items_, [](const Item& item) { return item.disconnect; });
     items_.push_back({caption, true});
 }
 
-void TrayMenu::Free_Dynamical_DisconnectMenu() {
+void TrayMenu::removeDisconnectItem() {
     if (!items_.empty() &&
         items_.back().caption.find(dialtext::DisconnectMark) != std::string::npos) {
         items_.pop_back();

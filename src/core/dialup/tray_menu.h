@@ -10,7 +10,7 @@
 namespace kestro {
 
 // The disconnect item's caption for a connection's entry: "Disconnect " + the name.
-std::string DisconnectCaption(const std::string& entryName);
+std::string disconnectCaption(const std::string& entryName);
 
 class TrayMenu {
   public:
@@ -19,10 +19,10 @@ class TrayMenu {
 
     // Puts the disconnect item, with this caption, at the end of the menu. When it is in the
     // menu already, it moves to the end with the new caption: it never shows twice.
-    void Create_Dynamical_DisconnectMenu(const std::string& caption);
+    void addDisconnectItem(const std::string& caption);
 
     // Takes the last item out when its caption holds "Disconnect"; otherwise nothing.
-    void Free_Dynamical_DisconnectMenu();
+    void removeDisconnectItem();
 
     // Adds an ordinary item at the end.
     void append(std::string caption);

@@ -36,72 +36,72 @@ const ButtonDesign& designOf(WatchButton button) {
 AdapterSelection::AdapterSelection(NetworkInfo& net, Settings& settings, bool legacyWindows)
     : net_(net), settings_(settings), legacyWindows_(legacyWindows) {}
 
-void AdapterSelection::Get_Adapters_To_List() {
-    lstAdapters_.clear();
-    for (std::string& name : ListInterfaceNames(net_)) {
-        lstAdapters_.push_back({std::move(name), false});
+void AdapterSelection::rebuildAdapterList() {
+    items_.clear();
+    for (std::string& name : listInterfaceNames(net_)) {
+        items_.push_back({std::move(name), false});
     }
     if (phoneBook_ != nullptr) {
         for (const std::string& entry : *phoneBook_) {
-            if (!findItem(lstAdapters_, entry)) {
-                lstAdapters_.push_back({entry, false});
+            if (!findItem(items_, entry)) {
+                items_.push_back({entry, false});
             }
         }
     }
-    Restore_Check_Of_Adapters_List_From_Reg();
+    restoreStoredTicks();
 }
 
-void AdapterSelection::Restore_Check_Of_Adapters_List_From_Reg() {
-    mode_.CheckedAdapters.clear();
-    if (lstAdapters_.empty() && !legacyWindows_) {
+void AdapterSelection::restoreStoredTicks() {
+    mode_.checkedAdapters.clear();
+    if (items_.empty() && !legacyWindows_) {
         return;
     }
-    for (const std::string& name : storedNames(settings_.keys().AdaptersKey)) {
-        if (auto item = findItem(lstAdapters_, name)) {
-            lstAdapters_[*item].checked = true;
+    for (const std::string& name : storedNames(settings_.keys().adaptersKey)) {
+        if (auto item = findItem(items_, name)) {
+            items_[*item].checked = true;
         } else if (legacyWindows_) {
-            lstAdapters_.push_back({name, true});
+            items_.push_back({name, true});
         } else {
             continue;  // not shown and not watched, but it stays stored until the next Apply
         }
-        mode_.CheckedAdapters.push_back(name);
+        mode_.checkedAdapters.push_back(name);
     }
 }
 
-void AdapterSelection::btnAdaptersApplyClick() {
-    mode_.CheckedAdapters.clear();
-    if (!lstAdapters_.empty()) {
+void AdapterSelection::apply() {
+    mode_.checkedAdapters.clear();
+    if (!items_.empty()) {
         storeTicks();
     }
     const int tag = watchButtonTag();
-    mode_.RasMode = false;
-    mode_.ListMode = false;
+    mode_.dialupMode = false;
+    mode_.listMode = false;
     if (checkedButton_) {
         setMode(*checkedButton_);
     }
     settings_.writeNumber(Setting::CheckOptionsAdapters, tag);
 }
 
-void AdapterSelection::btnAdaptersRefreshClick() {
-    lstAdapters_.clear();
-    Get_Adapters_To_List();
+void AdapterSelection::refresh() {
+    items_.clear();
+    rebuildAdapterList();
 }
 
-void AdapterSelection::lstAdaptersClickCheck(std::size_t item, bool checked) {
-    if (item < lstAdapters_.size()) {
-        lstAdapters_[item].checked = checked;
+void AdapterSelection::setTicked(std::size_t item, bool checked) {
+    if (item < items_.size()) {
+        items_[item].checked = checked;
     }
 }
 
-void AdapterSelection::rbClick(WatchButton button) {
+void AdapterSelection::chooseButton(WatchButton button) {
     checkedButton_ = button;
 }
 
-void AdapterSelection::LoadWatchModeSetting() {
-    LoadWatchMode(settings_.number(Setting::CheckOptionsAdapters));
+void AdapterSelection::loadWatchModeSetting() {
+    loadWatchMode(settings_.number(Setting::CheckOptionsAdapters));
 }
 
-void AdapterSelection::LoadWatchMode(std::optional<int> tag) {
+void AdapterSelection::loadWatchMode(std::optional<int> tag) {
     for (const ButtonDesign& design : kButtons) {
         if (tag == design.tag) {
             checkedButton_ = design.button;
@@ -110,16 +110,16 @@ void AdapterSelection::LoadWatchMode(std::optional<int> tag) {
     }
 }
 
-void AdapterSelection::LoadAlwaysRecordSetting() {
+void AdapterSelection::loadAlwaysRecordSetting() {
     if (!settings_.flag(Setting::CheckAlwaysRecord)) {
-        chkAlwaysRecord.setChecked(false);
+        alwaysRecord.setChecked(false);
     }
 }
 
-void AdapterSelection::PhoneBookEntries_Are_Checked_OrNot() {
-    for (const std::string& name : storedNames(settings_.keys().PhoneBooksKey)) {
-        if (auto item = findItem(lstPhoneBook, name)) {
-            lstPhoneBook[*item].checked = true;
+void AdapterSelection::tickStoredPhoneBookEntries() {
+    for (const std::string& name : storedNames(settings_.keys().phoneBooksKey)) {
+        if (auto item = findItem(phoneBookItems, name)) {
+            phoneBookItems[*item].checked = true;
         }
     }
 }
@@ -134,22 +134,22 @@ RadioButton AdapterSelection::radio(WatchButton button) const {
 }
 
 void AdapterSelection::setMode(WatchButton button) {
-    mode_.RasMode = button == WatchButton::RAS;
-    mode_.ListMode = button == WatchButton::FromList;
+    mode_.dialupMode = button == WatchButton::RAS;
+    mode_.listMode = button == WatchButton::FromList;
 }
 
 // The stored list is rewritten from scratch, numbered without gaps. A name that could not be
 // written, or an empty one (it would read as the end of the list), takes no number, so the
 // names after it are still found at the next start.
 void AdapterSelection::storeTicks() {
-    const std::string& key = settings_.keys().AdaptersKey;
-    DelRegistryKey(settings_.store(), key);
+    const std::string& key = settings_.keys().adaptersKey;
+    deleteSettingsKey(settings_.store(), key);
     int n = 0;
-    for (const CheckListItem& item : lstAdapters_) {
+    for (const CheckListItem& item : items_) {
         if (!item.checked) {
             continue;
         }
-        mode_.CheckedAdapters.push_back(item.text);
+        mode_.checkedAdapters.push_back(item.text);
         if (!item.text.empty() && settings_.store().writeValue(key, std::to_string(n), item.text)) {
             ++n;
         }
@@ -169,7 +169,7 @@ std::optional<std::size_t> AdapterSelection::findItem(const std::vector<CheckLis
 std::vector<std::string> AdapterSelection::storedNames(const std::string& key) const {
     std::vector<std::string> names;
     for (int n = 0; n < kMaxStoredNames; ++n) {
-        std::string name = ReadIniFromReg(settings_.store(), key, std::to_string(n));
+        std::string name = readSetting(settings_.store(), key, std::to_string(n));
         if (name.empty()) {
             break;
         }

@@ -40,7 +40,7 @@ struct AdapterGroupCaptions {
     static constexpr std::string_view Refresh = "&Refresh";
     static constexpr std::string_view PhoneBooks =
         " Record data for checked phone book entries only ";
-    static constexpr std::string_view AlwaysRecord = "Always record data for all";
+    static constexpr std::string_view alwaysRecord = "Always record data for all";
     static constexpr std::string_view PhoneBookSave = "&Save";
 };
 
@@ -55,45 +55,45 @@ class AdapterSelection {
     // The dial-up window's entry names; null (the default) while that window does not exist.
     void attachPhoneBook(PhoneBookNames names) { phoneBook_ = names; }
 
-    // Rebuilds lstAdapters (interfaces, then phone-book entries not yet listed) and restores
+    // Rebuilds adapterItems (interfaces, then phone-book entries not yet listed) and restores
     // the stored ticks.
-    void Get_Adapters_To_List();
-    // Ticks the stored names and rebuilds CheckedAdapters from them.
-    void Restore_Check_Of_Adapters_List_From_Reg();
+    void rebuildAdapterList();
+    // Ticks the stored names and rebuilds checkedAdapters from them.
+    void restoreStoredTicks();
     // Stores the ticks and the chosen radio button, and sets the mode flags from them.
-    void btnAdaptersApplyClick();
-    void btnAdaptersRefreshClick();
+    void apply();
+    void refresh();
     // The user ticks or unticks an item; an index past the list is ignored.
-    void lstAdaptersClickCheck(std::size_t item, bool checked);
+    void setTicked(std::size_t item, bool checked);
     // The user chooses a radio button; the mode changes only on Apply.
-    void rbClick(WatchButton button);
+    void chooseButton(WatchButton button);
 
     // Start-up load: "Check Options Adapters" chooses a button and sets the mode when it holds
-    // one of the tags; "Check Always Record" = "0" unticks chkAlwaysRecord.
-    void LoadWatchModeSetting();
-    void LoadAlwaysRecordSetting();
+    // one of the tags; "Check Always Record" = "0" unticks alwaysRecord.
+    void loadWatchModeSetting();
+    void loadAlwaysRecordSetting();
     // The same for a tag already read: one of the buttons' tags checks that button and sets
     // the mode; anything else changes nothing.
-    void LoadWatchMode(std::optional<int> tag);
-    // Ticks the phone-book items named under PhoneBooksKey.
-    void PhoneBookEntries_Are_Checked_OrNot();
+    void loadWatchMode(std::optional<int> tag);
+    // Ticks the phone-book items named under phoneBooksKey.
+    void tickStoredPhoneBookEntries();
 
     const WatchMode& watchMode() const { return mode_; }
-    bool RasMode() const { return mode_.RasMode; }
-    bool ListMode() const { return mode_.ListMode; }
-    const std::vector<std::string>& CheckedAdapters() const { return mode_.CheckedAdapters; }
+    bool dialupMode() const { return mode_.dialupMode; }
+    bool listMode() const { return mode_.listMode; }
+    const std::vector<std::string>& checkedAdapters() const { return mode_.checkedAdapters; }
 
-    const std::vector<CheckListItem>& lstAdapters() const { return lstAdapters_; }
-    RadioButton rbRAS() const { return radio(WatchButton::RAS); }
-    RadioButton rbAll() const { return radio(WatchButton::All); }
-    RadioButton rbFromList() const { return radio(WatchButton::FromList); }
+    const std::vector<CheckListItem>& adapterItems() const { return items_; }
+    RadioButton dialupButton() const { return radio(WatchButton::RAS); }
+    RadioButton allButton() const { return radio(WatchButton::All); }
+    RadioButton fromListButton() const { return radio(WatchButton::FromList); }
     // The tag Apply would store now: the checked button's, or kNoWatchButton.
     int watchButtonTag() const;
 
     // Hidden phone-book group: the list is never filled and its buttons do nothing.
-    static constexpr bool gbRecordEntriesVisible = false;
-    std::vector<CheckListItem> lstPhoneBook;
-    CheckBox chkAlwaysRecord{true};
+    static constexpr bool phoneBookGroupVisible = false;
+    std::vector<CheckListItem> phoneBookItems;
+    CheckBox alwaysRecord{true};
 
   private:
     RadioButton radio(WatchButton button) const;
@@ -109,7 +109,7 @@ class AdapterSelection {
     bool legacyWindows_;
     PhoneBookNames phoneBook_ = nullptr;
     WatchMode mode_;
-    std::vector<CheckListItem> lstAdapters_;
+    std::vector<CheckListItem> items_;
     std::optional<WatchButton> checkedButton_ = WatchButton::RAS;
 };
 

@@ -38,11 +38,11 @@ void fillDnsServers(const std::vector<std::string>& servers, TNetworkParams& par
     }
 }
 
-TAdaptorInfo toRow(const AdapterInfo& adapter) {
-    TAdaptorInfo row;
+AdapterInfo toRow(const AdapterInfo& adapter) {
+    AdapterInfo row;
     row.AdapterName = trimControls(adapter.name);
     row.Description = trimControls(adapter.description);
-    row.Address = MacToText(adapter.hardwareAddress);
+    row.Address = macText(adapter.hardwareAddress);
     row.Index = adapter.index;
     row.Ips.reserve(adapter.addresses.size());
     for (const NetAddress& ip : adapter.addresses) {
@@ -55,12 +55,12 @@ TAdaptorInfo toRow(const AdapterInfo& adapter) {
 // phone-book entry; the parameters are read afresh for every address that asks.
 bool dnsServerConfigured(NetworkInfo& net) {
     TNetworkParams params;
-    return ReadNetworkParams(net, params) == NetStatus::Ok && params.DnsServerCount != 0 &&
+    return readNetworkParams(net, params) == NetStatus::Ok && params.DnsServerCount != 0 &&
            !params.DnsServers[0].empty();
 }
 
 // Appends the row's address group to ipText; true when one of its addresses is usable.
-bool appendAddressGroup(NetworkInfo& net, const TAdaptorInfo& row,
+bool appendAddressGroup(NetworkInfo& net, const AdapterInfo& row,
                         const std::vector<std::string>* phoneBookNames, std::string& ipText) {
     bool usable = false;
     std::string group;
@@ -80,13 +80,13 @@ bool appendAddressGroup(NetworkInfo& net, const TAdaptorInfo& row,
     return usable;
 }
 
-void probeRow(NetworkInfo& net, const TAdaptorInfo& row, const std::vector<std::string>* phoneBook,
+void probeRow(NetworkInfo& net, const AdapterInfo& row, const std::vector<std::string>* phoneBook,
               ProbeResult& result) {
     result.adapterText.append(row.Description).append(kListSeparator);
     if (!row.Ips.empty() && appendAddressGroup(net, row, phoneBook, result.ipText)) {
         result.online = true;
     }
-    if (auto sums = ReadAdapterOctets(net, row.Index)) {
+    if (auto sums = readAdapterCounters(net, row.Index)) {
         result.octets = InterfaceOctets{row.Index, *sums};
     }
 }
@@ -113,7 +113,7 @@ std::string failureText(const NetworkInfo& net, NetStatus status) {
     return text;
 }
 
-NetStatus ReadNetworkParams(NetworkInfo& net, TNetworkParams& params) {
+NetStatus readNetworkParams(NetworkInfo& net, TNetworkParams& params) {
     params = TNetworkParams{};
     NetworkParameters raw;
     const NetStatus status = net.readNetworkParameters(raw);
@@ -126,7 +126,7 @@ NetStatus ReadNetworkParams(NetworkInfo& net, TNetworkParams& params) {
     return NetStatus::Ok;
 }
 
-NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows) {
+NetStatus readInterfaceRows(NetworkInfo& net, TIfRows& rows) {
     rows.clear();
     const NetStatus status = net.readInterfaces(rows);
     if (status != NetStatus::Ok) {
@@ -135,7 +135,7 @@ NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows) {
     return status;
 }
 
-NetStatus ReadAdaptorRows(NetworkInfo& net, TAdaptorRows& rows) {
+NetStatus readAdapterRows(NetworkInfo& net, TAdaptorRows& rows) {
     rows.clear();
     std::vector<AdapterInfo> adapters;
     const NetStatus status = net.readAdapters(adapters);
@@ -149,7 +149,7 @@ NetStatus ReadAdaptorRows(NetworkInfo& net, TAdaptorRows& rows) {
     return NetStatus::Ok;
 }
 
-std::string MacToText(std::span<const std::uint8_t> bytes) {
+std::string macText(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return "00-00-00-00-00-00";
     }
@@ -165,9 +165,9 @@ std::string MacToText(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::optional<OctetSums> ReadAdapterOctets(NetworkInfo& net, std::uint32_t index) {
+std::optional<OctetSums> readAdapterCounters(NetworkInfo& net, std::uint32_t index) {
     TIfRows rows;
-    if (ReadIfRows(net, rows) != NetStatus::Ok || rows.empty()) {
+    if (readInterfaceRows(net, rows) != NetStatus::Ok || rows.empty()) {
         return std::nullopt;
     }
     OctetSums sums;
@@ -182,9 +182,9 @@ std::optional<OctetSums> ReadAdapterOctets(NetworkInfo& net, std::uint32_t index
     return matched ? std::optional<OctetSums>(sums) : std::nullopt;
 }
 
-std::vector<std::string> ListInterfaceNames(NetworkInfo& net) {
+std::vector<std::string> listInterfaceNames(NetworkInfo& net) {
     TIfRows rows;
-    const NetStatus status = ReadIfRows(net, rows);
+    const NetStatus status = readInterfaceRows(net, rows);
     if (status != NetStatus::Ok) {
         return {failureText(net, status)};
     }
@@ -199,11 +199,11 @@ std::vector<std::string> ListInterfaceNames(NetworkInfo& net) {
     return names;
 }
 
-ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
+ProbeResult probeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
                           const std::vector<std::string>* phoneBookNames) {
     ProbeResult result;
     TAdaptorRows rows;
-    const NetStatus status = ReadAdaptorRows(net, rows);
+    const NetStatus status = readAdapterRows(net, rows);
     if (status != NetStatus::Ok) {
         result.errorText = failureText(net, status);
         return result;
@@ -212,7 +212,7 @@ ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watc
         result.errorText = kNoEntries;
         return result;
     }
-    for (const TAdaptorInfo& row : rows) {
+    for (const AdapterInfo& row : rows) {
         for (const std::string& name : watchedNames) {
             if (name == row.Description) {
                 probeRow(net, row, phoneBookNames, result);

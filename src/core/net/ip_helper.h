@@ -28,14 +28,14 @@ struct TNetworkParams {
     std::array<std::string, kMaxDnsServers> DnsServers;
 };
 
-struct TAdaptorInfo {
+struct AdapterInfo {
     std::string AdapterName;
     std::string Description;  // what the watched names are compared with
-    std::string Address;      // hardware address, MacToText form
+    std::string Address;      // hardware address, macText form
     std::uint32_t Index = 0;  // key into the interface table
     std::vector<NetAddress> Ips;
 };
-using TAdaptorRows = std::vector<TAdaptorInfo>;
+using TAdaptorRows = std::vector<AdapterInfo>;
 using TIfRows = std::vector<InterfaceInfo>;
 
 // Both ends of `text` lose their characters of code 32 or below (blanks, NULs, controls).
@@ -46,12 +46,12 @@ std::string dottedText(std::string_view text);
 // The port's message for a failure code; never empty.
 std::string failureText(const NetworkInfo& net, NetStatus status);
 
-NetStatus ReadNetworkParams(NetworkInfo& net, TNetworkParams& params);
-NetStatus ReadIfRows(NetworkInfo& net, TIfRows& rows);
-NetStatus ReadAdaptorRows(NetworkInfo& net, TAdaptorRows& rows);
+NetStatus readNetworkParams(NetworkInfo& net, TNetworkParams& params);
+NetStatus readInterfaceRows(NetworkInfo& net, TIfRows& rows);
+NetStatus readAdapterRows(NetworkInfo& net, TAdaptorRows& rows);
 
 // "00-1A-2B-3C-4D-5E": at most the first 8 bytes; no bytes give "00-00-00-00-00-00".
-std::string MacToText(std::span<const std::uint8_t> bytes);
+std::string macText(std::span<const std::uint8_t> bytes);
 
 struct OctetSums {
     std::uint64_t received = 0;
@@ -59,11 +59,11 @@ struct OctetSums {
 };
 // The sums of the counters of every interface row with this index; nullopt when the table
 // cannot be read, is empty, or has no row with the index.
-std::optional<OctetSums> ReadAdapterOctets(NetworkInfo& net, std::uint32_t index);
+std::optional<OctetSums> readAdapterCounters(NetworkInfo& net, std::uint32_t index);
 
 // The interface descriptions for the selection list, in table order; a failure or an empty
 // table gives one line that says so.
-std::vector<std::string> ListInterfaceNames(NetworkInfo& net);
+std::vector<std::string> listInterfaceNames(NetworkInfo& net);
 
 struct InterfaceOctets {
     std::uint32_t index = 0;  // the interface the counters belong to
@@ -82,7 +82,7 @@ struct ProbeResult {
 // `phoneBookNames` is null while there is no phone book to compare with. An adapter is online
 // when its description is watched and it has an address other than "0.0.0.0", and either its
 // description is a phone-book entry name or the machine has a DNS server configured.
-ProbeResult ProbeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
+ProbeResult probeAdapters(NetworkInfo& net, const std::vector<std::string>& watchedNames,
                           const std::vector<std::string>* phoneBookNames);
 
 }  // namespace kestro

@@ -7,24 +7,24 @@ namespace kestro {
 NetworkPoll::NetworkPoll(NetworkInfo& net, const WatchMode& mode, const LocaleFormat& locale)
     : net_(net), mode_(mode), locale_(locale) {}
 
-void NetworkPoll::PollNetworkStatus() {
+void NetworkPoll::pollNetwork() {
     collectWatchedNames();
-    publish(ProbeAdapters(net_, watchedNames_, phoneBook_));
+    publish(probeAdapters(net_, watchedNames_, phoneBook_));
 }
 
 void NetworkPoll::collectWatchedNames() {
     watchedNames_.clear();
-    if (mode_.RasMode) {
+    if (mode_.dialupMode) {
         if (phoneBook_ != nullptr) {
             watchedNames_ = *phoneBook_;
         }
-    } else if (mode_.ListMode) {
-        watchedNames_ = mode_.CheckedAdapters;
+    } else if (mode_.listMode) {
+        watchedNames_ = mode_.checkedAdapters;
     }
 }
 
 void NetworkPoll::publish(const ProbeResult& probe) {
-    status_.AdapterOnline = probe.online;
+    status_.adapterOnline = probe.online;
     status_.AdapterText = probe.adapterText;
     status_.IpText = probe.ipText;
     status_.CountersRead = probe.octets.has_value();
@@ -33,8 +33,8 @@ void NetworkPoll::publish(const ProbeResult& probe) {
         status_.ReceivedOctets = probe.octets->sums.received;
         status_.SentOctets = probe.octets->sums.sent;
     }
-    status_.ReceivedText = BytesToFriendlyString(status_.ReceivedOctets, locale_);
-    status_.SentText = BytesToFriendlyString(status_.SentOctets, locale_);
+    status_.ReceivedText = friendlyBytes(status_.ReceivedOctets, locale_);
+    status_.SentText = friendlyBytes(status_.SentOctets, locale_);
 }
 
 }  // namespace kestro

@@ -14,11 +14,11 @@
 namespace kestro {
 
 struct NetworkStatus {
-    bool AdapterOnline = false;  // a watched adapter has a usable address
-    std::string AdapterText;     // edAdapter
-    std::string IpText;          // edIP
-    std::string ReceivedText;    // edReceived
-    std::string SentText;        // edSent
+    bool adapterOnline = false;  // a watched adapter has a usable address
+    std::string AdapterText;     // adapter
+    std::string IpText;          // ipAddresses
+    std::string ReceivedText;    // downloaded
+    std::string SentText;        // uploaded
     // The running totals of the watched interface since it came up, as last read by a poll
     // that matched a watched adapter; no poll resets them.
     std::uint64_t ReceivedOctets = 0;
@@ -27,8 +27,8 @@ struct NetworkStatus {
     std::uint32_t CountersIndex = 0;  // the interface they were read from
 
     // The totals as 32-bit counters that wrap, the width of the personal file's fields.
-    std::uint32_t BytesReceived() const { return static_cast<std::uint32_t>(ReceivedOctets); }
-    std::uint32_t BytesSent() const { return static_cast<std::uint32_t>(SentOctets); }
+    std::uint32_t spanDownloaded() const { return static_cast<std::uint32_t>(ReceivedOctets); }
+    std::uint32_t spanUploaded() const { return static_cast<std::uint32_t>(SentOctets); }
 };
 
 class NetworkPoll {
@@ -38,10 +38,10 @@ class NetworkPoll {
     // The dial-up window's entry names; null (the default) while that window does not exist.
     void attachPhoneBook(PhoneBookNames names) { phoneBook_ = names; }
 
-    void PollNetworkStatus();
+    void pollNetwork();
 
     const NetworkStatus& status() const { return status_; }
-    const std::vector<std::string>& WatchedNames() const { return watchedNames_; }
+    const std::vector<std::string>& watchedNames() const { return watchedNames_; }
 
   private:
     void collectWatchedNames();

@@ -8,10 +8,10 @@
 namespace kestro {
 
 struct WatchMode {
-    bool RasMode = true;
-    bool ListMode = false;
+    bool dialupMode = true;
+    bool listMode = false;
     // The ticked adapter names as last applied or restored, in list order.
-    std::vector<std::string> CheckedAdapters;
+    std::vector<std::string> checkedAdapters;
 };
 
 // The dial-up window's phone-book entry names in list order; null while that window does not

@@ -45,10 +45,10 @@ std::optional<std::string> accountNameProblem(std::string_view name) {
     return std::nullopt;
 }
 
-std::string PersonalFileNames::Input_Filename_Of_Personal_File(ProfilePrompts& prompts) {
+std::string PersonalFileNames::askAccountName(ProfilePrompts& prompts) {
     std::string text;
     for (;;) {
-        const auto answer = prompts.InputQuery(std::string(kProgramCaption), namePrompt(), text);
+        const auto answer = prompts.askText(std::string(kProgramCaption), namePrompt(), text);
         if (!answer) {
             return "";
         }
@@ -67,8 +67,8 @@ void PersonalFileNames::use(const std::string& personalFileName) {
     ProfileLocation& l = ctx_.location;
     l = ProfileLocation::forPersonalFile(l.programFolder, l.separator, personalFileName);
     ctx_.settings.write(Setting::PersonalAccount, personalFileName);
-    ctx_.engine.state.HeaderValid = false;
-    ctx_.engine.state.SpanOpen = false;
+    ctx_.engine.state.headerValid = false;
+    ctx_.engine.state.spanOpen = false;
 }
 
 }  // namespace kestro

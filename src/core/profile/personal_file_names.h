@@ -36,7 +36,7 @@ class PersonalFileNames {
 
     // Asks for an account name until a usable one is typed, then makes it the active one.
     // Returns the name, or "" when the user cancelled (nothing changed then).
-    std::string Input_Filename_Of_Personal_File(ProfilePrompts& prompts);
+    std::string askAccountName(ProfilePrompts& prompts);
 
     // Makes `personalFileName` ("home.kst") the active personal file and keeps it in the
     // settings. The header read for the previous file no longer holds: nothing is saved until

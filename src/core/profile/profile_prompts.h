@@ -11,13 +11,13 @@ class ProfilePrompts {
   public:
     virtual ~ProfilePrompts() = default;
     // Shows `text` for editing; nullopt when the user cancelled.
-    virtual std::optional<std::string> InputQuery(const std::string& caption,
-                                                  const std::string& prompt,
-                                                  const std::string& text) = 0;
+    virtual std::optional<std::string> askText(const std::string& caption,
+                                               const std::string& prompt,
+                                               const std::string& text) = 0;
     // The full path of the chosen file; nullopt when the user cancelled. `filter` is the
     // description and the pattern joined by "|".
-    virtual std::optional<std::string> OpenFile(const std::string& folder,
-                                                const std::string& filter) = 0;
+    virtual std::optional<std::string> chooseFile(const std::string& folder,
+                                                  const std::string& filter) = 0;
 };
 
 }  // namespace kestro

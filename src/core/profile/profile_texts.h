@@ -7,7 +7,7 @@
 namespace kestro::profiletext {
 
 // Window and controls.
-inline constexpr std::string_view Caption = "Create Personal File";
+inline constexpr std::string_view caption = "Create Personal File";
 inline constexpr std::array<std::string_view, 5> InformationLines{
     "Kestro is a program to calculate time you spend on the internet with monthly record.",
     "e.g : 01 - 31 (current month)",

@@ -40,7 +40,7 @@ ProgramModel::ProgramModel(ProgramPorts ports_, ProgramSetup setup_)
     engine.onTrayPicture = [this](int picture) { main.setTrayPicture(picture); };
 }
 
-bool ProgramModel::FormCreate() {
+bool ProgramModel::start() {
     if (ports.instanceLock.acquire(texts::decode(texts::MutexName)) ==
         InstanceLockResult::HeldByAnother) {
         ports.dialogs.beep();
@@ -51,77 +51,77 @@ bool ProgramModel::FormCreate() {
     }
     engine.options.pointerHome = setup.pointerHome;
     engine.options.scaleStep = setup.scaleStep;
-    engine.display.imgPointerLeft = setup.pointerHome;
-    poll.PollNetworkStatus();  // before the dial-up window exists: no phone-book names yet
-    main.LoadSettings();
-    selection.LoadAlwaysRecordSetting();
-    selection.LoadWatchModeSetting();
+    engine.display.minutePointerLeft = setup.pointerHome;
+    poll.pollNetwork();  // before the dial-up window exists: no phone-book names yet
+    main.loadSettings();
+    selection.loadAlwaysRecordSetting();
+    selection.loadWatchModeSetting();
     syncTrackingOptions();
-    engine.period.UserProfileInitial(0);
-    main.MainTimerEnabled = true;
+    engine.period.reload();
+    main.tickEnabled = true;
 
-    dial.FormCreate();
-    const auto* phoneBook = &dial.controls().lstentries.items;
+    dial.start();
+    const auto* phoneBook = &dial.controls().entries.items;
     poll.attachPhoneBook(phoneBook);
     selection.attachPhoneBook(phoneBook);
-    selection.Get_Adapters_To_List();
+    selection.rebuildAdapterList();
     return true;
 }
 
 void ProgramModel::syncTrackingOptions() {
     TrackingOptions& o = engine.options;
-    o.RasMode = selection.RasMode();
-    o.ListMode = selection.ListMode();
-    o.TrayInUse = main.TrayInUse;
-    o.AlwaysRecord = selection.chkAlwaysRecord.checked();
-    o.StopDown = main.btnDisabledDown;
+    o.dialupMode = selection.dialupMode();
+    o.listMode = selection.listMode();
+    o.trayInUse = main.trayInUse;
+    o.alwaysRecord = selection.alwaysRecord.checked();
+    o.disabled = main.disabled;
 }
 
-void ProgramModel::MainTimerTimer() {
+void ProgramModel::tick() {
     syncTrackingOptions();
-    engine.MainTimerTimer();
+    engine.tick();
 }
 
-void ProgramModel::btnResetDataClick() {
+void ProgramModel::resetSpan() {
     syncTrackingOptions();
-    engine.btnResetDataClick();
+    engine.resetSpan();
 }
 
-void ProgramModel::SaveBeforeEnd() {
+void ProgramModel::saveBeforeEnd() {
     if (main.end.saveRunningSpanFirst) {
-        engine.SaveRunningSpan();
+        engine.saveRunningSpan();
     }
 }
 
-NetworkReading ProgramModel::PollNetworkStatus() {
-    poll.PollNetworkStatus();
+NetworkReading ProgramModel::pollNetwork() {
+    poll.pollNetwork();
     const NetworkStatus& s = poll.status();
-    return {s.AdapterOnline, s.ReceivedOctets, s.SentOctets, s.AdapterText, s.IpText};
+    return {s.adapterOnline, s.ReceivedOctets, s.SentOctets, s.AdapterText, s.IpText};
 }
 
-void ProgramModel::CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+void ProgramModel::checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                     const std::string& uploadedText) {
-    hourlyAlert.CheckHourlyAlert(state, downloadedText, uploadedText);
+    hourlyAlert.checkHourlyAlert(state, downloadedText, uploadedText);
 }
 
-void ProgramModel::Create_Dynamical_DisconnectMenu() {
-    trayMenu.Create_Dynamical_DisconnectMenu(DisconnectCaption(dial.Get_CurEntryName()));
+void ProgramModel::addDisconnectItem() {
+    trayMenu.addDisconnectItem(disconnectCaption(dial.connectedEntry()));
 }
 
-std::vector<PhoneBookCheck> ProgramModel::PhoneBookChecks() const {
+std::vector<PhoneBookCheck> ProgramModel::phoneBookChecks() const {
     std::vector<PhoneBookCheck> checks;
-    for (const CheckListItem& item : selection.lstPhoneBook) {
+    for (const CheckListItem& item : selection.phoneBookItems) {
         checks.push_back({item.text, item.checked});
     }
     return checks;
 }
 
 int ProgramModel::minuteClockPicture() const {
-    return (engine.state.SpanMinutes % 60) / 5 + TrayPicture::FirstClock;
+    return (engine.state.spanMinutes % 60) / 5 + TrayPicture::FirstClock;
 }
 
 int ProgramModel::trackingPicture() const {
-    return dial.IsConnected() && engine.state.HeaderValid ? minuteClockPicture()
+    return dial.isConnected() && engine.state.headerValid ? minuteClockPicture()
                                                           : TrayPicture::Offline;
 }
 

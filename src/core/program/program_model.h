@@ -1,7 +1,7 @@
 #pragma once
 // The whole program without its windows: every model of the main window, the dial-up window,
 // the adapter selection, the alerts and the tracking, wired to one another the way the
-// program's windows share them. A windowed front end creates one, calls FormCreate, drives
+// program's windows share them. A windowed front end creates one, calls start, drives
 // its timers and copies what the models decide into widgets.
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
-#include "core/dialup/dial_window.h"
+#include "core/dialup/dial_model.h"
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/network_poll.h"
@@ -19,9 +19,9 @@
 #include "core/ports/ras_service.h"
 #include "core/ports/settings_store.h"
 #include "core/ports/sound_player.h"
-#include "core/profile/tprofile_model.h"
+#include "core/profile/profile_dialog_model.h"
 #include "core/reports/folder_history.h"
-#include "core/settings/main_window.h"
+#include "core/settings/main_window_model.h"
 #include "core/settings/run_at_logon.h"
 #include "core/settings/settings_access.h"
 #include "core/tracking/tick_engine.h"
@@ -62,15 +62,15 @@ class ProgramModel final : private TickSources,
 
     // Start-up of the main and dial-up windows. False when another copy runs: the message was
     // shown and the program ends without having touched anything.
-    bool FormCreate();
+    bool start();
 
     // The main timer's tick, with the options of the windows as they are now. The connection
     // watch also runs it when a connection ends while the timer is off.
-    void MainTimerTimer() override;
+    void tick() override;
     // "&Reset" of the " Current Status " group.
-    void btnResetDataClick();
+    void resetSpan();
     // The program is about to end: the running span's record gets its last moment.
-    void SaveBeforeEnd();
+    void saveBeforeEnd();
 
     // The minute clock of the tray: 1..12 by the span's minutes.
     int minuteClockPicture() const override;
@@ -87,47 +87,47 @@ class ProgramModel final : private TickSources,
     NetworkPoll poll;
     TrayMenu trayMenu;
     MainWindowModel main;
-    TDial dial;
+    DialModel dial;
     AlertSound alertSound;
     AlertWindows alertWindows;
     HourlyAlert hourlyAlert;
     TickEngine engine;
     FolderHistory folderHistory;
-    TProfileModel profileDialog;  // the "Create / Modify" dialog
+    ProfileDialogModel profileDialog;  // the "Create / Modify" dialog
     bool anotherCopyRuns = false;
 
   private:
     void syncTrackingOptions();
 
     // TickSources
-    NetworkReading PollNetworkStatus() override;
-    bool IsConnected() override { return dial.IsConnected(); }
-    bool Checked_PhoneBook_IsOn() override { return dial.Checked_PhoneBook_IsOn(); }
-    void CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+    NetworkReading pollNetwork() override;
+    bool isConnected() override { return dial.isConnected(); }
+    bool connectedEntryIsRecorded() override { return dial.connectedEntryIsRecorded(); }
+    void checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                           const std::string& uploadedText) override;
 
     // MainWindowPeers
-    bool IsConnected() const override { return dial.IsConnected(); }
-    void Create_Dynamical_DisconnectMenu() override;
-    bool dialWindowShowing() const override { return dial.controls().Showing; }
-    void dialWindowGetParams() override { dial.GetParams(); }
-    void showDialWindow() override { dial.Show(); }
+    bool isConnected() const override { return dial.isConnected(); }
+    void addDisconnectItem() override;
+    bool dialWindowShowing() const override { return dial.controls().showing; }
+    void dialWindowLoadParams() override { dial.loadParams(); }
+    void showDialWindow() override { dial.show(); }
 
     // DialupHost
-    bool TrayInUse() const override { return main.TrayInUse; }
-    bool MainWindowShowing() const override { return main.window.visible; }
-    void Taskbar_Icon(bool show) override { main.Taskbar_Icon(show); }
-    void SetTrayPicture(int index) override { main.setTrayPicture(index); }
-    bool StopButtonDown() const override { return main.btnDisabledDown; }
-    void Get_Adapters_To_List() override { selection.Get_Adapters_To_List(); }
-    std::vector<PhoneBookCheck> PhoneBookChecks() const override;
+    bool trayInUse() const override { return main.trayInUse; }
+    bool mainWindowShowing() const override { return main.window.visible; }
+    void showTaskbarButton(bool show) override { main.showTaskbarButton(show); }
+    void setTrayPicture(int index) override { main.setTrayPicture(index); }
+    bool trackingDisabled() const override { return main.disabled; }
+    void rebuildAdapterList() override { selection.rebuildAdapterList(); }
+    std::vector<PhoneBookCheck> phoneBookChecks() const override;
 
     // ApplicationWindow
     void restore() override { main.window.minimized = false; }
-    void hideTaskBarButton() override { main.Taskbar_Icon(false); }
-    bool trayInUse() const override { return main.TrayInUse; }
+    void hideTaskBarButton() override { main.showTaskbarButton(false); }
+    bool trayInUse() const override { return main.trayInUse; }
     bool mainOrDialWindowShowing() const override {
-        return main.window.visible || dial.controls().Showing;
+        return main.window.visible || dial.controls().showing;
     }
 };
 

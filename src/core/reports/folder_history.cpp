@@ -10,14 +10,14 @@ void FolderHistory::load() {
     entries_.clear();
     for (std::size_t n = 0; n < kMaxEntries; ++n) {
         std::string folder =
-            ReadIniFromReg(settings_.store(), settings_.keys().HistoryDirKey, std::to_string(n));
+            readSetting(settings_.store(), settings_.keys().folderHistoryKey, std::to_string(n));
         if (!folder.empty()) {
             entries_.push_back(std::move(folder));
         }
     }
 }
 
-void FolderHistory::AddPathToHistory(const std::string& folder) {
+void FolderHistory::add(const std::string& folder) {
     if (entries_.size() > kMaxEntries) {
         entries_.resize(kMaxEntries);
     }
@@ -36,9 +36,9 @@ void FolderHistory::AddPathToHistory(const std::string& folder) {
 
 void FolderHistory::store() {
     SettingsStore& store = settings_.store();
-    const std::string& key = settings_.keys().HistoryDirKey;
+    const std::string& key = settings_.keys().folderHistoryKey;
     for (std::size_t n = 0; n < entries_.size(); ++n) {
-        WriteIniToReg(store, key, std::to_string(n), entries_[n]);
+        writeSetting(store, key, std::to_string(n), entries_[n]);
     }
     // Values beyond the entries are left over from a longer history: the stored history holds
     // exactly the entries.
@@ -61,7 +61,7 @@ std::optional<std::string> FolderHistory::choose(std::optional<std::size_t> sele
         if (folder.size() == 2 && folder.find(':') != std::string::npos) {
             folder += fs_.separator();
         }
-        AddPathToHistory(folder);
+        add(folder);
         return folder;
     }
     fail(kDirectoryMissingMessage);
@@ -77,7 +77,7 @@ bool FolderHistory::accept(const std::string& path) {
         fail(kNoFolderNameMessage);
         return false;
     }
-    AddPathToHistory(path);
+    add(path);
     settings_.write(Setting::LastDirectory, path);
     return true;
 }

@@ -30,7 +30,7 @@ class FolderHistory {
     // Reads the stored history, skipping empty values.
     void load();
     // Puts the folder first unless it is there already; stores the history.
-    void AddPathToHistory(const std::string& folder);
+    void add(const std::string& folder);
     // A history item chosen (by index) or a folder typed and entered: the folder to show, or
     // nothing. A folder that no longer exists is reported and its item leaves the history.
     std::optional<std::string> choose(std::optional<std::size_t> selected,

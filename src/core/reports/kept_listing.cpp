@@ -75,11 +75,11 @@ std::string KeptListing::totalTimeText() const {
 }
 
 std::string KeptListing::totalDownloadedText() const {
-    return spans_.empty() ? std::string() : BytesToFriendlyString(totalDownloaded_, locale_);
+    return spans_.empty() ? std::string() : friendlyBytes(totalDownloaded_, locale_);
 }
 
 std::string KeptListing::totalUploadedText() const {
-    return spans_.empty() ? std::string() : BytesToFriendlyString(totalUploaded_, locale_);
+    return spans_.empty() ? std::string() : friendlyBytes(totalUploaded_, locale_);
 }
 
 }  // namespace kestro

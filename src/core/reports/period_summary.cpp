@@ -44,7 +44,7 @@ class ShortDates {
   private:
     void convert(std::string_view ymd) {
         lastIsFullWidth_ = false;
-        lastShortDate_ = YMD_To_ShortDate(ymd, locale_);
+        lastShortDate_ = shortDateOf(ymd, locale_);
         sameAsStored_ = lastShortDate_ == ymd;
         if (ymd.size() == kDateWidth) {
             lastHead_ = loaded<std::uint64_t>(ymd.data());
@@ -211,14 +211,14 @@ SummaryLabels summaryLabels(const PeriodFigures& figures, const LocaleFormat& lo
     labels.lastRecord = withValue("last record :", figures.lastRecord);
     if (figures.spans > 0) {
         labels.usedTime = figures.totalTime.text();
-        labels.receivedBytes = BytesToFriendlyString(figures.downloaded, locale);
-        labels.sentBytes = BytesToFriendlyString(figures.uploaded, locale);
+        labels.receivedBytes = friendlyBytes(figures.downloaded, locale);
+        labels.sentBytes = friendlyBytes(figures.uploaded, locale);
     }
     return labels;
 }
 
-SummaryResult PeriodSummarizer::SummarizePersonalFile(const std::string& path,
-                                                      const SummaryOptions& options) const {
+SummaryResult PeriodSummarizer::summarize(const std::string& path,
+                                          const SummaryOptions& options) const {
     FsStatus status;
     const std::unique_ptr<RecordFile> file = files_.open(path, OpenMode::Read, status);
     if (!file) {

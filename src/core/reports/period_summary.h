@@ -86,8 +86,7 @@ class PeriodSummarizer {
 
     // Reads the file at `path` (opened read only, so a read-only backup can be summarised) in
     // blocks of records and works out its figures, feeding the listing on the way.
-    SummaryResult SummarizePersonalFile(const std::string& path,
-                                        const SummaryOptions& options = {}) const;
+    SummaryResult summarize(const std::string& path, const SummaryOptions& options = {}) const;
 
   private:
     FileSystem& files_;

@@ -16,7 +16,7 @@ bool hasPersonalFileExtension(const std::string& name) {
     return extension == ".kst";
 }
 
-void PersonalFileList::ReadFilesToList(const std::string& folder) {
+void PersonalFileList::rebuild(const std::string& folder) {
     items_.clear();
     const std::string& own = location_.personalFileName;
     if (!own.empty() && fs_.fileExists(location_.activeFile())) {

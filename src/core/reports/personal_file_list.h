@@ -24,7 +24,7 @@ class PersonalFileList {
 
     // Rebuilds the list for `folder`. A folder that does not exist leaves the search folder
     // as it was and lists at most the active personal file.
-    void ReadFilesToList(const std::string& folder);
+    void rebuild(const std::string& folder);
 
     const std::vector<std::string>& items() const { return items_; }
     // With its trailing separator; empty until a list was built from an existing folder.

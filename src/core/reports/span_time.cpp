@@ -23,9 +23,9 @@ void appendPadded(std::string& out, std::int64_t n) {
 
 SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
                   std::int32_t countedMinutes) {
-    const int leftInStartMinute = GetStartSeconds(startStamp);
+    const int leftInStartMinute = startSeconds(startStamp);
     const int startSecond = leftInStartMinute != 0 ? 60 - leftInStartMinute : 0;
-    const int endSecond = GetEndSeconds(endStamp);
+    const int endSecond = endSeconds(endStamp);
 
     // The working seconds are a signed 8-bit value; the helpers keep them within 0..118.
     std::int8_t sec = 0;
@@ -41,7 +41,7 @@ SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
     } else {
         sec = static_cast<std::int8_t>(sec + endSecond - startSecond);
     }
-    if (m == 0 && StartAndEnd_DateTime_Records_AreSame(startStamp, endStamp)) {
+    if (m == 0 && sameClockMinute(startStamp, endStamp)) {
         const int within =
             endSecond < startSecond ? 60 - startSecond + endSecond : endSecond - startSecond;
         return {0, within};

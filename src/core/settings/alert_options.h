@@ -15,23 +15,23 @@ class AlertOptions {
   public:
     explicit AlertOptions(Settings& settings);
 
-    CheckBox chkSixtyMinsToAlert;
-    CheckBox chkAutoClose_60MinsForm;
-    CheckBox chkAfterDisconnection;
-    CheckBox chkAlertNoSound;
-    CheckBox chkKeepAlertSet;  // stored on mouse-up or key-up only (SaveKeepAlertSet)
+    CheckBox alertEveryHour;
+    CheckBox autoCloseAlert;
+    CheckBox alertAfterDisconnection;
+    CheckBox silentAlert;
+    CheckBox keepTimedAlert;  // stored on mouse-up or key-up only (saveKeepTimedAlert)
 
     // The Position box: the index of the chosen item of kAlertPositions, or none.
-    std::optional<int> cbAlertPos = kDesignedAlertPosition;
-    std::string cbAlertPosText() const;
-    void cbAlertPosChoose(int item);  // the user picks an item
-    void cbAlertPosEnter();           // Enter pressed in the box
+    std::optional<int> position = kDesignedAlertPosition;
+    std::string positionText() const;
+    void choosePosition(int item);  // the user picks an item
+    void positionEntered();         // Enter pressed in the box
 
-    int seAlertMin = 0;
-    bool TimedAlertSet = false;
-    std::string lblAlertStatus;
-    void seAlertMinChange(int minutes);  // the minutes set the way a user would
-    void SaveKeepAlertSet();
+    int timedAlertMinutes = 0;
+    bool timedAlertSet = false;
+    std::string timedAlertStatus;
+    void setTimedAlertMinutes(int minutes);  // the minutes set the way a user would
+    void saveKeepTimedAlert();
 
     // Reads the stored alert options into the boxes, in the order of the start-up load.
     void load();

@@ -22,10 +22,10 @@ class RunAtLogon {
         : store_(store), fs_(fs), dialogs_(dialogs) {}
 
     // Writes the entry; true on success, otherwise the failure notice is shown.
-    bool AddRunAtStartEntry(const std::string& name, const std::string& command);
+    bool addEntry(const std::string& name, const std::string& command);
     // Removes the entry; true on success and when it is already gone (or starts nothing that
     // exists), otherwise the failure notice is shown.
-    bool RemoveRunAtStartEntry(const std::string& name);
+    bool removeEntry(const std::string& name);
 
   private:
     void notify(const std::string& first, const std::string& second);

@@ -4,17 +4,17 @@
 
 namespace kestro {
 
-std::string ReadIniFromReg(SettingsStore& store, const std::string& key, const std::string& name) {
+std::string readSetting(SettingsStore& store, const std::string& key, const std::string& name) {
     return store.readValue(key, name).value_or(std::string());
 }
 
-void WriteIniToReg(SettingsStore& store, const std::string& key, const std::string& name,
-                   const std::string& value) {
+void writeSetting(SettingsStore& store, const std::string& key, const std::string& name,
+                  const std::string& value) {
     // A key that cannot be opened or created loses the write without a word, by design.
     static_cast<void>(store.writeValue(key, name, value));
 }
 
-void DelRegistryKey(SettingsStore& store, const std::string& key) {
+void deleteSettingsKey(SettingsStore& store, const std::string& key) {
     static_cast<void>(store.deleteKey(key));
 }
 
@@ -28,7 +28,7 @@ SettingsKeys SettingsKeys::decode() {
 }
 
 std::string Settings::stored(Setting s) const {
-    return ReadIniFromReg(store_, keys_.SettingsKey, std::string(settingValue(s).name));
+    return readSetting(store_, keys_.settingsKey, std::string(settingValue(s).name));
 }
 
 bool Settings::flag(Setting s) const {
@@ -44,7 +44,7 @@ std::string Settings::text(Setting s) const {
 }
 
 void Settings::write(Setting s, const std::string& value) {
-    WriteIniToReg(store_, keys_.SettingsKey, std::string(settingValue(s).name), value);
+    writeSetting(store_, keys_.settingsKey, std::string(settingValue(s).name), value);
 }
 
 void Settings::writeFlag(Setting s, bool on) {

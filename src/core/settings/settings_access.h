@@ -12,19 +12,19 @@
 namespace kestro {
 
 // The value's text; empty when the key or the value is missing.
-std::string ReadIniFromReg(SettingsStore& store, const std::string& key, const std::string& name);
+std::string readSetting(SettingsStore& store, const std::string& key, const std::string& name);
 // Writes the value, creating the key path when missing; a write that cannot be made is dropped.
-void WriteIniToReg(SettingsStore& store, const std::string& key, const std::string& name,
-                   const std::string& value);
+void writeSetting(SettingsStore& store, const std::string& key, const std::string& name,
+                  const std::string& value);
 // Deletes the key with all its values; the outcome is not reported.
-void DelRegistryKey(SettingsStore& store, const std::string& key);
+void deleteSettingsKey(SettingsStore& store, const std::string& key);
 
 // The program's key paths, worked out once at start from the stored settings key.
 struct SettingsKeys {
-    std::string SettingsKey;
-    std::string AdaptersKey;
-    std::string PhoneBooksKey;
-    std::string HistoryDirKey;
+    std::string settingsKey;
+    std::string adaptersKey;
+    std::string phoneBooksKey;
+    std::string folderHistoryKey;
 
     static SettingsKeys under(const std::string& settingsKey);
     static SettingsKeys decode();  // from the stored display text

@@ -5,7 +5,7 @@
 namespace kestro {
 
 void Backups::showError(const std::string& text) {
-    BackupErrorShowing = true;
+    errorShowing = true;
     ctx_.dialogs.beep();
     ctx_.dialogs.showError(text);
 }
@@ -42,7 +42,7 @@ void Backups::archiveFullSet() {
     }
 }
 
-BackupResult Backups::BackupFile(bool headerValid) {
+BackupResult Backups::moveActiveFileToBackups(bool headerValid) {
     const ProfileLocation& l = ctx_.location;
     BackupResult result = BackupResult::Failed;
     if (!ctx_.fs.folderExists(l.backupFolder())) {
@@ -69,7 +69,7 @@ BackupResult Backups::BackupFile(bool headerValid) {
                       texts::decode(texts::BackupRenameAdvice));
         }
     }
-    BackupErrorShowing = false;
+    errorShowing = false;
     return result;
 }
 

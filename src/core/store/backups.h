@@ -19,10 +19,10 @@ class Backups {
     explicit Backups(StoreContext context) : ctx_(context) {}
 
     // `headerValid`: a valid header is known, so a missing active file is worth telling.
-    BackupResult BackupFile(bool headerValid);
+    BackupResult moveActiveFileToBackups(bool headerValid);
 
     // True only while one of the backup error boxes is on the screen.
-    bool BackupErrorShowing = false;
+    bool errorShowing = false;
 
   private:
     int firstFreeBackupNumber();

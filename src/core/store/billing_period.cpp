@@ -40,25 +40,25 @@ bool BillingPeriod::readHeader(OpenMode mode, ProfileRecord& header, FsStatus& s
     return read;
 }
 
-void BillingPeriod::UserProfileInitial(int /*ignored*/) {
+void BillingPeriod::reload(int /*ignored*/) {
     if (!replacing_) {
         finishInterruptedReplacement();
     }
-    state_.SpanStartStamp.clear();
-    state_.SpanEndStamp.clear();
-    state_.NextPeriodDate.clear();
+    state_.spanStartStamp.clear();
+    state_.spanEndStamp.clear();
+    state_.nextPeriodDate.clear();
     ctx_.view.setStatusLine("");
     setPeriodLine(texts::decode(texts::NoFilePeriodLine));
 
-    state_.HeaderValid = false;
-    state_.InPeriod = false;
-    state_.SpanOpen = false;
-    state_.StatusDots = 0;
-    state_.SpanMinutes = 0;
-    state_.BytesReceived = 0;
-    state_.BytesSent = 0;
-    state_.PointerStep = 1;
-    state_.NextAlertHour = 1;
+    state_.headerValid = false;
+    state_.inPeriod = false;
+    state_.spanOpen = false;
+    state_.statusDots = 0;
+    state_.spanMinutes = 0;
+    state_.spanDownloaded = 0;
+    state_.spanUploaded = 0;
+    state_.pointerStep = 1;
+    state_.nextAlertHour = 1;
 
     ProfileRecord header;
     FsStatus status;
@@ -69,17 +69,17 @@ void BillingPeriod::UserProfileInitial(int /*ignored*/) {
             ctx_.dialogs.showInformation(texts::decode(texts::DateWarningA) + " " +
                                          texts::decode(texts::DateWarningB));
         }
-        state_.NextPeriodDate = header.rolloverDate;
+        state_.nextPeriodDate = header.rolloverDate;
         checkDays(header);
     }
-    if (state_.HeaderValid) {
-        state_.FilePointer = writer_.GetNextPointerOnmrLogFile();
-        if (state_.FilePointer == kUnknownRecordNumber) {
+    if (state_.headerValid) {
+        state_.spanRecord = writer_.nextRecordNumber();
+        if (state_.spanRecord == kUnknownRecordNumber) {
             // Without a known end of file a span could land on an earlier one.
-            state_.HeaderValid = false;
+            state_.headerValid = false;
         } else {
-            state_.InPeriod = IsTodayInPeriod();
-            CheckHeaderDate();
+            state_.inPeriod = isTodayInPeriod();
+            checkHeaderDate();
         }
     }
     ctx_.view.refreshFileList(ctx_.location.programFolder + ctx_.location.backupFolderName);
@@ -95,24 +95,24 @@ void BillingPeriod::showDayError(const std::string& firstPiece) {
 void BillingPeriod::checkDays(const ProfileRecord& header) {
     const bool startValid = header.startingDay() >= 1 && header.startingDay() <= 28;
     if (startValid) {
-        state_.PeriodStartDay = static_cast<std::uint8_t>(header.startingDay());
-        setPeriodLine(periodLine_ + twoDigits(state_.PeriodStartDay));
+        state_.startingDay = static_cast<std::uint8_t>(header.startingDay());
+        setPeriodLine(periodLine_ + twoDigits(state_.startingDay));
     } else {
         showDayError(texts::decode(texts::StartingDayError));
         setPeriodLine(texts::decode(texts::BadFilePeriodLine));
     }
     if (header.endingDay() >= 1 && header.endingDay() <= 31) {
-        state_.PeriodEndDay = static_cast<std::uint8_t>(header.endingDay());
-        setPeriodLine(periodLine_ + dayEnding(state_.PeriodEndDay));
-        state_.HeaderValid = startValid;
+        state_.endingDay = static_cast<std::uint8_t>(header.endingDay());
+        setPeriodLine(periodLine_ + dayEnding(state_.endingDay));
+        state_.headerValid = startValid;
     } else {
         showDayError(texts::decode(texts::EndingDayError));
         setPeriodLine(texts::decode(texts::BadFilePeriodLine));
-        state_.HeaderValid = false;
+        state_.headerValid = false;
     }
 }
 
-bool BillingPeriod::IsTodayInPeriod() {
+bool BillingPeriod::isTodayInPeriod() {
     ProfileRecord header;
     FsStatus status;
     if (!readHeader(OpenMode::Read, header, status) || !header.hasProfileTag()) {
@@ -136,9 +136,9 @@ void BillingPeriod::showHeaderDateError(const std::string& firstPiece) {
                            texts::decode(texts::HeaderDateAdvice));
 }
 
-void BillingPeriod::CheckHeaderDate() {
-    state_.CreatedMonth = 255;
-    state_.CreatedDay = 255;
+void BillingPeriod::checkHeaderDate() {
+    state_.createdMonth = 255;
+    state_.createdDay = 255;
     FsStatus status;
     auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::Read, status);
     if (!file) {
@@ -151,8 +151,8 @@ void BillingPeriod::CheckHeaderDate() {
         try {
             const int month = toInt(copyText(header.creationDate, 6, 2));
             const int day = toInt(copyText(header.creationDate, 9, 2));
-            state_.CreatedMonth = static_cast<std::uint8_t>(month);
-            state_.CreatedDay = static_cast<std::uint8_t>(day);
+            state_.createdMonth = static_cast<std::uint8_t>(month);
+            state_.createdDay = static_cast<std::uint8_t>(day);
         } catch (const ConversionError&) {
             converted = false;
         }
@@ -165,30 +165,30 @@ void BillingPeriod::CheckHeaderDate() {
     }
 }
 
-void BillingPeriod::StartNewPeriodIfDue() {
+void BillingPeriod::startNewPeriodIfDue() {
     const LocalDateTime now = ctx_.clock.now();
     const std::string today = formatDate(now);
-    if (!state_.HeaderValid || state_.NextPeriodDate.empty() || today < state_.NextPeriodDate ||
-        state_.CreatedMonth == 255 || state_.CreatedDay == 255) {
+    if (!state_.headerValid || state_.nextPeriodDate.empty() || today < state_.nextPeriodDate ||
+        state_.createdMonth == 255 || state_.createdDay == 255) {
         return;
     }
     // A tick that runs while an earlier tick's box is open leaves the rollover to that tick.
-    if (replacing_ || rolloverBlocked_ || writer_.SaveErrorShowing || backups_.BackupErrorShowing) {
+    if (replacing_ || rolloverBlocked_ || writer_.saveErrorShowing || backups_.errorShowing) {
         return;
     }
-    const std::uint8_t startDay = state_.PeriodStartDay;
-    const std::uint8_t endDay = state_.PeriodEndDay;
+    const std::uint8_t startDay = state_.startingDay;
+    const std::uint8_t endDay = state_.endingDay;
     const bool written =
         replaceActiveFile(makeHeaderRecord(today, rolloverDate(now, startDay), startDay, endDay));
     rolloverBlocked_ = !written;
 
-    UserProfileInitial(0);
+    reload();
     setPeriodLine(texts::decode(texts::PeriodLabelPrefixAfterRollover) + " " +
-                  twoDigits(state_.PeriodStartDay));
+                  twoDigits(state_.startingDay));
     ctx_.view.setStatusLine(written ? texts::decode(texts::NewPeriodStatus)
                                     : texts::decode(texts::NewPeriodFailedStatus) + " " +
                                           formatTime12(ctx_.clock.now()));
-    setPeriodLine(periodLine_ + dayEnding(state_.PeriodEndDay) + " ");
+    setPeriodLine(periodLine_ + dayEnding(state_.endingDay) + " ");
 }
 
 bool BillingPeriod::replaceActiveFile(const ProfileRecord& header) {
@@ -219,7 +219,7 @@ bool BillingPeriod::replaceActiveFile(const ProfileRecord& header) {
     }
     ctx_.fs.syncFolder(l.programFolder);
 
-    if (backups_.BackupFile(state_.HeaderValid) == BackupResult::Failed) {
+    if (backups_.moveActiveFileToBackups(state_.headerValid) == BackupResult::Failed) {
         ctx_.fs.removeFile(pending);
         return false;
     }

@@ -21,11 +21,11 @@ class BillingPeriod {
                   Backups& backups);
 
     // Re-reads the header, resets the tracker state and shows the period line.
-    void UserProfileInitial(int ignored = 0);
-    bool IsTodayInPeriod();
-    void CheckHeaderDate();
+    void reload(int ignored = 0);
+    bool isTodayInPeriod();
+    void checkHeaderDate();
     // Called at the start of every tick while the header is valid.
-    void StartNewPeriodIfDue();
+    void startNewPeriodIfDue();
 
     // Makes a new file holding only `header` the active personal file. An existing active file
     // is moved into the backups first; if that fails nothing is written. Returns true when the

@@ -37,10 +37,10 @@ bool readRecord(RecordFile& file, std::uint64_t recordNumber, ProfileRecord& rec
 
 void RecordWriter::showSaveError(const std::string& message) {
     ctx_.dialogs.beep();
-    SaveErrorShowing = true;
+    saveErrorShowing = true;
     ctx_.dialogs.showError(texts::decode(texts::SaveFailedMessage) + " " +
                            ctx_.location.personalFileName + "." + kCrLf + "Error # " + message);
-    SaveErrorShowing = false;
+    saveErrorShowing = false;
 }
 
 void RecordWriter::showSpanNotSaved() {
@@ -48,8 +48,8 @@ void RecordWriter::showSpanNotSaved() {
                             ctx_.location.personalFileName + ". " + formatTime12(ctx_.clock.now()));
 }
 
-bool RecordWriter::SaveProfileInfo(const ProfileRecord& record, bool createIfMissing,
-                                   std::int32_t recordNumber) {
+bool RecordWriter::saveRecord(const ProfileRecord& record, bool createIfMissing,
+                              std::int32_t recordNumber) {
     const std::string path = ctx_.location.activeFile();
     FsStatus status;
     auto file = ctx_.fs.open(path, OpenMode::ReadWrite, status);
@@ -85,7 +85,7 @@ bool RecordWriter::SaveProfileInfo(const ProfileRecord& record, bool createIfMis
     return true;
 }
 
-std::int32_t RecordWriter::GetNextPointerOnmrLogFile() {
+std::int32_t RecordWriter::nextRecordNumber() {
     FsStatus status;
     auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::ReadWrite, status);
     std::uint64_t size = 0;

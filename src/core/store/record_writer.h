@@ -22,15 +22,14 @@ class RecordWriter {
     // A span save never goes to record 0 nor past the end of the file. Returns true when the
     // record was written and flushed. Positioning, writing, flushing or closing failures throw
     // StoreIoError.
-    bool SaveProfileInfo(const ProfileRecord& record, bool createIfMissing,
-                         std::int32_t recordNumber);
+    bool saveRecord(const ProfileRecord& record, bool createIfMissing, std::int32_t recordNumber);
 
     // The number of whole records in the file, which is where the next span goes; on failure
     // an error box and kUnknownRecordNumber.
-    std::int32_t GetNextPointerOnmrLogFile();
+    std::int32_t nextRecordNumber();
 
     // True only while the writer's error box is on the screen.
-    bool SaveErrorShowing = false;
+    bool saveErrorShowing = false;
 
     // The error box of a header write that failed (shared with the rollover).
     void showSaveError(const std::string& message);

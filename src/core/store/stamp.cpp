@@ -110,13 +110,13 @@ int stampSecondsOfText(std::string_view stamp) {
     return toInt(copyText(stamp, static_cast<long>(stamp.size()) - 4, 2));
 }
 
-bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b) {
+bool sameClockMinute(std::string_view a, std::string_view b) {
     const auto [a1, a2] = withoutSeconds(a);
     const auto [b1, b2] = withoutSeconds(b);
     return a1.size() + a2.size() == b1.size() + b2.size() && a1 == b1 && a2 == b2;
 }
 
-std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale) {
+std::string shortDateOf(std::string_view text, const LocaleFormat& locale) {
     const int year = toInt(copyText(text, 1, 4));
     const int month = toInt(copyText(text, 6, 2));
     const int day = toInt(copyText(text, 9, 2));
@@ -126,7 +126,7 @@ std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale) 
     return locale.shortDate(year, month, day);
 }
 
-std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale) {
+std::string friendlyBytes(std::uint64_t count, const LocaleFormat& locale) {
     std::string text;
     FriendlyBytes(locale).appendTo(text, count);
     return text;

@@ -45,23 +45,23 @@ inline int stampSeconds(std::string_view stamp) {
     return stampSecondsOfText(stamp);
 }
 // Seconds left in the minute the span started: 60 - s for seconds s in 1..59, else 0.
-inline int GetStartSeconds(std::string_view stamp) {
+inline int startSeconds(std::string_view stamp) {
     const int s = stampSeconds(stamp);
     return s >= 1 && s <= 59 ? 60 - s : 0;
 }
 // The stamp's seconds s when they lie in 1..59, else 0.
-inline int GetEndSeconds(std::string_view stamp) {
+inline int endSeconds(std::string_view stamp) {
     const int s = stampSeconds(stamp);
     return s >= 1 && s <= 59 ? s : 0;
 }
 // True when the two stamps are equal once their ":ss" is removed: the same clock minute.
-bool StartAndEnd_DateTime_Records_AreSame(std::string_view a, std::string_view b);
+bool sameClockMinute(std::string_view a, std::string_view b);
 // "yyyy/mm/dd" (by character positions) in the user's short date form.
-std::string YMD_To_ShortDate(std::string_view text, const LocaleFormat& locale);
+std::string shortDateOf(std::string_view text, const LocaleFormat& locale);
 // "1,023.00 B", "1.50 KB", "1,024.00 MB", "2.00 GB", "1.00 TB".
-std::string BytesToFriendlyString(std::uint64_t count, const LocaleFormat& locale);
+std::string friendlyBytes(std::uint64_t count, const LocaleFormat& locale);
 
-// The same texts as BytesToFriendlyString, appended to a text: the locale's separators are
+// The same texts as friendlyBytes, appended to a text: the locale's separators are
 // asked once, so a listing of many counts builds no text of its own.
 class FriendlyBytes {
   public:

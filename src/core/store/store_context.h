@@ -15,9 +15,9 @@ namespace kestro {
 class StoreView {
   public:
     virtual ~StoreView() = default;
-    virtual void setStatusLine(const std::string& text) = 0;       // lblStatusBar
-    virtual void setPeriodLine(const std::string& text) = 0;       // lblDayPeriod
-    virtual void setFilePointerText(const std::string& text) = 0;  // lblTest_FilePointer
+    virtual void setStatusLine(const std::string& text) = 0;       // statusLine
+    virtual void setPeriodLine(const std::string& text) = 0;       // periodLine
+    virtual void setFilePointerText(const std::string& text) = 0;  // debugNextRecord
     // The file list of the summary tab is built again for this folder.
     virtual void refreshFileList(const std::string& folder) = 0;
 };

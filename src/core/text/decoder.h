@@ -33,9 +33,9 @@ constexpr VariantConstants constantsOf(Variant v) {
 }
 
 // Decodes High + 1 bytes, last byte first, into `out` (replaced). A negative High gives "".
-void BytsToEncStr2(const std::uint8_t* bytes, int high, std::string& out);
-void BytsToEncStr3(const std::uint8_t* bytes, int high, std::string& out);
-void BytsToEncStr4(const std::uint8_t* bytes, int high, std::string& out);
+void decodeEnc2(const std::uint8_t* bytes, int high, std::string& out);
+void decodeEnc3(const std::uint8_t* bytes, int high, std::string& out);
+void decodeEnc4(const std::uint8_t* bytes, int high, std::string& out);
 void decodeWith(Variant v, const std::uint8_t* bytes, int high, std::string& out);
 
 // A stored display text: N scrambled bytes bound to one decoder variant.

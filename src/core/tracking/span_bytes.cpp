@@ -4,14 +4,14 @@
 
 namespace kestro {
 
-void SpanBytes::restart(std::uint64_t receivedCounter, std::uint64_t sentCounter) {
-    received_ = {receivedCounter, 0};
-    sent_ = {sentCounter, 0};
+void SpanBytes::restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
+    received_ = {downloadedCounter, 0};
+    sent_ = {uploadedCounter, 0};
 }
 
-void SpanBytes::update(std::uint64_t receivedCounter, std::uint64_t sentCounter) {
-    received_.update(receivedCounter);
-    sent_.update(sentCounter);
+void SpanBytes::update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
+    received_.update(downloadedCounter);
+    sent_.update(uploadedCounter);
 }
 
 void SpanBytes::carryOverflow() {

@@ -11,8 +11,8 @@ namespace kestro {
 class SpanBytes {
   public:
     // Starts counting from these counter values.
-    void restart(std::uint64_t receivedCounter, std::uint64_t sentCounter);
-    void update(std::uint64_t receivedCounter, std::uint64_t sentCounter);
+    void restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
+    void update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
 
     std::uint64_t received() const { return received_.total; }
     std::uint64_t sent() const { return sent_.total; }

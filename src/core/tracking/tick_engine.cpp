@@ -40,7 +40,7 @@ void TickEngine::refreshFileList(const std::string& folder) {
 }
 
 void TickEngine::setTray(int picture) {
-    if (!options.TrayInUse) {
+    if (!options.trayInUse) {
         return;
     }
     display.trayPicture = picture;
@@ -50,74 +50,74 @@ void TickEngine::setTray(int picture) {
 }
 
 std::string TickEngine::displayStamp(const std::string& stamp) const {
-    return YMD_To_ShortDate(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
+    return shortDateOf(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
 }
 
 std::string TickEngine::spendingHours() const {
-    return std::to_string(state.SpanMinutes / 60);
+    return std::to_string(state.spanMinutes / 60);
 }
 
 void TickEngine::writeUsedTimeDiagnostic() {
-    display.lblTest_UsedTimeNPrevMin =
-        "Used Time , Previous Min : " + std::to_string(state.SpanMinutes) + "," +
-        std::to_string(state.LastMinute);
+    display.debugMinutesCounted =
+        "Used Time , Previous Min : " + std::to_string(state.spanMinutes) + "," +
+        std::to_string(state.lastMinute);
 }
 
 bool TickEngine::isOnline() {
-    return (options.RasMode && sources_.IsConnected()) ||
-           (options.ListMode && lastReading_.adapterOnline);
+    return (options.dialupMode && sources_.isConnected()) ||
+           (options.listMode && lastReading_.adapterOnline);
 }
 
-void TickEngine::MainTimerTimer() {
-    if (state.HeaderValid) {
-        period.StartNewPeriodIfDue();
+void TickEngine::tick() {
+    if (state.headerValid) {
+        period.startNewPeriodIfDue();
     }
-    display.lblTest_CurMin = "Current minute : " + twoDigits(clock_.now().minute);
-    lastReading_ = sources_.PollNetworkStatus();
-    state.AdapterOnline = lastReading_.adapterOnline;
-    if (state.SpanOpen) {
-        bytes_.update(lastReading_.receivedCounter, lastReading_.sentCounter);
+    display.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
+    lastReading_ = sources_.pollNetwork();
+    state.adapterOnline = lastReading_.adapterOnline;
+    if (state.spanOpen) {
+        bytes_.update(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
         takeSpanBytes();
     }
 
     if (!isOnline()) {
-        display.lblOnlineStatus = " " + texts::decode(texts::OfflineStatus);
-        if (!state.HeaderValid) {
+        display.onlineStatus = " " + texts::decode(texts::OfflineStatus);
+        if (!state.headerValid) {
             setStatusLine(texts::decode(texts::NoFileStatus));
         } else {
-            if (!state.InPeriod) {
+            if (!state.inPeriod) {
                 setStatusLine(texts::decode(texts::NotInPeriodStatus));
             }
-            if (state.SpanOpen) {
-                CloseOnlineSpan();
+            if (state.spanOpen) {
+                closeSpan();
             }
         }
         return;
     }
     animateOnlineStatus();
-    if (!state.HeaderValid) {
+    if (!state.headerValid) {
         setStatusLine(texts::decode(texts::NoFileStatus));
         return;
     }
-    if (!sources_.Checked_PhoneBook_IsOn() && !options.AlwaysRecord) {
+    if (!sources_.connectedEntryIsRecorded() && !options.alwaysRecord) {
         setStatusLine(texts::decode(texts::NotRecordedStatus));
-        if (state.SpanOpen) {
-            CloseOnlineSpan();
+        if (state.spanOpen) {
+            closeSpan();
         }
         return;
     }
-    if (!state.InPeriod) {
+    if (!state.inPeriod) {
         setStatusLine(texts::decode(texts::NotInPeriodStatus));
-        if (state.SpanOpen) {
+        if (state.spanOpen) {
             endSpan();
         }
         return;
     }
-    if (state.SpanOpen) {
+    if (state.spanOpen) {
         showSpanFields();
     }
-    sources_.CheckHourlyAlert(state, display.edReceived, display.edSent);
-    if (!state.SpanOpen) {
+    sources_.checkHourlyAlert(state, display.downloaded, display.uploaded);
+    if (!state.spanOpen) {
         openSpan();
         return;
     }
@@ -127,65 +127,64 @@ void TickEngine::MainTimerTimer() {
 void TickEngine::animateOnlineStatus() {
     const std::string text = " " + texts::decode(texts::OnlineStatus);
     static constexpr const char* kDots[] = {"", ".", "..", "..."};
-    if (state.StatusDots >= 4) {
-        state.StatusDots = 0;
+    if (state.statusDots >= 4) {
+        state.statusDots = 0;
     } else {
-        display.lblOnlineStatus = text + kDots[state.StatusDots];
+        display.onlineStatus = text + kDots[state.statusDots];
     }
-    ++state.StatusDots;
+    ++state.statusDots;
 }
 
 void TickEngine::showSpanFields() {
-    ShowElapsed(state.SpanStartTime);
-    display.edAdapter = lastReading_.adapterText;
-    display.edReceived = BytesToFriendlyString(state.BytesReceived, locale_);
-    display.edSent = BytesToFriendlyString(state.BytesSent, locale_);
-    display.edIP = lastReading_.ipText;
+    showElapsed(state.spanStart);
+    display.adapter = lastReading_.adapterText;
+    display.downloaded = friendlyBytes(state.spanDownloaded, locale_);
+    display.uploaded = friendlyBytes(state.spanUploaded, locale_);
+    display.ipAddresses = lastReading_.ipText;
 }
 
 void TickEngine::takeSpanBytes() {
-    state.BytesReceived =
+    state.spanDownloaded =
         static_cast<std::uint32_t>(std::min(bytes_.received(), SpanBytes::kFieldMax));
-    state.BytesSent = static_cast<std::uint32_t>(std::min(bytes_.sent(), SpanBytes::kFieldMax));
+    state.spanUploaded = static_cast<std::uint32_t>(std::min(bytes_.sent(), SpanBytes::kFieldMax));
 }
 
 void TickEngine::saveSpan() {
-    writer.SaveProfileInfo(
-        makeSpanRecord(state.BytesReceived, state.BytesSent, state.SpanStartStamp,
-                       state.SpanEndStamp, state.SpanMinutes),
-        false, state.FilePointer);
+    writer.saveRecord(makeSpanRecord(state.spanDownloaded, state.spanUploaded, state.spanStartStamp,
+                                     state.spanEndStamp, state.spanMinutes),
+                      false, state.spanRecord);
 }
 
 void TickEngine::startSpanAt(const LocalDateTime& now) {
-    state.LastMinute = static_cast<std::uint8_t>(now.minute);
-    display.edEndTime.clear();
-    state.SpanStartTime = now;
-    state.SpanStartStamp = formatStamp(now);
-    state.SpanEndStamp = state.SpanStartStamp;
+    state.lastMinute = static_cast<std::uint8_t>(now.minute);
+    display.endTime.clear();
+    state.spanStart = now;
+    state.spanStartStamp = formatStamp(now);
+    state.spanEndStamp = state.spanStartStamp;
     saveSpan();
-    display.edStartTime = displayStamp(state.SpanStartStamp);
-    display.lblSpendingHour = spendingHours();
+    display.startTime = displayStamp(state.spanStartStamp);
+    display.spentHours = spendingHours();
 }
 
 void TickEngine::openSpan() {
     setTray(TrayPicture::Offline);
     setStatusLine("");
-    display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
-    display.imgPointerLeft = options.pointerHome;
-    bytes_.restart(lastReading_.receivedCounter, lastReading_.sentCounter);
+    display.spentHoursVisible = display.minutePointerVisible = display.minuteScaleVisible = true;
+    display.minutePointerLeft = options.pointerHome;
+    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
     takeSpanBytes();
     startSpanAt(clock_.now());
     setTray(TrayPicture::FirstClock);
-    state.SpanOpen = true;
+    state.spanOpen = true;
 }
 
 void TickEngine::countAndSave() {
     const LocalDateTime now = clock_.now();
-    if (now.minute != state.LastMinute) {
-        ++state.SpanMinutes;
-        state.LastMinute = static_cast<std::uint8_t>(now.minute);
-        MoveimgPointer();
-        display.lblSpendingHour = spendingHours();
+    if (now.minute != state.lastMinute) {
+        ++state.spanMinutes;
+        state.lastMinute = static_cast<std::uint8_t>(now.minute);
+        advanceMinutePointer();
+        display.spentHours = spendingHours();
         writeUsedTimeDiagnostic();
     }
     if (bytes_.overflowsRecord()) {
@@ -193,7 +192,7 @@ void TickEngine::countAndSave() {
         return;
     }
     if (now.second % 15 == 0) {
-        state.SpanEndStamp = formatStamp(now);
+        state.spanEndStamp = formatStamp(now);
         saveSpan();
     }
 }
@@ -202,83 +201,84 @@ void TickEngine::countAndSave() {
 // and the span goes on in the next record, so no byte is lost from the totals.
 void TickEngine::continueSpanInNextRecord() {
     const LocalDateTime now = clock_.now();
-    state.SpanEndStamp = formatStamp(now);
+    state.spanEndStamp = formatStamp(now);
     saveSpan();
     bytes_.carryOverflow();
     takeSpanBytes();
-    ++state.FilePointer;
-    state.SpanMinutes = 0;
+    ++state.spanRecord;
+    state.spanMinutes = 0;
     startSpanAt(now);
 }
 
 // The last save of the span, then the header read again: the next span goes to the next record.
 void TickEngine::endSpan() {
-    state.SpanEndStamp = formatStamp(clock_.now());
+    state.spanEndStamp = formatStamp(clock_.now());
     saveSpan();
-    display.edEndTime = displayStamp(state.SpanEndStamp);
-    display.lblSpendingHour = spendingHours();
-    state.SpanOpen = false;
-    period.UserProfileInitial(0);
+    display.endTime = displayStamp(state.spanEndStamp);
+    display.spentHours = spendingHours();
+    state.spanOpen = false;
+    period.reload();
 }
 
-void TickEngine::CloseOnlineSpan() {
-    ShowElapsed(state.SpanStartTime);
+void TickEngine::closeSpan() {
+    showElapsed(state.spanStart);
     endSpan();
-    if (!options.StopDown) {
+    if (!options.disabled) {
         setTray(TrayPicture::Offline);
     }
 }
 
-void TickEngine::SaveRunningSpan() {
-    if (state.SpanOpen) {
-        state.SpanEndStamp = formatStamp(clock_.now());
+void TickEngine::saveRunningSpan() {
+    if (state.spanOpen) {
+        state.spanEndStamp = formatStamp(clock_.now());
         saveSpan();
     }
 }
 
-void TickEngine::btnResetDataClick() {
-    display.lblOnlineStatus = "Status :";
+void TickEngine::resetSpan() {
+    display.onlineStatus = "Status :";
     for (std::string* field :
-         {&display.edStartTime, &display.edAdapter, &display.edEndTime, &display.edIP,
-          &display.edElapsed, &display.edReceived, &display.edSent, &display.lblStatusBar}) {
+         {&display.startTime, &display.adapter, &display.endTime, &display.ipAddresses,
+          &display.elapsed, &display.downloaded, &display.uploaded, &display.statusLine}) {
         field->clear();
     }
-    display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = false;
-    display.lblSpendingHour = "0";
-    display.imgPointerLeft = options.pointerHome;
-    state.SpanMinutes = 0;
-    state.PointerStep = 1;
-    state.NextAlertHour = 1;
-    bytes_.restart(lastReading_.receivedCounter, lastReading_.sentCounter);
+    display.spentHoursVisible = display.minutePointerVisible = display.minuteScaleVisible = false;
+    display.spentHours = "0";
+    display.minutePointerLeft = options.pointerHome;
+    state.spanMinutes = 0;
+    state.pointerStep = 1;
+    state.nextAlertHour = 1;
+    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
     takeSpanBytes();
 
     // The span restarts in its own record whenever the machine counts as online, so that a
     // stored span is never longer than its minutes tell.
-    if (state.SpanOpen && isOnline()) {
+    if (state.spanOpen && isOnline()) {
         setTray(TrayPicture::Offline);
-        display.lblSpendingHourVisible = display.imgPointerVisible = display.imgScaleVisible = true;
+        display.spentHoursVisible = display.minutePointerVisible = display.minuteScaleVisible =
+            true;
         startSpanAt(clock_.now());
         setTray(TrayPicture::FirstClock);
     }
-    display.lblTest_FilePointer = "Next file pointer : " + std::to_string(state.FilePointer);
+    display.debugNextRecord = "Next file pointer : " + std::to_string(state.spanRecord);
     writeUsedTimeDiagnostic();
-    display.lblTest_CurMin = "Current minute : " + twoDigits(clock_.now().minute);
+    display.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
 }
 
-void TickEngine::MoveimgPointer() {
-    if (state.PointerStep >= 60) {
-        state.PointerStep = 0;
+void TickEngine::advanceMinutePointer() {
+    if (state.pointerStep >= 60) {
+        state.pointerStep = 0;
     }
-    display.imgPointerLeft =
+    display.minutePointerLeft =
         options.pointerHome +
-        static_cast<int>(static_cast<float>(state.PointerStep) * options.scaleStep);
-    if (state.PointerStep % 5 == 0) {
-        setTray(state.PointerStep / 5 + 1);
+        static_cast<int>(static_cast<float>(state.pointerStep) * options.scaleStep);
+    if (state.pointerStep % 5 == 0) {
+        setTray(state.pointerStep / 5 + 1);
     }
-    ++state.PointerStep;
+    ++state.pointerStep;
 }
 
-void TickEngine::ShowElapsed(const LocalDateTime& startTime) {
+void TickEngine::showElapsed(const LocalDateTime& startTime) {
     const LocalDateTime now = clock_.now();
     const long long between = std::llabs(serialSeconds(now) - serialSeconds(startTime));
     const long long hours = between / 3600;
@@ -286,21 +286,21 @@ void TickEngine::ShowElapsed(const LocalDateTime& startTime) {
     const int a = startTime.second;
     const int b = now.second;
     const int seconds = a < b ? b - a : (a == b ? 0 : b - a + 60);
-    display.edElapsed =
+    display.elapsed =
         std::to_string(hours) + ":" + std::to_string(minutes) + ":" + std::to_string(seconds);
 }
 
-void TickEngine::Button1Click() {
+void TickEngine::toggleTestOnline() {
     testOnline = !testOnline;
-    if (!state.SpanOpen) {
-        display.lblTest_UsedTimeNPrevMin = "Used Time , Previous Min : ";
+    if (!state.spanOpen) {
+        display.debugMinutesCounted = "Used Time , Previous Min : ";
     }
 }
 
-void TickEngine::Button2Click() {
-    state.LastMinute = static_cast<std::uint8_t>(state.LastMinute + 1);
-    if (state.LastMinute > 60) {
-        state.LastMinute = 0;
+void TickEngine::advanceLastMinute() {
+    state.lastMinute = static_cast<std::uint8_t>(state.lastMinute + 1);
+    if (state.lastMinute > 60) {
+        state.lastMinute = 0;
     }
 }
 

@@ -16,27 +16,27 @@
 namespace kestro {
 
 // What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
-struct TrackingDisplay {
-    std::string lblOnlineStatus = "Status :";
-    std::string lblStatusBar;
-    std::string lblDayPeriod;
-    std::string edStartTime, edEndTime, edElapsed, edAdapter, edReceived, edSent, edIP;
-    std::string lblSpendingHour = "0";
-    bool lblSpendingHourVisible = false;
-    bool imgPointerVisible = false;
-    bool imgScaleVisible = false;
-    int imgPointerLeft = 0;
+struct TrackingView {
+    std::string onlineStatus = "Status :";
+    std::string statusLine;
+    std::string periodLine;
+    std::string startTime, endTime, elapsed, adapter, downloaded, uploaded, ipAddresses;
+    std::string spentHours = "0";
+    bool spentHoursVisible = false;
+    bool minutePointerVisible = false;
+    bool minuteScaleVisible = false;
+    int minutePointerLeft = 0;
     int trayPicture = TrayPicture::Offline;  // the last picture the tick gave the tray icon
-    std::string lblTest_CurMin, lblTest_UsedTimeNPrevMin, lblTest_FilePointer;
+    std::string debugMinute, debugMinutesCounted, debugNextRecord;
 };
 
 // Options and states of other parts of the main window that the tick reads.
 struct TrackingOptions {
-    bool RasMode = true;
-    bool ListMode = false;
-    bool TrayInUse = true;
-    bool AlwaysRecord = true;  // "Always record data for all"
-    bool StopDown = false;     // the Stop button is down
+    bool dialupMode = true;
+    bool listMode = false;
+    bool trayInUse = true;
+    bool alwaysRecord = true;  // "Always record data for all"
+    bool disabled = false;     // the Stop button is down
     int pointerHome = 0;       // left edge of the minute pointer at minute 0
     float scaleStep = 1.0f;    // pixels per minute on the scale
 };
@@ -46,24 +46,24 @@ class TickEngine final : private StoreView {
     TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
                const ProfileLocation& location, TickSources& sources);
 
-    void MainTimerTimer();
-    void CloseOnlineSpan();
+    void tick();
+    void closeSpan();
     // The program ends: the open span's record is saved with this moment as its end.
-    void SaveRunningSpan();
-    void btnResetDataClick();
-    void MoveimgPointer();
-    void ShowElapsed(const LocalDateTime& startTime);
+    void saveRunningSpan();
+    void resetSpan();
+    void advanceMinutePointer();
+    void showElapsed(const LocalDateTime& startTime);
 
     // Hidden test controls.
-    void Button1Click();
-    void Button2Click();
-    void Button3Click() { tmAutoPlusTimeEnabled = !tmAutoPlusTimeEnabled; }
-    void tmAutoPlusTimeTimer() { Button2Click(); }
-    bool tmAutoPlusTimeEnabled = false;
+    void toggleTestOnline();
+    void advanceLastMinute();
+    void toggleAutoMinute() { autoMinuteEnabled = !autoMinuteEnabled; }
+    void autoMinuteTick() { advanceLastMinute(); }
+    bool autoMinuteEnabled = false;
     bool testOnline = false;
 
     TrackerState state;
-    TrackingDisplay display;
+    TrackingView display;
     TrackingOptions options;
     RecordWriter writer;
     Backups backups;
@@ -75,11 +75,9 @@ class TickEngine final : private StoreView {
     std::function<void(int picture)> onTrayPicture;
 
   private:
-    void setStatusLine(const std::string& text) override { display.lblStatusBar = text; }
-    void setPeriodLine(const std::string& text) override { display.lblDayPeriod = text; }
-    void setFilePointerText(const std::string& text) override {
-        display.lblTest_FilePointer = text;
-    }
+    void setStatusLine(const std::string& text) override { display.statusLine = text; }
+    void setPeriodLine(const std::string& text) override { display.periodLine = text; }
+    void setFilePointerText(const std::string& text) override { display.debugNextRecord = text; }
     void refreshFileList(const std::string& folder) override;
 
     bool isOnline();

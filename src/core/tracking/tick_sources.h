@@ -15,8 +15,8 @@ struct NetworkReading {
     bool adapterOnline = false;
     // Running counters of the watched interface. They keep their last values when the poll
     // could not read them; a counter that goes down means the interface was reset.
-    std::uint64_t receivedCounter = 0;
-    std::uint64_t sentCounter = 0;
+    std::uint64_t downloadedCounter = 0;
+    std::uint64_t uploadedCounter = 0;
     std::string adapterText;
     std::string ipText;
 };
@@ -24,14 +24,14 @@ struct NetworkReading {
 class TickSources {
   public:
     virtual ~TickSources() = default;
-    virtual NetworkReading PollNetworkStatus() = 0;
+    virtual NetworkReading pollNetwork() = 0;
     // Asked only in RAS mode.
-    virtual bool IsConnected() = 0;
+    virtual bool isConnected() = 0;
     // The connected phone-book entry is one whose spans are recorded.
-    virtual bool Checked_PhoneBook_IsOn() = 0;
+    virtual bool connectedEntryIsRecorded() = 0;
     // Runs on every tick on which a span is being recorded, before its minutes advance. The
     // texts are the main window's Downloaded and Uploaded fields as shown.
-    virtual void CheckHourlyAlert(TrackerState& state, const std::string& downloadedText,
+    virtual void checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                   const std::string& uploadedText) = 0;
 };
 

@@ -38,16 +38,16 @@ struct Row {
 void run(HelpEnv& env, Command command) {
     switch (command) {
         case Command::Help:
-            env.commands.smHelpClick();
+            env.commands.openHelp();
             break;
         case Command::HomePage:
-            env.commands.mmHomePageClick();
+            env.commands.openHomePage();
             break;
         case Command::MailLink:
-            env.commands.lblEmailClick(kMail);
+            env.commands.mailTo(kMail);
             break;
         case Command::HomePageLink:
-            env.commands.lblHomePageClick(kHomePage);
+            env.commands.browseTo(kHomePage);
             break;
     }
 }
@@ -103,11 +103,9 @@ TEST(HelpCommands, NothingStartsWithoutAHelpFileOrAnAddress) {
         const char* information;
     };
     const Missing rows[] = {
-        {"help file deleted", [](HelpCommands& c) { c.smHelpClick(); }, "Help file not found."},
-        {"empty mail address", [](HelpCommands& c) { c.lblEmailClick(""); },
-         "Invalid e-mail address."},
-        {"empty home-page address", [](HelpCommands& c) { c.lblHomePageClick(""); },
-         "Invalid URL."},
+        {"help file deleted", [](HelpCommands& c) { c.openHelp(); }, "Help file not found."},
+        {"empty mail address", [](HelpCommands& c) { c.mailTo(""); }, "Invalid e-mail address."},
+        {"empty home-page address", [](HelpCommands& c) { c.browseTo(""); }, "Invalid URL."},
     };
     for (const Missing& row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,12 +123,12 @@ TEST(HelpCommands, NothingStartsWithoutAHelpFileOrAnAddress) {
 
 TEST(HelpCommands, TheAboutBoxBeepsAndShowsTheProgramAndTheMaker) {
     HelpEnv env;
-    const AboutBoxTexts texts = env.commands.AboutFormCreate();
+    const AboutBoxTexts texts = env.commands.aboutBoxTexts();
     EXPECT_EQ(env.dialogs.beeps, 1);
-    EXPECT_EQ(texts.Caption, texts.lblProgNameVer + " - About");
-    EXPECT_EQ(texts.lblProgNameVer, "Qor Kestro v3.2.0");
-    EXPECT_EQ(texts.lblEmail, kMail);
-    EXPECT_EQ(texts.lblHomePage, kHomePage);
+    EXPECT_EQ(texts.caption, texts.programNameVersion + " - About");
+    EXPECT_EQ(texts.programNameVersion, "Qor Kestro v3.2.0");
+    EXPECT_EQ(texts.email, kMail);
+    EXPECT_EQ(texts.homePage, kHomePage);
     EXPECT_TRUE(env.shell.opened.empty());
 }
 

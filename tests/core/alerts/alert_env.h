@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/alerts/alert_host.h"
-#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_model.h"
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
@@ -28,16 +28,16 @@ namespace kestro::test {
 class RecordingHost final : public AlertWindowHost, public ApplicationWindow {
   public:
     struct ShownAlert {
-        std::shared_ptr<AlertOutModel> alert;
+        std::shared_ptr<AlertModel> alert;
         AlertCorner corner;
     };
 
-    void showAlert(std::shared_ptr<AlertOutModel> alert, AlertCorner corner) override {
+    void showAlert(std::shared_ptr<AlertModel> alert, AlertCorner corner) override {
         events.push_back("alert");
         alerts.push_back({std::move(alert), corner});
     }
     void showWarning(std::shared_ptr<WarningModel> warning) override {
-        events.push_back("warning: " + warning->lblWarn());
+        events.push_back("warning: " + warning->text());
         warnings.push_back(std::move(warning));
         if (whileShowingWarning) {
             auto hook = std::exchange(whileShowingWarning, nullptr);
@@ -67,7 +67,7 @@ struct AlertEnv {
 
     // Stores a value as the settings store holds it and loads the alert options from it.
     void storeOption(const std::string& name, const std::string& value) {
-        store.keys[settings.keys().SettingsKey][name] = value;
+        store.keys[settings.keys().settingsKey][name] = value;
     }
 
     TempFolder folder;

@@ -12,13 +12,13 @@ constexpr const char* kUp = "310 KB";
 
 class HourlyAlertTest : public ::testing::Test {
   protected:
-    void SetUp() override { env.options.chkSixtyMinsToAlert.setChecked(true); }
+    void SetUp() override { env.options.alertEveryHour.setChecked(true); }
 
     // Three ticks at each count of minutes, the way a span sees every minute.
     void runSpanThrough(int lastMinute) {
-        for (; state.SpanMinutes <= lastMinute; ++state.SpanMinutes) {
+        for (; state.spanMinutes <= lastMinute; ++state.spanMinutes) {
             for (int tick = 0; tick < 3; ++tick) {
-                env.hourly.CheckHourlyAlert(state, kDown, kUp);
+                env.hourly.checkHourlyAlert(state, kDown, kUp);
             }
         }
     }
@@ -31,25 +31,25 @@ TEST_F(HourlyAlertTest, AlertsOnceAtEachFullHourWithTheHoursAndTheFieldsAsShown)
     runSpanThrough(121);
 
     ASSERT_EQ(env.host.alerts.size(), 2u);
-    EXPECT_EQ(env.host.alerts[0].alert->mMsg(),
+    EXPECT_EQ(env.host.alerts[0].alert->message(),
               "1 hour\r\n\r\nDownloaded Bytes: 1.52 MB\r\n\r\nUploaded Bytes: 310 KB");
-    EXPECT_EQ(env.host.alerts[1].alert->mMsg(),
+    EXPECT_EQ(env.host.alerts[1].alert->message(),
               "2 hours\r\n\r\nDownloaded Bytes: 1.52 MB\r\n\r\nUploaded Bytes: 310 KB");
-    EXPECT_EQ(state.NextAlertHour, 3);
+    EXPECT_EQ(state.nextAlertHour, 3);
     EXPECT_EQ(env.player.requested, (std::vector<std::string>{env.soundPath(), env.soundPath()}));
     EXPECT_TRUE(env.host.warnings.empty());
 }
 
 TEST_F(HourlyAlertTest, TheAlertWindowIsShownWithoutReminderAndWithTheAutoCloseOption) {
-    env.options.chkAutoClose_60MinsForm.setChecked(true);
-    state.SpanMinutes = 60;
-    env.hourly.CheckHourlyAlert(state, kDown, kUp);
+    env.options.autoCloseAlert.setChecked(true);
+    state.spanMinutes = 60;
+    env.hourly.checkHourlyAlert(state, kDown, kUp);
 
     ASSERT_EQ(env.host.alerts.size(), 1u);
-    const AlertOutModel& alert = *env.host.alerts[0].alert;
+    const AlertModel& alert = *env.host.alerts[0].alert;
     EXPECT_TRUE(alert.visible());
     EXPECT_FALSE(alert.reminderControlsVisible());
-    EXPECT_TRUE(alert.state().AutoClose);
+    EXPECT_TRUE(alert.state().autoClose);
     EXPECT_EQ(alert.caption(), "Message");
     EXPECT_EQ(env.host.alerts[0].corner, AlertCorner::LowerRight);
 }
@@ -69,8 +69,8 @@ TEST_F(HourlyAlertTest, TheCornerFollowsThePositionBoxAndAnUnknownStoredTextMean
         local.storeOption("ComboBoxAlertPos", row.stored);
         local.options.load();
         TrackerState span;
-        span.SpanMinutes = 60;
-        local.hourly.CheckHourlyAlert(span, kDown, kUp);
+        span.spanMinutes = 60;
+        local.hourly.checkHourlyAlert(span, kDown, kUp);
         ASSERT_EQ(local.host.alerts.size(), 1u) << row.stored;
         EXPECT_EQ(local.host.alerts[0].corner, row.corner) << row.stored;
     }
@@ -102,16 +102,16 @@ TEST(HourlyAlertSound, WarningsAndSoundsForEachStateOfTheSoundFile) {
     };
     for (const Row& row : rows) {
         AlertEnv env;
-        env.options.chkSixtyMinsToAlert.setChecked(true);
-        env.options.chkAlertNoSound.setChecked(row.noSound);
+        env.options.alertEveryHour.setChecked(true);
+        env.options.silentAlert.setChecked(row.noSound);
         if (!row.fileThere) {
             env.removeSoundFile();
         }
         env.player.failing = row.playerFails;
         TrackerState state;
-        state.SpanMinutes = 60;
+        state.spanMinutes = 60;
 
-        env.hourly.CheckHourlyAlert(state, kDown, kUp);
+        env.hourly.checkHourlyAlert(state, kDown, kUp);
 
         EXPECT_EQ(env.host.events, row.events) << row.name;
         EXPECT_EQ(env.player.requested.size(), row.requests) << row.name;
@@ -123,12 +123,12 @@ TEST(HourlyAlertSound, WarningsAndSoundsForEachStateOfTheSoundFile) {
 }
 
 TEST_F(HourlyAlertTest, AnOptionTickedAfterTheFirstHourGivesNoAlertForTheRestOfThatSpan) {
-    env.options.chkSixtyMinsToAlert.setChecked(false);
+    env.options.alertEveryHour.setChecked(false);
     runSpanThrough(65);
-    env.options.chkSixtyMinsToAlert.setChecked(true);
+    env.options.alertEveryHour.setChecked(true);
     runSpanThrough(185);
     EXPECT_TRUE(env.host.alerts.empty());
-    EXPECT_EQ(state.NextAlertHour, 1);
+    EXPECT_EQ(state.nextAlertHour, 1);
 
     state = TrackerState{};  // the next span starts afresh
     runSpanThrough(60);
@@ -136,12 +136,12 @@ TEST_F(HourlyAlertTest, AnOptionTickedAfterTheFirstHourGivesNoAlertForTheRestOfT
 }
 
 TEST_F(HourlyAlertTest, TwoAlertsLeftOpenAreNumberedZeroAndOne) {
-    state.SpanMinutes = 60;
-    env.hourly.CheckHourlyAlert(state, kDown, kUp);
-    env.host.alerts[0].alert->TimerTick(false);
-    state.SpanMinutes = 120;
-    env.hourly.CheckHourlyAlert(state, kDown, kUp);
-    env.host.alerts[1].alert->TimerTick(true);
+    state.spanMinutes = 60;
+    env.hourly.checkHourlyAlert(state, kDown, kUp);
+    env.host.alerts[0].alert->timerTick(false);
+    state.spanMinutes = 120;
+    env.hourly.checkHourlyAlert(state, kDown, kUp);
+    env.host.alerts[1].alert->timerTick(true);
 
     EXPECT_EQ(env.host.alerts[0].alert->caption(), "Qor Kestro v3.2 Alert 0");
     EXPECT_EQ(env.host.alerts[1].alert->caption(), "Qor Kestro v3.2 Alert 1");
@@ -152,12 +152,12 @@ TEST_F(HourlyAlertTest, TwoAlertsLeftOpenAreNumberedZeroAndOne) {
 // being shown raises no second alert for the same hour.
 TEST_F(HourlyAlertTest, ATickNestedInTheSoundWarningRaisesNoSecondAlert) {
     env.player.failing = true;
-    state.SpanMinutes = 60;
-    env.host.whileShowingWarning = [this] { env.hourly.CheckHourlyAlert(state, kDown, kUp); };
-    env.hourly.CheckHourlyAlert(state, kDown, kUp);
+    state.spanMinutes = 60;
+    env.host.whileShowingWarning = [this] { env.hourly.checkHourlyAlert(state, kDown, kUp); };
+    env.hourly.checkHourlyAlert(state, kDown, kUp);
     EXPECT_EQ(env.host.alerts.size(), 1u);
     EXPECT_EQ(env.host.warnings.size(), 1u);
-    EXPECT_EQ(state.NextAlertHour, 2);
+    EXPECT_EQ(state.nextAlertHour, 2);
 }
 
 TEST(HourlyAlertDue, OnlyAtTheFullHourTheCounterWaitsFor) {

@@ -23,8 +23,8 @@ TEST(WarningWindow, ClosingHidesTheTaskBarButtonOnlyWhenTheProgramLivesInTheTray
         WarningModel warning(host, "alertB.wav not found. Play no sound.", false);
         EXPECT_EQ(warning.caption(), "Qor Kestro v3.2");
 
-        warning.btnOKClick();
-        warning.Close();  // the system's close after OK changes nothing more
+        warning.acknowledge();
+        warning.close();  // the system's close after OK changes nothing more
 
         EXPECT_TRUE(warning.closed());
         EXPECT_EQ(host.events.size(), row.hidden ? 1u : 0u) << row.tray << row.mainOrDialShowing;
@@ -36,7 +36,7 @@ TEST(AlertTab, ShowingTheTabTellsWhetherATimedAlertIsSet) {
         const char* keep;
         const char* minutes;
         bool timedAlertSet;
-        int seAlertMin;
+        int timedAlertMinutes;
         const char* status;
     };
     const Row rows[] = {
@@ -50,10 +50,10 @@ TEST(AlertTab, ShowingTheTabTellsWhetherATimedAlertIsSet) {
         env.storeOption("Check Keep Alert Set", row.keep);
         env.storeOption("SpinEd AlertMin", row.minutes);
         env.options.load();
-        tabAlertShow(env.options);
-        EXPECT_EQ(env.options.TimedAlertSet, row.timedAlertSet) << row.minutes;
-        EXPECT_EQ(env.options.seAlertMin, row.seAlertMin) << row.minutes;
-        EXPECT_EQ(env.options.lblAlertStatus, row.status) << row.minutes;
+        showAlertTab(env.options);
+        EXPECT_EQ(env.options.timedAlertSet, row.timedAlertSet) << row.minutes;
+        EXPECT_EQ(env.options.timedAlertMinutes, row.timedAlertMinutes) << row.minutes;
+        EXPECT_EQ(env.options.timedAlertStatus, row.status) << row.minutes;
     }
 }
 

@@ -36,20 +36,20 @@ TEST(ConnectionWatch, ConnectionMadeByAnotherProgramIsPickedUpWithinASecond) {
         rig.host.phoneBook = r.checks;
         rig.open();
         rig.second();
-        ASSERT_EQ(rig.c().lblStatus, "Not connected");
+        ASSERT_EQ(rig.c().status, "Not connected");
         rig.host.taskbarCalls.clear();
 
         const RasHandle handle = rig.ras.addConnection("Office");
         rig.second();
-        EXPECT_TRUE(rig.dial.IsConnected());
-        EXPECT_EQ(rig.dial.Get_CurEntryName(), "Office");
-        EXPECT_EQ(rig.dial.connection().ConnHandle, handle);
-        EXPECT_EQ(rig.dial.Checked_PhoneBook_IsOn(), r.checkedOn);
-        EXPECT_EQ(rig.c().lblStatus, "Connected");
-        EXPECT_FALSE(rig.c().btnDialEntry.enabled);
-        EXPECT_FALSE(rig.c().btnRefresh.enabled);
-        EXPECT_TRUE(rig.c().btnHangup.enabled);
-        EXPECT_FALSE(rig.c().Showing);
+        EXPECT_TRUE(rig.dial.isConnected());
+        EXPECT_EQ(rig.dial.connectedEntry(), "Office");
+        EXPECT_EQ(rig.dial.connection().handle, handle);
+        EXPECT_EQ(rig.dial.connectedEntryIsRecorded(), r.checkedOn);
+        EXPECT_EQ(rig.c().status, "Connected");
+        EXPECT_FALSE(rig.c().dialButton.enabled);
+        EXPECT_FALSE(rig.c().refreshButton.enabled);
+        EXPECT_TRUE(rig.c().hangUpButton.enabled);
+        EXPECT_FALSE(rig.c().showing);
         EXPECT_EQ(rig.host.taskbarCalls, r.tray ? std::vector<bool>{false} : std::vector<bool>{});
         Items expected = kTrayItems;
         if (r.tray) {
@@ -59,11 +59,11 @@ TEST(ConnectionWatch, ConnectionMadeByAnotherProgramIsPickedUpWithinASecond) {
 
         // Later ticks change nothing; the check is taken only when the connection comes up.
         rig.host.phoneBook = {{"Office", !r.checkedOn}};
-        rig.dial.Show();
+        rig.dial.show();
         rig.seconds(3);
         EXPECT_EQ(rig.tray.captions(), expected);
-        EXPECT_EQ(rig.dial.Checked_PhoneBook_IsOn(), r.checkedOn);
-        EXPECT_TRUE(rig.c().Showing);
+        EXPECT_EQ(rig.dial.connectedEntryIsRecorded(), r.checkedOn);
+        EXPECT_TRUE(rig.c().showing);
     }
 }
 
@@ -73,20 +73,20 @@ TEST(ConnectionWatch, ConnectionThatDropsResetsTheWindowAndTheMenu) {
     rig.host.phoneBook = {{"Office", true}};
     rig.open();
     rig.connectWith("pw");
-    ASSERT_TRUE(rig.secondsUntil([&] { return rig.dial.IsConnected(); }, 5));
+    ASSERT_TRUE(rig.secondsUntil([&] { return rig.dial.isConnected(); }, 5));
     EXPECT_EQ(disconnectItems(rig.tray), 1);
-    EXPECT_TRUE(rig.dial.Checked_PhoneBook_IsOn());
+    EXPECT_TRUE(rig.dial.connectedEntryIsRecorded());
 
-    ASSERT_TRUE(rig.secondsUntil([&] { return !rig.dial.IsConnected(); }, 10));
+    ASSERT_TRUE(rig.secondsUntil([&] { return !rig.dial.isConnected(); }, 10));
     EXPECT_EQ(rig.tray.captions(), kTrayItems);
-    EXPECT_EQ(rig.c().lblStatus, "Not connected");
-    EXPECT_EQ(rig.dial.Get_CurEntryName(), "");
-    EXPECT_TRUE(rig.c().btnDialEntry.enabled);
-    EXPECT_TRUE(rig.c().btnRefresh.enabled);
-    EXPECT_TRUE(rig.c().lstentries.enabled);
-    EXPECT_FALSE(rig.c().btnHangup.enabled);
-    EXPECT_EQ(rig.c().btnExit.caption, "Exit");
-    EXPECT_TRUE(rig.dial.Checked_PhoneBook_IsOn());  // kept when the connection just vanishes
+    EXPECT_EQ(rig.c().status, "Not connected");
+    EXPECT_EQ(rig.dial.connectedEntry(), "");
+    EXPECT_TRUE(rig.c().dialButton.enabled);
+    EXPECT_TRUE(rig.c().refreshButton.enabled);
+    EXPECT_TRUE(rig.c().entries.enabled);
+    EXPECT_FALSE(rig.c().hangUpButton.enabled);
+    EXPECT_EQ(rig.c().exitButton.caption, "Exit");
+    EXPECT_TRUE(rig.dial.connectedEntryIsRecorded());  // kept when the connection just vanishes
     EXPECT_EQ(rig.host.mainTicks, 0);
 }
 
@@ -96,20 +96,20 @@ TEST(ConnectionWatch, ListedConnectionLeavingConnectedEndsIt) {
     rig.open();
     const RasHandle handle = rig.ras.addConnection("Office");
     rig.second();
-    ASSERT_TRUE(rig.dial.Checked_PhoneBook_IsOn());
+    ASSERT_TRUE(rig.dial.connectedEntryIsRecorded());
 
     rig.ras.setStatus(handle, ras::ConnectDevice);
     rig.second();
-    EXPECT_FALSE(rig.dial.IsConnected());
-    EXPECT_FALSE(rig.dial.Checked_PhoneBook_IsOn());
+    EXPECT_FALSE(rig.dial.isConnected());
+    EXPECT_FALSE(rig.dial.connectedEntryIsRecorded());
     EXPECT_EQ(rig.tray.captions(), kTrayItems);
-    EXPECT_EQ(rig.c().lblStatus, "Connecting device");
-    EXPECT_FALSE(rig.c().btnDialEntry.enabled);
-    EXPECT_TRUE(rig.c().btnHangup.enabled);
+    EXPECT_EQ(rig.c().status, "Connecting device");
+    EXPECT_FALSE(rig.c().dialButton.enabled);
+    EXPECT_TRUE(rig.c().hangUpButton.enabled);
 
     rig.ras.setStatus(handle, ras::Connected);
     rig.second();
-    EXPECT_TRUE(rig.dial.IsConnected());
+    EXPECT_TRUE(rig.dial.isConnected());
     EXPECT_EQ(disconnectItems(rig.tray), 1);
 }
 
@@ -121,27 +121,27 @@ TEST(ConnectionWatch, WhileStoppedTheEndRunsOneMainTickEvenUnderItsOwnBox) {
     rig.open();
     const RasHandle handle = rig.ras.addConnection("Office");
     rig.second();
-    ASSERT_TRUE(rig.dial.IsConnected());
+    ASSERT_TRUE(rig.dial.isConnected());
 
     std::vector<bool> connectedAtTick;
     int depth = 0;
     rig.host.onMainTick = [&] {
-        connectedAtTick.push_back(rig.dial.IsConnected());
+        connectedAtTick.push_back(rig.dial.isConnected());
         rig.dialogs.showError("save failed");
     };
     rig.dialogs.whileOpen = [&] {
         if (++depth < 4) {
-            rig.dial.ActiveTimerTimer();
-            rig.dial.ActiveTimerTimer();
+            rig.dial.watchTick();
+            rig.dial.watchTick();
         }
         --depth;
     };
     rig.ras.dropConnection(handle);
-    rig.dial.ActiveTimerTimer();
+    rig.dial.watchTick();
 
     EXPECT_EQ(rig.host.mainTicks, 1);
     EXPECT_EQ(connectedAtTick, (std::vector<bool>{false}));
-    EXPECT_EQ(rig.c().lblStatus, "Not connected");
+    EXPECT_EQ(rig.c().status, "Not connected");
     EXPECT_EQ(rig.tray.captions(), kTrayItems);
 }
 
@@ -150,9 +150,8 @@ TEST(ConnectionWatch, DisconnectItemShowsOnceWhileTheTrayIsToggled) {
     // The main window's "Show icon in tray" handler: switching on while connected adds the
     // item; switching off leaves the menu alone.
     auto setTray = [&](bool on) {
-        if (on && !rig.host.trayInUse && rig.dial.IsConnected()) {
-            rig.tray.Create_Dynamical_DisconnectMenu(
-                DisconnectCaption(rig.dial.Get_CurEntryName()));
+        if (on && !rig.host.trayInUse && rig.dial.isConnected()) {
+            rig.tray.addDisconnectItem(disconnectCaption(rig.dial.connectedEntry()));
         }
         rig.host.trayInUse = on;
     };
@@ -160,7 +159,7 @@ TEST(ConnectionWatch, DisconnectItemShowsOnceWhileTheTrayIsToggled) {
     rig.open();
     const RasHandle handle = rig.ras.addConnection("Office");
     rig.second();
-    ASSERT_TRUE(rig.dial.IsConnected());
+    ASSERT_TRUE(rig.dial.isConnected());
     EXPECT_EQ(disconnectItems(rig.tray), 0);
 
     for (bool on : {true, false, true, false, true}) {
@@ -190,15 +189,15 @@ TEST(ConnectionWatch, ClickOnTheDisconnectItemHangsUp) {
         if (otherItemAfter) {
             rig.tray.append("Extra");
         }
-        rig.dial.DisconnectMenuOnClick();
+        rig.dial.disconnectFromTray();
         EXPECT_EQ(rig.ras.hangUps, (std::vector<RasHandle>{handle}));
         EXPECT_EQ(disconnectItems(rig.tray), otherItemAfter ? 1 : 0);
         EXPECT_EQ(rig.host.trayPictures.back(), 0);
 
         rig.second();
-        EXPECT_FALSE(rig.dial.IsConnected());
-        EXPECT_EQ(rig.c().lblStatus, "Not connected");
-        EXPECT_TRUE(rig.c().btnDialEntry.enabled);
+        EXPECT_FALSE(rig.dial.isConnected());
+        EXPECT_EQ(rig.c().status, "Not connected");
+        EXPECT_TRUE(rig.c().dialButton.enabled);
     }
 }
 
@@ -224,8 +223,8 @@ TEST(ConnectionWatch, StatusCarryingAnErrorOrAnUnknownState) {
         rig.open();
         const RasHandle handle = rig.ras.addConnection("Office", r.state, r.error);
         rig.second();
-        EXPECT_FALSE(rig.dial.IsConnected());
-        EXPECT_EQ(rig.c().lblStatus, r.status);
+        EXPECT_FALSE(rig.dial.isConnected());
+        EXPECT_EQ(rig.c().status, r.status);
         EXPECT_EQ(rig.ras.hangUps,
                   r.hangsUp ? std::vector<RasHandle>{handle} : std::vector<RasHandle>{});
         EXPECT_EQ(disconnectItems(rig.tray), 0);
@@ -237,18 +236,18 @@ TEST(ConnectionWatch, FailingCallsLeaveTheConnectionStateAsItWas) {
     rig.open();
     rig.ras.addConnection("Office");
     rig.second();
-    ASSERT_TRUE(rig.dial.IsConnected());
+    ASSERT_TRUE(rig.dial.isConnected());
 
     rig.ras.fail.enumConnections = 5;
     rig.seconds(2);
-    EXPECT_EQ(rig.c().lblStatus, "Error : Cannot retrieve connection details");
-    EXPECT_TRUE(rig.dial.IsConnected());
+    EXPECT_EQ(rig.c().status, "Error : Cannot retrieve connection details");
+    EXPECT_TRUE(rig.dial.isConnected());
     EXPECT_EQ(disconnectItems(rig.tray), 1);
 
     rig.ras.fail.enumConnections = 0;
     rig.ras.fail.status = 5;
     rig.seconds(2);
-    EXPECT_TRUE(rig.dial.IsConnected());
+    EXPECT_TRUE(rig.dial.isConnected());
     EXPECT_EQ(disconnectItems(rig.tray), 1);
     EXPECT_EQ(rig.host.mainTicks, 0);
 }
@@ -259,15 +258,15 @@ TEST(ConnectionWatch, TwoConnectionsEndOnTheSecond) {
     rig.ras.addConnection("Office");
     const RasHandle second = rig.ras.addConnection("Home", ras::ConnectDevice);
     rig.second();
-    EXPECT_EQ(rig.dial.Get_CurEntryName(), "Home");
-    EXPECT_EQ(rig.dial.connection().ConnHandle, second);
-    EXPECT_EQ(rig.c().lblStatus, "Connecting device");
-    EXPECT_FALSE(rig.dial.IsConnected());
+    EXPECT_EQ(rig.dial.connectedEntry(), "Home");
+    EXPECT_EQ(rig.dial.connection().handle, second);
+    EXPECT_EQ(rig.c().status, "Connecting device");
+    EXPECT_FALSE(rig.dial.isConnected());
 
     rig.ras.setStatus(second, ras::Connected);
     rig.second();
-    EXPECT_TRUE(rig.dial.IsConnected());
-    EXPECT_EQ(rig.dial.Get_CurEntryName(), "Home");
+    EXPECT_TRUE(rig.dial.isConnected());
+    EXPECT_EQ(rig.dial.connectedEntry(), "Home");
     EXPECT_EQ(disconnectItems(rig.tray), 1);
 }
 
@@ -278,21 +277,21 @@ TEST(ConnectionWatch, ServiceFailingEveryCall) {
     rig.open();
     EXPECT_TRUE(rig.logHas("Error : Cannot retrieve entry names"));
     rig.seconds(3);
-    EXPECT_EQ(rig.c().lblStatus, "Error : Cannot retrieve connection details");
-    EXPECT_FALSE(rig.dial.IsConnected());
+    EXPECT_EQ(rig.c().status, "Error : Cannot retrieve connection details");
+    EXPECT_FALSE(rig.dial.isConnected());
 
     rig.ras.fail.everyCall(0);
-    rig.dial.btnRefreshClick();
+    rig.dial.refresh();
     rig.ras.fail.everyCall(5);
     rig.connectWith("pw");
-    EXPECT_EQ(rig.c().lblStatus, "Error, code = 5");
-    EXPECT_TRUE(rig.c().ActiveTimer.enabled);
-    rig.dial.btnExitClick();
-    rig.dial.DisconnectMenuOnClick();
-    rig.dial.btnRefreshClick();
+    EXPECT_EQ(rig.c().status, "Error, code = 5");
+    EXPECT_TRUE(rig.c().watchTimer.enabled);
+    rig.dial.exitClicked();
+    rig.dial.disconnectFromTray();
+    rig.dial.refresh();
     rig.seconds(3);
-    EXPECT_EQ(rig.c().lblStatus, "Error : Cannot retrieve connection details");
-    EXPECT_FALSE(rig.dial.IsConnected());
+    EXPECT_EQ(rig.c().status, "Error : Cannot retrieve connection details");
+    EXPECT_FALSE(rig.dial.isConnected());
     EXPECT_EQ(rig.tray.captions(), kTrayItems);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dialup/dial_window.h"
+#include "core/dialup/dial_model.h"
 #include "core/dialup/tray_menu.h"
 #include "fake_ras_service.h"
 #include "recording_dialogs.h"
@@ -26,19 +26,19 @@ class FakeDialupHost final : public DialupHost {
     int mainTicks = 0;
     std::function<void()> onMainTick;  // runs inside each main tick
 
-    bool TrayInUse() const override { return trayInUse; }
-    bool MainWindowShowing() const override { return mainShowing; }
-    void Taskbar_Icon(bool show) override { taskbarCalls.push_back(show); }
-    void SetTrayPicture(int index) override { trayPictures.push_back(index); }
-    bool StopButtonDown() const override { return stopDown; }
-    void MainTimerTimer() override {
+    bool trayInUse() const override { return trayInUse; }
+    bool mainWindowShowing() const override { return mainShowing; }
+    void showTaskbarButton(bool show) override { taskbarCalls.push_back(show); }
+    void setTrayPicture(int index) override { trayPictures.push_back(index); }
+    bool trackingDisabled() const override { return stopDown; }
+    void tick() override {
         ++mainTicks;
         if (onMainTick) {
             onMainTick();
         }
     }
-    void Get_Adapters_To_List() override { ++adapterRebuilds; }
-    std::vector<PhoneBookCheck> PhoneBookChecks() const override { return phoneBook; }
+    void rebuildAdapterList() override { ++adapterRebuilds; }
+    std::vector<PhoneBookCheck> phoneBookChecks() const override { return phoneBook; }
 };
 
 inline const std::vector<std::string> kTrayItems{"About", "Help", "-",        "Dial Up",
@@ -49,7 +49,7 @@ struct DialupRig {
     RecordingDialogs dialogs;
     FakeDialupHost host;
     TrayMenu tray{kTrayItems};
-    TDial dial{ras, dialogs, host, tray};
+    DialModel dial{ras, dialogs, host, tray};
 
     const DialControls& c() const { return dial.controls(); }
 
@@ -61,23 +61,23 @@ struct DialupRig {
 
     // Creates the window and shows it, as the "Dial" menu does.
     void open() {
-        dial.FormCreate();
-        dial.Show();
+        dial.start();
+        dial.show();
     }
 
     void connectWith(const std::string& password) {
-        dial.txtPasswordChange(password);
-        dial.btnDialEntryMouseDown();
-        dial.btnDialEntryClick();
+        dial.passwordEdited(password);
+        dial.dialPressed();
+        dial.dialChosenEntry();
     }
 
     // One second: the timers that are on fire, then the service moves on and the window
     // handles its notices.
     void second() {
-        dial.RedialTimerTimer();
-        dial.ActiveTimerTimer();
+        dial.redialTick();
+        dial.watchTick();
         ras.advanceSeconds(1);
-        dial.HandleDialNotices();
+        dial.handleDialNotices();
     }
 
     void seconds(int n) {
@@ -95,7 +95,7 @@ struct DialupRig {
     }
 
     bool logHas(const std::string& line) const {
-        const auto& lines = c().lstErrMsg.lines;
+        const auto& lines = c().log.lines;
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 };

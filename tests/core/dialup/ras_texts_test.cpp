@@ -27,7 +27,7 @@ TEST(RasTexts, StateTable) {
         {0xFFFFFFFFu, ""},
     };
     for (const auto& [state, text] : rows) {
-        EXPECT_EQ(RasStateText(state), text) << state;
+        EXPECT_EQ(rasStateText(state), text) << state;
     }
 }
 
@@ -43,12 +43,12 @@ TEST(RasTexts, ErrorTexts) {
         {0xFFFFFFFFu, "Error, code = 4294967295"},
     };
     for (const auto& [code, text] : rows) {
-        EXPECT_EQ(RasErrorText(ras, code), text) << code;
+        EXPECT_EQ(rasErrorText(ras, code), text) << code;
     }
     // Without the service's text a code still reads as a number.
     ras.fail.errorText = 5;
-    EXPECT_EQ(RasErrorText(ras, ras::LineBusy), "Error, code = 676");
-    EXPECT_EQ(RasErrorText(ras, ras::DeviceNotFound), "Modem or other connecting device not found");
+    EXPECT_EQ(rasErrorText(ras, ras::LineBusy), "Error, code = 676");
+    EXPECT_EQ(rasErrorText(ras, ras::DeviceNotFound), "Modem or other connecting device not found");
 }
 
 TEST(RasTexts, WhichErrorsHangUpAndRedial) {
@@ -61,8 +61,8 @@ TEST(RasTexts, WhichErrorsHangUpAndRedial) {
                         {ras::LineBusy, true, true},        {ras::NoAnswer, true, true},
                         {ras::DeviceNotFound, true, false}, {800, true, false}};
     for (const Row& r : rows) {
-        EXPECT_EQ(ErrorHangsUp(r.code), r.hangsUp) << r.code;
-        EXPECT_EQ(ErrorRedials(r.code), r.redials) << r.code;
+        EXPECT_EQ(errorHangsUp(r.code), r.hangsUp) << r.code;
+        EXPECT_EQ(errorRedials(r.code), r.redials) << r.code;
     }
 }
 

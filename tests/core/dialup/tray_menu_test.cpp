@@ -9,35 +9,35 @@ using Items = std::vector<std::string>;
 
 TEST(TrayMenu, DisconnectItemIsAddedLastAndNeverTwice) {
     TrayMenu menu({"Open", "Remove"});
-    menu.Create_Dynamical_DisconnectMenu("Disconnect Office");
-    menu.Create_Dynamical_DisconnectMenu("Disconnect Office");
+    menu.addDisconnectItem("Disconnect Office");
+    menu.addDisconnectItem("Disconnect Office");
     EXPECT_EQ(menu.captions(), (Items{"Open", "Remove", "Disconnect Office"}));
 
     menu.append("Extra");
-    menu.Create_Dynamical_DisconnectMenu("Disconnect Home");
+    menu.addDisconnectItem("Disconnect Home");
     EXPECT_EQ(menu.captions(), (Items{"Open", "Remove", "Extra", "Disconnect Home"}));
 
-    menu.Free_Dynamical_DisconnectMenu();
+    menu.removeDisconnectItem();
     EXPECT_EQ(menu.captions(), (Items{"Open", "Remove", "Extra"}));
     EXPECT_FALSE(menu.hasDisconnectItem());
 }
 
 TEST(TrayMenu, FreeTakesOutOnlyALastItemThatReadsDisconnect) {
     TrayMenu empty({});
-    empty.Free_Dynamical_DisconnectMenu();
+    empty.removeDisconnectItem();
     EXPECT_TRUE(empty.captions().empty());
 
     TrayMenu menu({"Open", "Remove"});
-    menu.Free_Dynamical_DisconnectMenu();
+    menu.removeDisconnectItem();
     EXPECT_EQ(menu.captions(), (Items{"Open", "Remove"}));
 
-    menu.Create_Dynamical_DisconnectMenu("Disconnect Office");
+    menu.addDisconnectItem("Disconnect Office");
     menu.append("Extra");
-    menu.Free_Dynamical_DisconnectMenu();
+    menu.removeDisconnectItem();
     EXPECT_EQ(menu.captions(), (Items{"Open", "Remove", "Disconnect Office", "Extra"}));
 
     TrayMenu lower({"Open", "disconnect"});
-    lower.Free_Dynamical_DisconnectMenu();
+    lower.removeDisconnectItem();
     EXPECT_EQ(lower.captions(), (Items{"Open", "disconnect"}));
 }
 

@@ -30,29 +30,29 @@ class AdapterSelectionTest : public testing::Test {
     // exists.
     AdapterSelection& restart(bool legacy = false) {
         selection.emplace(net, settings, legacy);
-        selection->LoadWatchModeSetting();
+        selection->loadWatchModeSetting();
         selection->attachPhoneBook(&phoneBook);
-        selection->Get_Adapters_To_List();
+        selection->rebuildAdapterList();
         return *selection;
     }
     void tick(const std::string& text) {
-        const auto& items = selection->lstAdapters();
+        const auto& items = selection->adapterItems();
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].text == text) {
-                selection->lstAdaptersClickCheck(i, true);
+                selection->setTicked(i, true);
             }
         }
     }
     Names itemTexts() const {
         Names texts;
-        for (const CheckListItem& item : selection->lstAdapters()) {
+        for (const CheckListItem& item : selection->adapterItems()) {
             texts.push_back(item.text);
         }
         return texts;
     }
     Names tickedTexts() const {
         Names texts;
-        for (const CheckListItem& item : selection->lstAdapters()) {
+        for (const CheckListItem& item : selection->adapterItems()) {
             if (item.checked) {
                 texts.push_back(item.text);
             }
@@ -60,13 +60,13 @@ class AdapterSelectionTest : public testing::Test {
         return texts;
     }
     Values storedAdapters() const {
-        auto key = store.keys.find(keys.AdaptersKey);
+        auto key = store.keys.find(keys.adaptersKey);
         return key == store.keys.end() ? Values{} : key->second;
     }
     std::string storedMode() const {
-        return store.readValue(keys.SettingsKey, kModeName).value_or("<missing>");
+        return store.readValue(keys.settingsKey, kModeName).value_or("<missing>");
     }
-    void storeAdapters(const Values& values) { store.keys[keys.AdaptersKey] = values; }
+    void storeAdapters(const Values& values) { store.keys[keys.adaptersKey] = values; }
 
     FakeNetworkInfo net;
     mutable MemorySettingsStore store;
@@ -80,14 +80,14 @@ TEST_F(AdapterSelectionTest, AFreshInstallationWatchesRasWithNothingTicked) {
     restart();
     EXPECT_EQ(itemTexts(), (Names{"eth0", "wlan0", "docker0", "lo", "tun0", "My ISP"}));
     EXPECT_TRUE(tickedTexts().empty());
-    EXPECT_TRUE(selection->CheckedAdapters().empty());
-    EXPECT_TRUE(selection->RasMode());
-    EXPECT_FALSE(selection->ListMode());
-    EXPECT_TRUE(selection->rbRAS().checked);
-    EXPECT_FALSE(selection->rbAll().visible);
-    EXPECT_TRUE(selection->rbFromList().visible);
-    EXPECT_TRUE(selection->chkAlwaysRecord.checked());
-    EXPECT_FALSE(AdapterSelection::gbRecordEntriesVisible);
+    EXPECT_TRUE(selection->checkedAdapters().empty());
+    EXPECT_TRUE(selection->dialupMode());
+    EXPECT_FALSE(selection->listMode());
+    EXPECT_TRUE(selection->dialupButton().checked);
+    EXPECT_FALSE(selection->allButton().visible);
+    EXPECT_TRUE(selection->fromListButton().visible);
+    EXPECT_TRUE(selection->alwaysRecord.checked());
+    EXPECT_FALSE(AdapterSelection::phoneBookGroupVisible);
     EXPECT_TRUE(store.keys.empty());  // nothing written until the user applies
 }
 
@@ -95,32 +95,32 @@ TEST_F(AdapterSelectionTest, ApplyStoresTheTicksAndTheModeAndARestartRestoresThe
     restart();
     tick("tun0");
     tick("wlan0");
-    selection->rbClick(WatchButton::FromList);
-    EXPECT_TRUE(selection->RasMode());  // a click alone changes no mode
+    selection->chooseButton(WatchButton::FromList);
+    EXPECT_TRUE(selection->dialupMode());  // a click alone changes no mode
 
-    selection->btnAdaptersApplyClick();
+    selection->apply();
     EXPECT_EQ(storedAdapters(), (Values{{"0", "wlan0"}, {"1", "tun0"}}));
     EXPECT_EQ(storedMode(), "2");
-    EXPECT_EQ(selection->CheckedAdapters(), (Names{"wlan0", "tun0"}));
-    EXPECT_TRUE(selection->ListMode());
-    EXPECT_FALSE(selection->RasMode());
+    EXPECT_EQ(selection->checkedAdapters(), (Names{"wlan0", "tun0"}));
+    EXPECT_TRUE(selection->listMode());
+    EXPECT_FALSE(selection->dialupMode());
 
     restart();
     EXPECT_EQ(tickedTexts(), (Names{"wlan0", "tun0"}));
-    EXPECT_EQ(selection->CheckedAdapters(), (Names{"wlan0", "tun0"}));
-    EXPECT_TRUE(selection->ListMode());
-    EXPECT_TRUE(selection->rbFromList().checked);
-    EXPECT_FALSE(selection->rbRAS().checked);
+    EXPECT_EQ(selection->checkedAdapters(), (Names{"wlan0", "tun0"}));
+    EXPECT_TRUE(selection->listMode());
+    EXPECT_TRUE(selection->fromListButton().checked);
+    EXPECT_FALSE(selection->dialupButton().checked);
 }
 
 TEST_F(AdapterSelectionTest, ApplyWithNothingTickedDeletesTheStoredNames) {
     storeAdapters({{"0", "eth0"}, {"1", "lo"}, {"2", "gone0"}});
     restart();
-    selection->lstAdaptersClickCheck(0, false);
-    selection->lstAdaptersClickCheck(3, false);
-    selection->btnAdaptersApplyClick();
-    EXPECT_FALSE(store.keyExists(keys.AdaptersKey));
-    EXPECT_TRUE(selection->CheckedAdapters().empty());
+    selection->setTicked(0, false);
+    selection->setTicked(3, false);
+    selection->apply();
+    EXPECT_FALSE(store.keyExists(keys.adaptersKey));
+    EXPECT_TRUE(selection->checkedAdapters().empty());
     EXPECT_EQ(storedMode(), "0");
 }
 
@@ -150,7 +150,7 @@ TEST_F(AdapterSelectionTest, RestoreStopsAtTheFirstGapAndSkipsAbsentNames) {
         storeAdapters(c.stored);
         restart(c.legacy);
         EXPECT_EQ(tickedTexts(), c.ticked);
-        EXPECT_EQ(selection->CheckedAdapters(), c.checked);
+        EXPECT_EQ(selection->checkedAdapters(), c.checked);
         EXPECT_EQ(storedAdapters(), c.stored);  // restoring never rewrites
     }
 }
@@ -160,7 +160,7 @@ TEST_F(AdapterSelectionTest, AStoredNameNoItemShowsIsKeptUntilTheNextApply) {
     restart();
     EXPECT_EQ(itemTexts().size(), 6U);
     EXPECT_EQ(storedAdapters().size(), 2U);
-    selection->btnAdaptersApplyClick();
+    selection->apply();
     EXPECT_EQ(storedAdapters(), (Values{{"0", "lo"}}));
 }
 
@@ -180,15 +180,15 @@ TEST_F(AdapterSelectionTest, TheStoredModeChoosesAButtonOnlyWhenItIsATag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored '" + c.stored + "'");
-        store.writeValue(keys.SettingsKey, kModeName, c.stored);
+        store.writeValue(keys.settingsKey, kModeName, c.stored);
         restart();
-        EXPECT_EQ(selection->RasMode(), c.ras);
-        EXPECT_EQ(selection->ListMode(), c.list);
+        EXPECT_EQ(selection->dialupMode(), c.ras);
+        EXPECT_EQ(selection->listMode(), c.list);
         EXPECT_EQ(selection->watchButtonTag(), c.tag);
-        selection->btnAdaptersApplyClick();
+        selection->apply();
         EXPECT_EQ(storedMode(), std::to_string(c.tag));
-        EXPECT_EQ(selection->RasMode(), c.ras);
-        EXPECT_EQ(selection->ListMode(), c.list);
+        EXPECT_EQ(selection->dialupMode(), c.ras);
+        EXPECT_EQ(selection->listMode(), c.list);
     }
 }
 
@@ -196,9 +196,9 @@ TEST_F(AdapterSelectionTest, RefreshDiscardsTicksNotApplied) {
     storeAdapters({{"0", "lo"}});
     restart();
     tick("eth0");
-    selection->lstAdaptersClickCheck(99, true);  // past the list: ignored
+    selection->setTicked(99, true);  // past the list: ignored
     net.interfaces.push_back({9, "wg0", 0, 0});
-    selection->btnAdaptersRefreshClick();
+    selection->refresh();
     EXPECT_EQ(tickedTexts(), (Names{"lo"}));
     EXPECT_EQ(itemTexts().back(), "My ISP");
     EXPECT_EQ(itemTexts()[5], "wg0");
@@ -215,31 +215,31 @@ TEST_F(AdapterSelectionTest, AnUnreadableInterfaceTableListsItsFailureAndThePhon
     net.interfacesStatus = NetStatus::Ok;
     net.interfaces.clear();
     selection->attachPhoneBook(nullptr);
-    selection->btnAdaptersRefreshClick();
+    selection->refresh();
     EXPECT_EQ(itemTexts(), (Names{"no entries."}));
-    EXPECT_TRUE(selection->CheckedAdapters().empty());
+    EXPECT_TRUE(selection->checkedAdapters().empty());
 }
 
 TEST_F(AdapterSelectionTest, NamesThatCannotBeStoredLeaveNoGap) {
     net.interfaces.push_back({9, " \t", 0, 0});  // a description of blanks only
     restart();
     const std::size_t blank = 5;
-    ASSERT_EQ(selection->lstAdapters()[blank].text, "");
-    selection->lstAdaptersClickCheck(blank, true);
+    ASSERT_EQ(selection->adapterItems()[blank].text, "");
+    selection->setTicked(blank, true);
     tick("My ISP");
-    selection->btnAdaptersApplyClick();
+    selection->apply();
     EXPECT_EQ(storedAdapters(), (Values{{"0", "My ISP"}}));
-    EXPECT_EQ(selection->CheckedAdapters(), (Names{"", "My ISP"}));
+    EXPECT_EQ(selection->checkedAdapters(), (Names{"", "My ISP"}));
 }
 
 TEST_F(AdapterSelectionTest, AnUnwritableKeyStillSetsTheMode) {
     restart();
     tick("eth0");
-    selection->rbClick(WatchButton::FromList);
-    store.readOnlyKeys = {keys.AdaptersKey, keys.SettingsKey};
-    selection->btnAdaptersApplyClick();
-    EXPECT_TRUE(selection->ListMode());
-    EXPECT_EQ(selection->CheckedAdapters(), (Names{"eth0"}));
+    selection->chooseButton(WatchButton::FromList);
+    store.readOnlyKeys = {keys.adaptersKey, keys.settingsKey};
+    selection->apply();
+    EXPECT_TRUE(selection->listMode());
+    EXPECT_EQ(selection->checkedAdapters(), (Names{"eth0"}));
     EXPECT_TRUE(store.keys.empty());
 }
 
@@ -248,21 +248,21 @@ TEST_F(AdapterSelectionTest, AlwaysRecordIsOffOnlyForAStoredZero) {
         {"", true}, {"1", true}, {"0", false}, {"abc", true}, {"00", true}};
     for (const auto& [stored, on] : cases) {
         SCOPED_TRACE(stored);
-        store.writeValue(keys.SettingsKey, "Check Always Record", stored);
+        store.writeValue(keys.settingsKey, "Check Always Record", stored);
         AdapterSelection fresh(net, settings);
-        fresh.LoadAlwaysRecordSetting();
-        EXPECT_EQ(fresh.chkAlwaysRecord.checked(), on);
+        fresh.loadAlwaysRecordSetting();
+        EXPECT_EQ(fresh.alwaysRecord.checked(), on);
     }
 }
 
 TEST_F(AdapterSelectionTest, StoredPhoneBookNamesTickTheirFirstItem) {
-    store.keys[keys.PhoneBooksKey] = {{"0", "Work"}, {"1", "home"}, {"3", "Home"}};
+    store.keys[keys.phoneBooksKey] = {{"0", "Work"}, {"1", "home"}, {"3", "Home"}};
     AdapterSelection fresh(net, settings);
-    fresh.lstPhoneBook = {{"Home"}, {"Work"}, {"Work"}};
-    fresh.PhoneBookEntries_Are_Checked_OrNot();
-    EXPECT_FALSE(fresh.lstPhoneBook[0].checked);
-    EXPECT_TRUE(fresh.lstPhoneBook[1].checked);
-    EXPECT_FALSE(fresh.lstPhoneBook[2].checked);
+    fresh.phoneBookItems = {{"Home"}, {"Work"}, {"Work"}};
+    fresh.tickStoredPhoneBookEntries();
+    EXPECT_FALSE(fresh.phoneBookItems[0].checked);
+    EXPECT_TRUE(fresh.phoneBookItems[1].checked);
+    EXPECT_FALSE(fresh.phoneBookItems[2].checked);
 }
 
 }  // namespace

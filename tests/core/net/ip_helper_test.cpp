@@ -11,7 +11,7 @@ using test::FakeNetworkInfo;
 
 constexpr std::uint64_t kGiB = 1024ULL * 1024 * 1024;
 
-TEST(MacToText, WritesUpToEightBytesAsUpperCaseHex) {
+TEST(macText, WritesUpToEightBytesAsUpperCaseHex) {
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::string text;
@@ -23,7 +23,7 @@ TEST(MacToText, WritesUpToEightBytesAsUpperCaseHex) {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "01-02-03-04-05-06-07-08"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MacToText(c.bytes), c.text);
+        EXPECT_EQ(macText(c.bytes), c.text);
     }
 }
 
@@ -41,7 +41,7 @@ TEST(FieldText, TrimsControlsAndCutsAddressesAtTheirEnd) {
         64u);
 }
 
-TEST(ReadNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
+TEST(readNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
     FakeNetworkInfo net;
     net.params.hostName = " box\0";
     net.params.domainName = "home.lan ";
@@ -49,44 +49,44 @@ TEST(ReadNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
         net.params.dnsServers.push_back("10.0.0." + std::to_string(i));
     }
     TNetworkParams params;
-    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
     EXPECT_EQ(params.HostName, "box");
     EXPECT_EQ(params.DomainName, "home.lan");
     EXPECT_EQ(params.DnsServerCount, 10);
     EXPECT_EQ(params.DnsServers[9], "10.0.0.10");
 
     net.params.dnsServers = {"2001:4860:4860::8888", "fe80::1%eth0"};
-    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
     EXPECT_EQ(params.DnsServerCount, 2);
     EXPECT_EQ(params.DnsServers[0], "2001:4860:4860::8888");
     EXPECT_EQ(params.DnsServers[1], "fe80::1%eth0");
 }
 
-TEST(ReadNetworkParams, AnEmptyFirstServerIsReplacedByTheNext) {
+TEST(readNetworkParams, AnEmptyFirstServerIsReplacedByTheNext) {
     FakeNetworkInfo net;
     net.params.dnsServers = {"", "9.9.9.9"};
     TNetworkParams params;
-    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
     EXPECT_EQ(params.DnsServerCount, 1);
     EXPECT_EQ(params.DnsServers[0], "9.9.9.9");
 
     net.params.dnsServers = {""};
-    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
     EXPECT_EQ(params.DnsServerCount, 0);
 }
 
-TEST(ReadNetworkParams, AFailureLeavesNoServersFromAnEarlierRead) {
+TEST(readNetworkParams, AFailureLeavesNoServersFromAnEarlierRead) {
     FakeNetworkInfo net;
     net.params.dnsServers = {"1.1.1.1"};
     TNetworkParams params;
-    ASSERT_EQ(ReadNetworkParams(net, params), NetStatus::Ok);
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
     net.parametersStatus = NetStatus::BufferOverflow;
-    EXPECT_EQ(ReadNetworkParams(net, params), NetStatus::BufferOverflow);
+    EXPECT_EQ(readNetworkParams(net, params), NetStatus::BufferOverflow);
     EXPECT_EQ(params.DnsServerCount, 0);
     EXPECT_TRUE(params.DnsServers[0].empty());
 }
 
-TEST(ReadAdaptorRows, CopiesTheAdapterTableInOrder) {
+TEST(readAdapterRows, CopiesTheAdapterTableInOrder) {
     FakeNetworkInfo net;
     net.adapters.push_back({" {A1} ",
                             "eth0 \0",
@@ -95,7 +95,7 @@ TEST(ReadAdaptorRows, CopiesTheAdapterTableInOrder) {
                             {{"10.0.0.2", "255.0.0.0"}, {"0.0.0.0", "0.0.0.0"}}});
     net.adapters.push_back({"{B2}", "wlan0", {}, 3, {}});
     TAdaptorRows rows;
-    ASSERT_EQ(ReadAdaptorRows(net, rows), NetStatus::Ok);
+    ASSERT_EQ(readAdapterRows(net, rows), NetStatus::Ok);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].AdapterName, "{A1}");
     EXPECT_EQ(rows[0].Description, "eth0");
@@ -107,20 +107,20 @@ TEST(ReadAdaptorRows, CopiesTheAdapterTableInOrder) {
     EXPECT_TRUE(rows[1].Ips.empty());
 
     net.adaptersStatus = NetStatus::NotSupported;
-    EXPECT_EQ(ReadAdaptorRows(net, rows), NetStatus::NotSupported);
+    EXPECT_EQ(readAdapterRows(net, rows), NetStatus::NotSupported);
     EXPECT_TRUE(rows.empty());
 }
 
-TEST(ReadAdapterOctets, SumsEveryRowOfTheIndexInSixtyFourBits) {
+TEST(readAdapterCounters, SumsEveryRowOfTheIndexInSixtyFourBits) {
     FakeNetworkInfo net;
     net.interfaces = {{4, "eth0", 3 * kGiB, 1}, {5, "lo", 100, 100}, {4, "eth0", 2 * kGiB, 2}};
-    auto sums = ReadAdapterOctets(net, 4);
+    auto sums = readAdapterCounters(net, 4);
     ASSERT_TRUE(sums);
     EXPECT_EQ(sums->received, 5 * kGiB);
     EXPECT_EQ(sums->sent, 3U);
 }
 
-TEST(ReadAdapterOctets, AnswersNothingWithoutAMatchingReadableRow) {
+TEST(readAdapterCounters, AnswersNothingWithoutAMatchingReadableRow) {
     struct Case {
         const char* name;
         NetStatus status;
@@ -137,11 +137,11 @@ TEST(ReadAdapterOctets, AnswersNothingWithoutAMatchingReadableRow) {
         FakeNetworkInfo net;
         net.interfaces = c.rows;
         net.interfacesStatus = c.status;
-        EXPECT_FALSE(ReadAdapterOctets(net, 4));
+        EXPECT_FALSE(readAdapterCounters(net, 4));
     }
 }
 
-TEST(ListInterfaceNames, ListsTrimmedDescriptionsOrOneLineThatSaysWhy) {
+TEST(listInterfaceNames, ListsTrimmedDescriptionsOrOneLineThatSaysWhy) {
     struct Case {
         const char* name;
         NetStatus status;
@@ -161,7 +161,7 @@ TEST(ListInterfaceNames, ListsTrimmedDescriptionsOrOneLineThatSaysWhy) {
         net.errorTexts[NetStatus::NotSupported] = "not supported here";
         net.interfaces = c.rows;
         net.interfacesStatus = c.status;
-        EXPECT_EQ(ListInterfaceNames(net), c.lines);
+        EXPECT_EQ(listInterfaceNames(net), c.lines);
     }
 }
 

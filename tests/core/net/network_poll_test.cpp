@@ -19,11 +19,11 @@ class NetworkPollTest : public testing::Test {
         net.addAdapter("ppp0", 5, {{"10.64.0.9", "255.255.255.255"}}, 3000, 400);
     }
 
-    std::string friendly(std::uint64_t count) const { return BytesToFriendlyString(count, locale); }
+    std::string friendly(std::uint64_t count) const { return friendlyBytes(count, locale); }
     void listMode(std::vector<std::string> checked) {
-        mode.RasMode = false;
-        mode.ListMode = true;
-        mode.CheckedAdapters = std::move(checked);
+        mode.dialupMode = false;
+        mode.listMode = true;
+        mode.checkedAdapters = std::move(checked);
     }
     const NetworkStatus& status() const { return poll.status(); }
 
@@ -47,19 +47,19 @@ TEST_F(NetworkPollTest, NothingWatchedKeepsTheLastCounters) {
         {"list mode with nothing ticked", false, true, true},
     };
     listMode({"eth0"});
-    poll.PollNetworkStatus();
+    poll.pollNetwork();
     ASSERT_TRUE(status().CountersRead);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mode = WatchMode{c.ras, c.list, {}};
         poll.attachPhoneBook(c.phoneBookAttached ? &phoneBook : nullptr);
-        poll.PollNetworkStatus();
-        EXPECT_TRUE(poll.WatchedNames().empty());
-        EXPECT_FALSE(status().AdapterOnline);
+        poll.pollNetwork();
+        EXPECT_TRUE(poll.watchedNames().empty());
+        EXPECT_FALSE(status().adapterOnline);
         EXPECT_EQ(status().AdapterText, "");
         EXPECT_EQ(status().IpText, "");
         EXPECT_FALSE(status().CountersRead);
-        EXPECT_EQ(status().BytesReceived(), 1000U);
+        EXPECT_EQ(status().spanDownloaded(), 1000U);
         EXPECT_EQ(status().ReceivedText, friendly(1000));
         EXPECT_EQ(status().SentText, friendly(200));
     }
@@ -67,13 +67,13 @@ TEST_F(NetworkPollTest, NothingWatchedKeepsTheLastCounters) {
 
 TEST_F(NetworkPollTest, RasModeWatchesThePhoneBookEntriesByAddressAlone) {
     poll.attachPhoneBook(&phoneBook);
-    poll.PollNetworkStatus();
-    EXPECT_EQ(poll.WatchedNames(), phoneBook);
-    EXPECT_TRUE(status().AdapterOnline);  // no DNS server, but a phone-book entry
+    poll.pollNetwork();
+    EXPECT_EQ(poll.watchedNames(), phoneBook);
+    EXPECT_TRUE(status().adapterOnline);  // no DNS server, but a phone-book entry
     EXPECT_EQ(status().AdapterText, "ppp0");
     EXPECT_EQ(status().IpText, "10.64.0.9/255.255.255.255");
-    EXPECT_EQ(status().BytesReceived(), 3000U);
-    EXPECT_EQ(status().BytesSent(), 400U);
+    EXPECT_EQ(status().spanDownloaded(), 3000U);
+    EXPECT_EQ(status().spanUploaded(), 400U);
     EXPECT_EQ(status().ReceivedText, friendly(3000));
     EXPECT_EQ(status().CountersIndex, 5U);
 }
@@ -81,15 +81,15 @@ TEST_F(NetworkPollTest, RasModeWatchesThePhoneBookEntriesByAddressAlone) {
 TEST_F(NetworkPollTest, ListModeWatchesTheCheckedAdaptersAndNeedsADnsServer) {
     listMode({"eth0"});
     poll.attachPhoneBook(&phoneBook);
-    poll.PollNetworkStatus();
-    EXPECT_EQ(poll.WatchedNames(), mode.CheckedAdapters);
+    poll.pollNetwork();
+    EXPECT_EQ(poll.watchedNames(), mode.checkedAdapters);
     EXPECT_EQ(status().AdapterText, "eth0");
-    EXPECT_FALSE(status().AdapterOnline);
-    EXPECT_EQ(status().BytesSent(), 200U);
+    EXPECT_FALSE(status().adapterOnline);
+    EXPECT_EQ(status().spanUploaded(), 200U);
 
     net.params.dnsServers = {"192.168.1.1"};
-    poll.PollNetworkStatus();
-    EXPECT_TRUE(status().AdapterOnline);
+    poll.pollNetwork();
+    EXPECT_TRUE(status().adapterOnline);
 }
 
 TEST_F(NetworkPollTest, AnAdapterThatComesAndGoes) {
@@ -97,24 +97,24 @@ TEST_F(NetworkPollTest, AnAdapterThatComesAndGoes) {
     net.params.dnsServers = {"192.168.1.1"};
     const auto present = net.adapters;
 
-    poll.PollNetworkStatus();
-    EXPECT_TRUE(status().AdapterOnline);
+    poll.pollNetwork();
+    EXPECT_TRUE(status().adapterOnline);
 
     net.adapters.erase(net.adapters.begin());
     net.interfaces[0].inOctets = 99999;
-    poll.PollNetworkStatus();
-    EXPECT_FALSE(status().AdapterOnline);
+    poll.pollNetwork();
+    EXPECT_FALSE(status().adapterOnline);
     EXPECT_EQ(status().AdapterText, "");
     EXPECT_EQ(status().IpText, "");
     EXPECT_EQ(status().ReceivedOctets, 1000U);  // kept from the last poll that found it
 
     net.adapters.clear();
-    poll.PollNetworkStatus();
-    EXPECT_FALSE(status().AdapterOnline);
+    poll.pollNetwork();
+    EXPECT_FALSE(status().adapterOnline);
 
     net.adapters = present;
-    poll.PollNetworkStatus();
-    EXPECT_TRUE(status().AdapterOnline);
+    poll.pollNetwork();
+    EXPECT_TRUE(status().adapterOnline);
     EXPECT_EQ(status().ReceivedOctets, 99999U);
 }
 
@@ -126,11 +126,11 @@ TEST_F(NetworkPollTest, FailingReadsMakeItOfflineAndKeepTheCounters) {
     for (NetStatus code : codes) {
         SCOPED_TRACE(static_cast<std::uint32_t>(code));
         net.failAll(NetStatus::Ok);
-        poll.PollNetworkStatus();
-        ASSERT_TRUE(status().AdapterOnline);
+        poll.pollNetwork();
+        ASSERT_TRUE(status().adapterOnline);
         net.failAll(code);
-        poll.PollNetworkStatus();
-        EXPECT_FALSE(status().AdapterOnline);
+        poll.pollNetwork();
+        EXPECT_FALSE(status().adapterOnline);
         EXPECT_EQ(status().AdapterText, "");
         EXPECT_EQ(status().ReceivedOctets, 3000U);
         EXPECT_EQ(status().ReceivedText, friendly(3000));
@@ -141,11 +141,11 @@ TEST_F(NetworkPollTest, CountersPastFourGiBKeepTheirFullValue) {
     listMode({"eth0"});
     net.interfaces[0].inOctets = kFourGiB + 123;
     net.interfaces[0].outOctets = 2 * kFourGiB;
-    poll.PollNetworkStatus();
+    poll.pollNetwork();
     EXPECT_EQ(status().ReceivedOctets, kFourGiB + 123);
     EXPECT_EQ(status().SentOctets, 2 * kFourGiB);
-    EXPECT_EQ(status().BytesReceived(), 123U);  // the width of the record's field
-    EXPECT_EQ(status().BytesSent(), 0U);
+    EXPECT_EQ(status().spanDownloaded(), 123U);  // the width of the record's field
+    EXPECT_EQ(status().spanUploaded(), 0U);
     EXPECT_EQ(status().ReceivedText, "4.00 GB");
     EXPECT_EQ(status().SentText, "8.00 GB");
 }

@@ -52,7 +52,7 @@ TEST_P(ProbeAdaptersTest, DecidesAndDescribesTheWatchedAdapters) {
     c.script(net);
     const std::vector<std::string>* phoneBook = c.phoneBook ? &*c.phoneBook : nullptr;
 
-    const ProbeResult result = ProbeAdapters(net, c.watched, phoneBook);
+    const ProbeResult result = probeAdapters(net, c.watched, phoneBook);
 
     EXPECT_EQ(result.online, c.online);
     EXPECT_EQ(result.adapterText, c.adapterText);
@@ -124,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, ProbeAdaptersTest, testing::Values(
 ), [](const testing::TestParamInfo<ProbeCase>& row) { return std::string(row.param.name); });
 // clang-format on
 
-TEST(ProbeAdapters, ReadsTheParametersAfreshForEveryUsableAddress) {
+TEST(probeAdapters, ReadsTheParametersAfreshForEveryUsableAddress) {
     FakeNetworkInfo net = twoAdapters();
     net.adapters[0].addresses = {kLan, kNone, kVpn};
-    static_cast<void>(ProbeAdapters(net, kEth, nullptr));
+    static_cast<void>(probeAdapters(net, kEth, nullptr));
     EXPECT_EQ(net.adapterReads, 1);
     EXPECT_EQ(net.parameterReads, 2);
     EXPECT_EQ(net.interfaceReads, 1);

@@ -22,7 +22,7 @@ TEST_P(RefusedName, IsToldAndAskedAgainWithTheTextAsTypedThenCancelChangesNothin
     ProfileRig<PosixRoot> rig;
     rig.prompts.names = {std::string(GetParam().typed)};  // then Cancel
 
-    EXPECT_EQ(rig.model.Input_Filename_Of_Personal_File(rig.prompts), "");
+    EXPECT_EQ(rig.model.askAccountName(rig.prompts), "");
 
     ASSERT_EQ(rig.prompts.queries.size(), 2u);
     EXPECT_EQ(rig.prompts.queries[0].text, "");
@@ -49,7 +49,7 @@ TEST(AccountNamePrompt, AskesWithTheProgramCaptionAndSetsTheThreeNamesAndTheSett
     ProfileRig<PosixRoot> rig("");
     rig.prompts.names = {std::string("my home.v2")};
 
-    EXPECT_EQ(rig.model.Input_Filename_Of_Personal_File(rig.prompts), "my home.v2");
+    EXPECT_EQ(rig.model.askAccountName(rig.prompts), "my home.v2");
 
     ASSERT_EQ(rig.prompts.queries.size(), 1u);
     EXPECT_EQ(rig.prompts.queries[0].caption, "Qor Kestro v3.2");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../tracking/tracking_rig.h"
-#include "core/profile/tprofile_model.h"
+#include "core/profile/profile_dialog_model.h"
 #include "memory_settings_store.h"
 
 namespace kestro::test {
@@ -19,8 +19,8 @@ class ScriptedPrompts final : public ProfilePrompts {
         std::string caption, prompt, text;
     };
 
-    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
-                                          const std::string& text) override {
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override {
         queries.push_back({caption, prompt, text});
         if (names.empty()) {
             return std::nullopt;  // nothing more to type: Cancel
@@ -29,8 +29,8 @@ class ScriptedPrompts final : public ProfilePrompts {
         names.pop_front();
         return name;
     }
-    std::optional<std::string> OpenFile(const std::string& folder,
-                                        const std::string& filter) override {
+    std::optional<std::string> chooseFile(const std::string& folder,
+                                          const std::string& filter) override {
         openedIn.push_back(folder + "|" + filter);
         return chosenFile;
     }
@@ -56,14 +56,14 @@ class ProfileRig {
     }
 
     // Reads the active file's header the way start-up does.
-    void startUp() { engine.period.UserProfileInitial(0); }
+    void startUp() { engine.period.reload(); }
     void online(bool on = true) {
         sources.connected = on;
         sources.reading.adapterOnline = on;
     }
     void tickOnce() {
         store.clock.advanceSeconds(1);
-        engine.MainTimerTimer();
+        engine.tick();
     }
     std::string storedName() { return settings.stored(Setting::PersonalAccount); }
     std::vector<std::string> boxTexts() {
@@ -80,7 +80,7 @@ class ProfileRig {
     TickEngine engine;
     MemorySettingsStore settingsStore;
     Settings settings;
-    TProfileModel model;
+    ProfileDialogModel model;
     ScriptedPrompts prompts;
 };
 

@@ -11,7 +11,7 @@
 
 #include "../store/store_env.h"
 #include "../tracking/tracking_rig.h"
-#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_model.h"
 #include "core/program/program_model.h"
 #include "fake_network_info.h"
 #include "fake_ras_service.h"
@@ -22,13 +22,13 @@ namespace kestro::test {
 
 class RecordingAlertHost final : public AlertWindowHost {
   public:
-    void showAlert(std::shared_ptr<AlertOutModel> alert, AlertCorner) override {
+    void showAlert(std::shared_ptr<AlertModel> alert, AlertCorner) override {
         alerts.push_back(std::move(alert));
     }
     void showWarning(std::shared_ptr<WarningModel> warning) override {
         warnings.push_back(std::move(warning));
     }
-    std::vector<std::shared_ptr<AlertOutModel>> alerts;
+    std::vector<std::shared_ptr<AlertModel>> alerts;
     std::vector<std::shared_ptr<WarningModel>> warnings;
 };
 
@@ -82,7 +82,7 @@ class ProgramRig {
             ProgramPorts{store.disk.fs, store.clock, store.dialogs, locale, settings, net, ras,
                          sound, lock, alertHost},
             ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
-        return program->FormCreate();
+        return program->start();
     }
 
     // One second of the program: the dial-up window's timers, the service, the notices, the
@@ -95,12 +95,12 @@ class ProgramRig {
     // The timers of this second, on the clock as it is.
     void tick() {
         ras.advanceSeconds(1);
-        TDial& dial = program->dial;
-        dial.HandleDialNotices();
-        dial.RedialTimerTimer();
-        dial.ActiveTimerTimer();
-        if (program->main.MainTimerEnabled) {
-            program->MainTimerTimer();
+        DialModel& dial = program->dialup();
+        dial.handleDialNotices();
+        dial.redialTick();
+        dial.watchTick();
+        if (program->mainWindow().tickEnabled) {
+            program->tick();
         }
     }
 

@@ -18,36 +18,35 @@ TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     rig.ras.phoneBook.push_back(
         {"Office", {"anna", "", false}, {.busyTimes = 2, .connectAfter = 3}});
     ASSERT_TRUE(rig.start());
-    ASSERT_TRUE(rig.program->main.MainTimerEnabled);
+    ASSERT_TRUE(rig.program->mainWindow().tickEnabled);
 
-    TDial& dial = rig.program->dial;
+    DialModel& dial = rig.program->dialup();
     rig.play({{"2024/03/20 10:00:00",
                [&] {
-                   dial.Show();
-                   dial.txtPasswordChange("secret");
-                   dial.btnDialEntryMouseDown();
-                   dial.btnDialEntryClick();
+                   dial.show();
+                   dial.passwordEdited("secret");
+                   dial.dialPressed();
+                   dial.dialChosenEntry();
                }}},
              "2024/03/20 10:01:00");
-    ASSERT_TRUE(dial.IsConnected());
+    ASSERT_TRUE(dial.isConnected());
     ASSERT_EQ(rig.ras.dials.size(), 3u) << "two busy lines, then the call that connects";
-    EXPECT_EQ(rig.program->trayMenu.captions().back(), "Disconnect Office");
+    EXPECT_EQ(rig.program->trayMenu().captions().back(), "Disconnect Office");
     auto records = rig.records();
     ASSERT_EQ(records.size(), 2u);
     const std::string opened = records[1].startStamp;
 
-    rig.play({{"2024/03/20 11:15:45", [&] { dial.DisconnectMenuOnClick(); }}},
-             "2024/03/20 11:16:10");
-    EXPECT_FALSE(dial.IsConnected());
-    EXPECT_FALSE(rig.program->trayMenu.hasDisconnectItem());
+    rig.play({{"2024/03/20 11:15:45", [&] { dial.disconnectFromTray(); }}}, "2024/03/20 11:16:10");
+    EXPECT_FALSE(dial.isConnected());
+    EXPECT_FALSE(rig.program->trayMenu().hasDisconnectItem());
     records = rig.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].startStamp, opened);
     EXPECT_EQ(records[1].endStamp.substr(0, 18), "2024/03/20, 11:15:");
     EXPECT_GE(records[1].minutes, 74);
-    EXPECT_EQ(rig.program->engine.state.FilePointer, 2);
+    EXPECT_EQ(rig.program->tracking().state().spanRecord, 2);
     ASSERT_EQ(rig.alertHost.alerts.size(), 1u) << "one hourly alert in 75 minutes";
-    EXPECT_EQ(rig.alertHost.alerts[0]->mMsg().rfind("1 hour\r\n\r\n", 0), 0u);
+    EXPECT_EQ(rig.alertHost.alerts[0]->message().rfind("1 hour\r\n\r\n", 0), 0u);
     EXPECT_TRUE(rig.sound.requested.empty()) << "the sound is switched off";
     for (const auto& box : rig.store.dialogs.boxes) {
         EXPECT_EQ(box.text.find("secret"), std::string::npos);
@@ -62,7 +61,7 @@ TEST(ProgramStories, AWatchedAdapterThatComesAndGoes) {
     rig.net.params.dnsServers = {"192.0.2.53"};
     rig.net.addAdapter("eth0", 2, {{"0.0.0.0", "0.0.0.0"}}, 5000, 700);
     ASSERT_TRUE(rig.start());
-    ASSERT_TRUE(rig.program->selection.ListMode());
+    ASSERT_TRUE(rig.program->adapters().listMode());
 
     auto address = [&](const char* ip) {
         return [&rig, ip] { rig.net.adapters[0].addresses = {{ip, "255.255.255.0"}}; };
@@ -81,7 +80,7 @@ TEST(ProgramStories, AWatchedAdapterThatComesAndGoes) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1],
               span("2024/03/20, 10:00:50 am", "2024/03/20, 11:15:45 am", 75, 900'000, 50'000));
-    EXPECT_EQ(rig.program->engine.display.edAdapter, "eth0");
+    EXPECT_EQ(rig.program->tracking().view().adapter, "eth0");
 }
 
 TEST(ProgramStories, ASecondCopyShowsItsMessageAndTouchesNothing) {
@@ -90,8 +89,8 @@ TEST(ProgramStories, ASecondCopyShowsItsMessageAndTouchesNothing) {
     rig.lockHeld = true;
     const auto before = rig.store.bytesOf("home.kst");
     EXPECT_FALSE(rig.start());
-    EXPECT_TRUE(rig.program->anotherCopyRuns);
-    EXPECT_FALSE(rig.program->main.MainTimerEnabled);
+    EXPECT_TRUE(rig.program->anotherCopyRuns());
+    EXPECT_FALSE(rig.program->mainWindow().tickEnabled);
     ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.store.dialogs.boxes[0].text,
               "Qor Kestro v3.2 " + texts::decode(texts::AlreadyRunningMessage));
@@ -106,18 +105,18 @@ TEST(ProgramStories, StopDownWhileTheConnectionDropsStillClosesTheSpan) {
     const RasHandle line = rig.ras.addConnection("Office");  // dialled by another program
     ASSERT_TRUE(rig.start());
     rig.play({}, "2024/03/20 10:10:00");
-    ASSERT_TRUE(rig.program->engine.state.SpanOpen);
+    ASSERT_TRUE(rig.program->tracking().state().spanOpen);
 
-    rig.program->main.btnDisabledClick();
-    ASSERT_FALSE(rig.program->main.MainTimerEnabled);
-    EXPECT_EQ(rig.program->main.tray.picture, TrayPicture::Disabled);
+    rig.program->mainWindow().toggleDisabled();
+    ASSERT_FALSE(rig.program->mainWindow().tickEnabled);
+    EXPECT_EQ(rig.program->mainWindow().tray.picture, TrayPicture::Disabled);
     rig.play({{"2024/03/20 10:20:07", [&] { rig.ras.dropConnection(line); }}},
              "2024/03/20 10:20:30");
-    EXPECT_FALSE(rig.program->engine.state.SpanOpen);
+    EXPECT_FALSE(rig.program->tracking().state().spanOpen);
     const auto records = rig.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].endStamp.substr(0, 18), "2024/03/20, 10:20:");
-    EXPECT_EQ(rig.program->main.tray.picture, TrayPicture::Disabled);
+    EXPECT_EQ(rig.program->mainWindow().tray.picture, TrayPicture::Disabled);
 }
 
 TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
@@ -126,9 +125,9 @@ TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
     rig.ras.addConnection("Office");
     ASSERT_TRUE(rig.start());
     rig.play({}, "2024/03/20 10:05:07");
-    rig.program->main.WMEndSession(true);
-    ASSERT_TRUE(rig.program->main.end.requested);
-    rig.program->SaveBeforeEnd();
+    rig.program->mainWindow().sessionEnding(true);
+    ASSERT_TRUE(rig.program->mainWindow().end.requested);
+    rig.program->saveBeforeEnd();
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:05:07 am");
 }
 
@@ -137,10 +136,10 @@ TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
     ASSERT_TRUE(rig.start());
     rig.play({}, "2024/03/20 09:59:30");
     EXPECT_EQ(rig.settings.writes, 0);
-    EXPECT_TRUE(rig.program->selection.RasMode());
-    EXPECT_TRUE(rig.program->main.window.visible);
-    EXPECT_EQ(rig.program->engine.display.lblStatusBar, texts::decode(texts::NoFileStatus));
-    EXPECT_EQ(rig.program->engine.display.lblDayPeriod, texts::decode(texts::NoFilePeriodLine));
+    EXPECT_TRUE(rig.program->adapters().dialupMode());
+    EXPECT_TRUE(rig.program->mainWindow().window.visible);
+    EXPECT_EQ(rig.program->tracking().view().statusLine, texts::decode(texts::NoFileStatus));
+    EXPECT_EQ(rig.program->tracking().view().periodLine, texts::decode(texts::NoFilePeriodLine));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class KeptListingOfAFile : public ::testing::Test {
         SummaryOptions options;
         Tee tee{recorded, kept};
         options.listing = &tee;
-        return PeriodSummarizer(disk, locale).SummarizePersonalFile(path, options);
+        return PeriodSummarizer(disk, locale).summarize(path, options);
     }
 
     struct Tee final : ListingSink {
@@ -57,8 +57,8 @@ TEST_F(KeptListingOfAFile, GivesTheListingLineForLineWithTheLastTotals) {
     EXPECT_EQ(kept.line(kept.lineCount()), "");
     const RecordingListing::Entry& last = recorded.entries.back();
     EXPECT_EQ(kept.totalTimeText(), last.totalTime);
-    EXPECT_EQ(kept.totalDownloadedText(), BytesToFriendlyString(last.totalDownloaded, locale));
-    EXPECT_EQ(kept.totalUploadedText(), BytesToFriendlyString(last.totalUploaded, locale));
+    EXPECT_EQ(kept.totalDownloadedText(), friendlyBytes(last.totalDownloaded, locale));
+    EXPECT_EQ(kept.totalUploadedText(), friendlyBytes(last.totalUploaded, locale));
 }
 
 TEST_F(KeptListingOfAFile, ANextSummaryOfOnlyAHeaderLeavesNothingOfTheFirst) {

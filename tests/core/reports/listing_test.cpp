@@ -41,7 +41,7 @@ TEST(ListingText, FriendlyBytesAtUnitAndRoundingEdges) {
         std::string appended = "x";
         bytes.appendTo(appended, r.count);
         EXPECT_EQ(appended, std::string("x") + r.text) << r.count;
-        EXPECT_EQ(BytesToFriendlyString(r.count, locale), r.text) << r.count;
+        EXPECT_EQ(friendlyBytes(r.count, locale), r.text) << r.count;
     }
 }
 

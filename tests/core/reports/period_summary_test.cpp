@@ -52,7 +52,7 @@ class SummaryOnDisk : public ::testing::Test {
     }
     SummaryResult summarize(const std::string& path, SummaryOptions options = {}) {
         options.listing = &listing;
-        return PeriodSummarizer(disk, stored).SummarizePersonalFile(path, options);
+        return PeriodSummarizer(disk, stored).summarize(path, options);
     }
     SummaryLabels labels(const SummaryResult& result) {
         return summaryLabels(result.figures, stored);
@@ -115,7 +115,7 @@ TEST_F(SummaryOnDisk, ListingLinesShowDatesInTheShortDateForm) {
     RecordingListing shown(monthFirst);
     const std::string path = write({header(), makeSpanRecord(512, 2048, "2024/12/20, 09:59:30 pm",
                                                              "2024/12/20, 11:15:45 pm", 76)});
-    PeriodSummarizer(disk, monthFirst).SummarizePersonalFile(path, {.listing = &shown});
+    PeriodSummarizer(disk, monthFirst).summarize(path, {.listing = &shown});
     ASSERT_EQ(shown.entries.size(), 1u);
     const std::array<std::string, 6> expected = {
         "start: 12/20/2024, 09:59:30 pm", "_end: 12/20/2024, 11:15:45 pm", "time: 01:16:15",
@@ -129,7 +129,7 @@ TEST_F(SummaryOnDisk, EndBeforeStartIsMarkedOnItsStartAndEndLinesOnly) {
     const std::string path = write(
         {header(), makeSpanRecord(0, 0, "2024/11/20, 03:10:40 pm", "2024/11/20, 02:55:05 pm", 4),
          makeSpanRecord(0, 0, "2024/12/31, 11:59:50 pm", "2025/01/01, 12:00:10 am", 1)});
-    PeriodSummarizer(disk, monthFirst).SummarizePersonalFile(path, {.listing = &shown});
+    PeriodSummarizer(disk, monthFirst).summarize(path, {.listing = &shown});
     ASSERT_EQ(shown.entries.size(), 2u);
     const auto& setBack = shown.entries[0].lines;
     EXPECT_EQ(setBack[0], "start: 11/20/2024, 03:10:40 pm *");
@@ -207,7 +207,7 @@ TEST_F(SummaryOnDisk, ReadOnlyBackupIsSummarised) {
     const std::string path = write({header(), span("10:00:10 am", "10:00:40 am", 0, 5, 6)});
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ReadOnlyMedia media;
-    const SummaryResult result = PeriodSummarizer(media, stored).SummarizePersonalFile(path);
+    const SummaryResult result = PeriodSummarizer(media, stored).summarize(path);
     ASSERT_TRUE(result.completed()) << result.message;
     EXPECT_EQ(result.figures.spans, 1u);
 }
@@ -263,7 +263,7 @@ class SummaryOnFaultyDisk : public ::testing::Test {
 
 TEST_F(SummaryOnFaultyDisk, OtherOpenFailureCarriesItsMessage) {
     fs.openFailures[path] = FsStatus::failure(FsErrorKind::AccessDenied, "Permission denied");
-    const SummaryResult result = PeriodSummarizer(fs, stored).SummarizePersonalFile(path);
+    const SummaryResult result = PeriodSummarizer(fs, stored).summarize(path);
     EXPECT_EQ(result.outcome, SummaryOutcome::OpenFailed);
     EXPECT_EQ(result.message,
               "Error occurred. Failing to open /kestro/home.kst.\r\nError # Permission denied");
@@ -272,10 +272,9 @@ TEST_F(SummaryOnFaultyDisk, OtherOpenFailureCarriesItsMessage) {
 TEST_F(SummaryOnFaultyDisk, FileCutShortWhileReadingStopsAtTheUnreadBlock) {
     const SummaryResult result =
         PeriodSummarizer(fs, stored)
-            .SummarizePersonalFile(
-                path,
-                {.progress = [&](std::uint64_t, std::uint64_t) { fs.files[path].resize(400); },
-                 .recordsPerRead = 4});
+            .summarize(path, {.progress = [&](std::uint64_t,
+                                              std::uint64_t) { fs.files[path].resize(400); },
+                              .recordsPerRead = 4});
     EXPECT_EQ(result.outcome, SummaryOutcome::ReadFailed);
     EXPECT_EQ(result.failedRecord, 4u);
     EXPECT_EQ(result.figures.spans, 3u);
@@ -286,7 +285,7 @@ TEST_F(SummaryOnFaultyDisk, FileCutShortWhileReadingStopsAtTheUnreadBlock) {
 
 TEST_F(SummaryOnFaultyDisk, SummaryNeverWrites) {
     const auto before = fs.files[path];
-    PeriodSummarizer(fs, stored).SummarizePersonalFile(path);
+    PeriodSummarizer(fs, stored).summarize(path);
     EXPECT_EQ(fs.writeCount, 0);
     EXPECT_EQ(fs.files[path], before);
     EXPECT_EQ(fs.openCount, fs.closeCount);

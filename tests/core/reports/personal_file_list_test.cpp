@@ -43,7 +43,7 @@ TEST_F(PersonalFileListOnDisk, ListsTheActiveFileFirstThenThePlainPersonalFilesO
     fs::permissions(backups() + "ro.kst", fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directories(backups() + "folder.kst");
 
-    list.ReadFilesToList(location.backupFolder());
+    list.rebuild(location.backupFolder());
 
     ASSERT_FALSE(list.items().empty());
     EXPECT_EQ(list.items().front(), "home.kst");
@@ -55,13 +55,13 @@ TEST_F(PersonalFileListOnDisk, ListsTheActiveFileFirstThenThePlainPersonalFilesO
 TEST_F(PersonalFileListOnDisk, AFolderThatDoesNotExistKeepsTheSearchFolderAndListsTheActiveFile) {
     file(location.activeFile());
     file(backups() + "1.kst");
-    list.ReadFilesToList(backups());
-    list.ReadFilesToList(temp.file("gone"));
+    list.rebuild(backups());
+    list.rebuild(temp.file("gone"));
     EXPECT_EQ(list.items(), std::vector<std::string>{"home.kst"});
     EXPECT_EQ(list.searchFolder(), backups());
 
     fs::remove(location.activeFile());
-    list.ReadFilesToList(temp.file("gone"));
+    list.rebuild(temp.file("gone"));
     EXPECT_TRUE(list.items().empty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(PersonalFileListOnDisk, WithoutAPersonalFileEveryPersonalFileOfTheProgram
     PersonalFileList bare(disk, none);
     file(temp.file("a.kst"));
     file(temp.file("b.kst"));
-    bare.ReadFilesToList(none.programFolder + none.backupFolderName);
+    bare.rebuild(none.programFolder + none.backupFolderName);
     std::vector<std::string> items = bare.items();
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{"a.kst", "b.kst"}));
@@ -80,7 +80,7 @@ TEST_F(PersonalFileListOnDisk, WithoutAPersonalFileEveryPersonalFileOfTheProgram
 
 TEST_F(PersonalFileListOnDisk, AnItemStandsForTheActiveFileOrAFileOfTheSearchFolder) {
     file(location.activeFile());
-    list.ReadFilesToList(temp.file("home"));  // the separator is added
+    list.rebuild(temp.file("home"));  // the separator is added
     const ChosenFile active = list.chosen("home.kst");
     EXPECT_EQ(active.path, location.activeFile());
     EXPECT_EQ(active.folder, location.programFolder);

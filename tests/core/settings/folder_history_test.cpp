@@ -21,7 +21,9 @@ class FolderHistoryOnDisk : public ::testing::Test {
         std::filesystem::create_directories(path);
         return path;
     }
-    std::map<std::string, std::string>& storedHistory() { return store.keys[keys.HistoryDirKey]; }
+    std::map<std::string, std::string>& storedHistory() {
+        return store.keys[keys.folderHistoryKey];
+    }
     std::vector<std::string> historyAfterReopening() {
         FolderHistory reopened(settings, fs, dialogs);
         reopened.load();
@@ -55,7 +57,7 @@ TEST_F(FolderHistoryOnDisk, NewFolderGoesFirstAndTheEleventhDropsTheOldest) {
         ten.push_back("/old/" + std::to_string(n));
     }
     storeHistory(ten);
-    history.AddPathToHistory("/new");
+    history.add("/new");
     ASSERT_EQ(history.entries().size(), 10u);
     EXPECT_EQ(history.entries().front(), "/new");
     EXPECT_EQ(history.entries().back(), "/old/8");
@@ -65,7 +67,7 @@ TEST_F(FolderHistoryOnDisk, NewFolderGoesFirstAndTheEleventhDropsTheOldest) {
 TEST_F(FolderHistoryOnDisk, FolderAlreadyThereInOtherCaseChangesNothing) {
     storeHistory({"/Data/One", "/data/two", "/data/three"});
     const int writesBefore = store.writes;
-    history.AddPathToHistory("/DATA/TWO");
+    history.add("/DATA/TWO");
     EXPECT_EQ(history.entries(),
               (std::vector<std::string>{"/Data/One", "/data/two", "/data/three"}));
     EXPECT_EQ(store.writes, writesBefore);
@@ -127,16 +129,16 @@ TEST_F(FolderHistoryOnDisk, TreeWidthIsTakenOnlyBetweenElevenAnd349) {
     const Row rows[] = {{"", std::nullopt}, {"10", std::nullopt},  {"11", 11},
                         {"349", 349},       {"350", std::nullopt}, {"wide", std::nullopt}};
     for (const Row& row : rows) {
-        store.keys[keys.SettingsKey]["DirWidthOfShellTree"] = row.stored;
+        store.keys[keys.settingsKey]["DirWidthOfShellTree"] = row.stored;
         EXPECT_EQ(history.storedTreeWidth(), row.width) << row.stored;
     }
 }
 
 TEST_F(FolderHistoryOnDisk, ClosingStoresOnlyTheTreeWidth) {
     history.storeTreeWidth(420);
-    EXPECT_EQ(store.keys[keys.SettingsKey],
+    EXPECT_EQ(store.keys[keys.settingsKey],
               (std::map<std::string, std::string>{{"DirWidthOfShellTree", "420"}}));
-    EXPECT_EQ(store.keys.count(keys.HistoryDirKey), 0u);
+    EXPECT_EQ(store.keys.count(keys.folderHistoryKey), 0u);
 }
 
 TEST(FolderHistoryDrives, BareDriveMeansItsRootFolder) {

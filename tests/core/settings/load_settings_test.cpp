@@ -19,7 +19,7 @@ struct LoadRow {
     std::string basicFee = "0";
 };
 
-TEST(LoadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
+TEST(loadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
     const LoadRow rows[] = {
         {.situation = "first start", .stored = {}},
         {.situation = "in tray",
@@ -58,55 +58,55 @@ TEST(LoadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
     for (const LoadRow& row : rows) {
         SettingsEnv env;
         env.put(row.stored);
-        env.main.LoadSettings();
+        env.main.loadSettings();
         const MainWindowModel& m = env.main;
         SCOPED_TRACE(row.situation);
-        EXPECT_EQ(m.chkRunMe.checked(), row.runMe);
-        EXPECT_EQ(m.chkInTray.checked(), row.inTray);
+        EXPECT_EQ(m.runAtStartup.checked(), row.runMe);
+        EXPECT_EQ(m.showInTray.checked(), row.inTray);
         EXPECT_EQ(m.window.visible, row.shown);
         EXPECT_EQ(m.window.taskbarButton, row.shown);
         EXPECT_EQ(m.tray.active, row.trayActive);
-        EXPECT_EQ(m.TrayInUse, row.trayInUse);
+        EXPECT_EQ(m.trayInUse, row.trayInUse);
         EXPECT_EQ(m.tray.hint, "Qor Kestro v3.2");
         EXPECT_EQ(m.window.top, row.top);
         EXPECT_EQ(m.window.left, row.left);
-        EXPECT_EQ(m.alerts.cbAlertPosText(), row.alertPosition);
-        EXPECT_EQ(m.edBasicFee, row.basicFee);
-        EXPECT_EQ(m.edAMinFee, "0");
+        EXPECT_EQ(m.alerts.positionText(), row.alertPosition);
+        EXPECT_EQ(m.basicFee, row.basicFee);
+        EXPECT_EQ(m.minuteFee, "0");
         EXPECT_TRUE(env.dialogs.boxes.empty());
     }
 }
 
-TEST(LoadSettings, FirstStartWritesNothing) {
+TEST(loadSettings, FirstStartWritesNothing) {
     SettingsEnv env;
-    env.main.LoadSettings();
+    env.main.loadSettings();
     EXPECT_EQ(env.store.writes, 0);
     EXPECT_TRUE(env.store.keys.empty());
     EXPECT_TRUE(env.main.profile.personalFileName.empty());
 }
 
-TEST(LoadSettings, RunAtLogonEntryIsRewrittenWithTheCurrentFolder) {
+TEST(loadSettings, RunAtLogonEntryIsRewrittenWithTheCurrentFolder) {
     SettingsEnv env;
     env.store.keys[kRunKey][kRunName] = "/old/place/zuraravid.exe";
     env.put({{"CheckRunWhenWinStarts", "1"}});
-    env.main.LoadSettings();
+    env.main.loadSettings();
     EXPECT_EQ(env.store.keys[kRunKey][kRunName], kRunCommand);
     EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), "1");
 }
 
-TEST(LoadSettings, RunAtLogonThatCannotBeWrittenFallsBackAndShowsTheWindow) {
+TEST(loadSettings, RunAtLogonThatCannotBeWrittenFallsBackAndShowsTheWindow) {
     SettingsEnv env;
     env.store.readOnlyKeys.insert(kRunKey);
     env.put({{"CheckRunWhenWinStarts", "1"}});
-    env.main.LoadSettings();
+    env.main.loadSettings();
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
-    EXPECT_FALSE(env.main.chkRunMe.checked());
+    EXPECT_FALSE(env.main.runAtStartup.checked());
     EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), "0");
     EXPECT_TRUE(env.main.window.visible);
-    EXPECT_FALSE(env.main.TrayInUse);
+    EXPECT_FALSE(env.main.trayInUse);
 }
 
-TEST(LoadSettings, AlertBoxesWriteTheirValuesBackUnchanged) {
+TEST(loadSettings, AlertBoxesWriteTheirValuesBackUnchanged) {
     SettingsEnv env;
     const std::map<std::string, std::string> stored = {
         {"CheckSixtyMinsToAlert", "1"},     {"CheckAutoClose_60MinsForm", "0"},
@@ -114,24 +114,24 @@ TEST(LoadSettings, AlertBoxesWriteTheirValuesBackUnchanged) {
         {"ComboBoxAlertPos", "upper left"},
     };
     env.put(stored);
-    env.main.LoadSettings();
+    env.main.loadSettings();
     for (const auto& [name, value] : stored) {
         EXPECT_EQ(env.stored(name), value) << name;
     }
     EXPECT_EQ(env.store.writes, 3);  // the three boxes that changed; the Position box writes none
-    EXPECT_TRUE(env.main.alerts.chkSixtyMinsToAlert.checked());
-    EXPECT_FALSE(env.main.alerts.chkAutoClose_60MinsForm.checked());
-    EXPECT_TRUE(env.main.alerts.chkAfterDisconnection.checked());
-    EXPECT_TRUE(env.main.alerts.chkAlertNoSound.checked());
-    EXPECT_EQ(env.main.alerts.cbAlertPos, 0);
+    EXPECT_TRUE(env.main.alerts.alertEveryHour.checked());
+    EXPECT_FALSE(env.main.alerts.autoCloseAlert.checked());
+    EXPECT_TRUE(env.main.alerts.alertAfterDisconnection.checked());
+    EXPECT_TRUE(env.main.alerts.silentAlert.checked());
+    EXPECT_EQ(env.main.alerts.position, 0);
 }
 
-TEST(LoadSettings, KeptAlertMinutesSetTheTimedAlert) {
+TEST(loadSettings, KeptAlertMinutesSetTheTimedAlert) {
     struct Row {
         const char* keep;
         const char* minutes;
         bool keepBox;
-        int seAlertMin;
+        int timedAlertMinutes;
         bool timed;
     };
     const Row rows[] = {
@@ -142,20 +142,20 @@ TEST(LoadSettings, KeptAlertMinutesSetTheTimedAlert) {
     for (const Row& row : rows) {
         SettingsEnv env;
         env.put({{"Check Keep Alert Set", row.keep}, {"SpinEd AlertMin", row.minutes}});
-        env.main.LoadSettings();
+        env.main.loadSettings();
         const AlertOptions& a = env.main.alerts;
         SCOPED_TRACE(std::string(row.keep) + " / " + row.minutes);
-        EXPECT_EQ(a.chkKeepAlertSet.checked(), row.keepBox);
-        EXPECT_EQ(a.seAlertMin, row.seAlertMin);
-        EXPECT_EQ(a.TimedAlertSet, row.timed);
+        EXPECT_EQ(a.keepTimedAlert.checked(), row.keepBox);
+        EXPECT_EQ(a.timedAlertMinutes, row.timedAlertMinutes);
+        EXPECT_EQ(a.timedAlertSet, row.timed);
         EXPECT_EQ(env.store.writes, 0);
     }
 }
 
-TEST(LoadSettings, PersonalAccountSetsTheThreeNamesTogether) {
+TEST(loadSettings, PersonalAccountSetsTheThreeNamesTogether) {
     SettingsEnv env;
     env.put({{"Personal Account", "home.kst"}});
-    env.main.LoadSettings();
+    env.main.loadSettings();
     EXPECT_EQ(env.main.profile.personalFileName, "home.kst");
     EXPECT_EQ(env.main.profile.accountName, "home");
     EXPECT_EQ(env.main.profile.backupFolderName, "home/");
@@ -163,7 +163,7 @@ TEST(LoadSettings, PersonalAccountSetsTheThreeNamesTogether) {
 
     SettingsEnv empty;
     empty.put({{"Personal Account", ""}});
-    empty.main.LoadSettings();
+    empty.main.loadSettings();
     EXPECT_EQ(empty.main.profile.personalFileName, "");
     EXPECT_EQ(empty.main.profile.accountName, "");
     EXPECT_EQ(empty.main.profile.programFolder, kProgramFolder);

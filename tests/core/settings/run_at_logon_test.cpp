@@ -21,7 +21,7 @@ TEST(RunAtLogonCommand, IsTheProgramFolderAndTheFixedFileName) {
 TEST(RunAtLogon, AddWritesTheEntryUnderTheRunKey) {
     SettingsEnv env;
     EXPECT_EQ(kRunKey, "Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-    EXPECT_TRUE(env.runAtLogon.AddRunAtStartEntry(kRunName, kRunCommand));
+    EXPECT_TRUE(env.runAtLogon.addEntry(kRunName, kRunCommand));
     EXPECT_EQ(env.store.keys[kRunKey][kRunName], kRunCommand);
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
@@ -29,7 +29,7 @@ TEST(RunAtLogon, AddWritesTheEntryUnderTheRunKey) {
 TEST(RunAtLogon, FailedAddShowsItsNoticeOnce) {
     SettingsEnv env;
     env.store.readOnlyKeys.insert(kRunKey);
-    EXPECT_FALSE(env.runAtLogon.AddRunAtStartEntry(kRunName, kRunCommand));
+    EXPECT_FALSE(env.runAtLogon.addEntry(kRunName, kRunCommand));
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, kAddNotice);
     EXPECT_EQ(env.dialogs.boxes[0].text.size(), 82u + 1u + 94u);
@@ -62,7 +62,7 @@ TEST(RunAtLogon, RemoveFailsOnlyWhileAWorkingEntryStays) {
         if (row.targetExists) {
             env.fs.putFile(kRunCommand, {});
         }
-        EXPECT_EQ(env.runAtLogon.RemoveRunAtStartEntry(kRunName), row.removed) << row.situation;
+        EXPECT_EQ(env.runAtLogon.removeEntry(kRunName), row.removed) << row.situation;
         if (row.removed) {
             EXPECT_TRUE(env.dialogs.boxes.empty()) << row.situation;
         } else {

@@ -51,7 +51,7 @@ class StoredValues : public ::testing::Test {
     Settings& with(const StoredRow& row) {
         store.keys.clear();
         if (row.stored) {
-            store.keys[settings.keys().SettingsKey][std::string(settingValue(row.setting).name)] =
+            store.keys[settings.keys().settingsKey][std::string(settingValue(row.setting).name)] =
                 *row.stored;
         }
         return settings;
@@ -157,22 +157,22 @@ TEST(SettingTable, NamesAreDistinct) {
 TEST(SettingsAccess, ReadsEmptyForMissingAndDropsWritesThatCannotBeMade) {
     MemorySettingsStore store;
     const SettingsKeys keys = SettingsKeys::decode();
-    EXPECT_EQ(keys.SettingsKey, "Software\\Qor\\Kestro v3.2");
-    EXPECT_EQ(keys.AdaptersKey, keys.SettingsKey + "\\Adapters");
-    EXPECT_EQ(keys.PhoneBooksKey, keys.SettingsKey + "\\PhoneBooks");
-    EXPECT_EQ(keys.HistoryDirKey, keys.SettingsKey + "\\HistoryDir");
+    EXPECT_EQ(keys.settingsKey, "Software\\Qor\\Kestro v3.2");
+    EXPECT_EQ(keys.adaptersKey, keys.settingsKey + "\\Adapters");
+    EXPECT_EQ(keys.phoneBooksKey, keys.settingsKey + "\\PhoneBooks");
+    EXPECT_EQ(keys.folderHistoryKey, keys.settingsKey + "\\HistoryDir");
 
-    EXPECT_EQ(ReadIniFromReg(store, keys.SettingsKey, "MainTop"), "");
-    WriteIniToReg(store, keys.AdaptersKey, "0", "eth0");
-    EXPECT_EQ(ReadIniFromReg(store, keys.AdaptersKey, "0"), "eth0");
+    EXPECT_EQ(readSetting(store, keys.settingsKey, "MainTop"), "");
+    writeSetting(store, keys.adaptersKey, "0", "eth0");
+    EXPECT_EQ(readSetting(store, keys.adaptersKey, "0"), "eth0");
 
-    store.readOnlyKeys.insert(keys.SettingsKey);
-    WriteIniToReg(store, keys.SettingsKey, "MainTop", "5");
-    EXPECT_EQ(ReadIniFromReg(store, keys.SettingsKey, "MainTop"), "");
+    store.readOnlyKeys.insert(keys.settingsKey);
+    writeSetting(store, keys.settingsKey, "MainTop", "5");
+    EXPECT_EQ(readSetting(store, keys.settingsKey, "MainTop"), "");
 
-    DelRegistryKey(store, keys.AdaptersKey);
-    EXPECT_EQ(ReadIniFromReg(store, keys.AdaptersKey, "0"), "");
-    DelRegistryKey(store, keys.AdaptersKey);  // already gone: nothing to report
+    deleteSettingsKey(store, keys.adaptersKey);
+    EXPECT_EQ(readSetting(store, keys.adaptersKey, "0"), "");
+    deleteSettingsKey(store, keys.adaptersKey);  // already gone: nothing to report
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "core/settings/main_window.h"
+#include "core/settings/main_window_model.h"
 #include "core/text/stored_texts.h"
 #include "memory_file_system.h"
 #include "memory_settings_store.h"
@@ -15,10 +15,10 @@ namespace kestro::test {
 // The dial-up window, the connection watch and the tick engine as the main window sees them.
 class ScriptedPeers final : public MainWindowPeers {
   public:
-    bool IsConnected() const override { return connected; }
-    void Create_Dynamical_DisconnectMenu() override { ++disconnectItemsAdded; }
+    bool isConnected() const override { return connected; }
+    void addDisconnectItem() override { ++disconnectItemsAdded; }
     bool dialWindowShowing() const override { return dialShowing; }
-    void dialWindowGetParams() override { ++paramsLoaded; }
+    void dialWindowLoadParams() override { ++paramsLoaded; }
     void showDialWindow() override { dialShowing = true; }
     int minuteClockPicture() const override { return clockPicture; }
     int trackingPicture() const override { return connected ? clockPicture : 0; }
@@ -44,7 +44,7 @@ struct SettingsEnv {
     RunAtLogon runAtLogon{store, fs, dialogs};
     MainWindowModel main{settings, runAtLogon, dialogs, peers, {kProgramFolder, '/', 120, 240}};
 
-    const std::string key = SettingsKeys::decode().SettingsKey;
+    const std::string key = SettingsKeys::decode().settingsKey;
 
     void put(const std::map<std::string, std::string>& values) {
         for (const auto& [name, value] : values) {

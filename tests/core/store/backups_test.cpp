@@ -24,7 +24,7 @@ TYPED_TEST(BackupsOnDisk, FirstBackupCreatesTheFolderAndMovesTheFile) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader, kSpan});
     const auto before = env.bytesOf("home.kst");
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Moved);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Moved);
     EXPECT_FALSE(env.exists("home.kst"));
     EXPECT_EQ(env.bytesOf("home/1.kst"), before);
     EXPECT_TRUE(env.dialogs.boxes.empty());
@@ -36,7 +36,7 @@ TYPED_TEST(BackupsOnDisk, TakesTheFirstFreeNumber) {
         env.putFile(taken, {kHeader});
     }
     env.putFile("home.kst", {kHeader, kSpan});
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Moved);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Moved);
     EXPECT_EQ(env.recordsOf("home/2.kst").size(), 2u);
     EXPECT_EQ(env.recordsOf("home/3.kst").size(), 1u);
 }
@@ -50,7 +50,7 @@ TYPED_TEST(BackupsOnDisk, FullSetMovesIntoTheNextArchiveFolder) {
     env.putFile("home/1/1.kst", {kHeader});
     env.putFile("home/2/1.kst", {kHeader});
     env.putFile("home.kst", {kHeader, kSpan});
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Moved);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Moved);
     for (int k = 1; k <= kBackupSetSize; ++k) {
         const auto archived = env.recordsOf("home/3/" + std::to_string(k) + ".kst");
         ASSERT_EQ(archived.size(), 1u) << k;
@@ -63,11 +63,11 @@ TYPED_TEST(BackupsOnDisk, FullSetMovesIntoTheNextArchiveFolder) {
 
 TYPED_TEST(BackupsOnDisk, MissingActiveFileIsToldOnlyWithAValidHeader) {
     auto& env = this->store;
-    EXPECT_EQ(env.backups.BackupFile(false), BackupResult::NoActiveFile);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(false), BackupResult::NoActiveFile);
     EXPECT_TRUE(env.disk.fs.folderExists(env.path("home/")));
     EXPECT_TRUE(env.dialogs.boxes.empty());
 
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::NoActiveFile);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::NoActiveFile);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::BackupMissingFile) + " home.kst " +
                                              texts::decode(texts::BackupMissingFileAdvice));
@@ -80,15 +80,15 @@ TEST(Backups, UncreatableBackupFolderEndsInTheRenameErrorAndKeepsTheFile) {
     const auto before = env.bytesOf("home.kst");
     env.disk.fs.readOnlyFolders.insert("/kestro");
     bool flagDuringBox = false;
-    env.dialogs.whileOpen = [&] { flagDuringBox = env.backups.BackupErrorShowing; };
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Failed);
+    env.dialogs.whileOpen = [&] { flagDuringBox = env.backups.errorShowing; };
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Failed);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::BackupRenameError) +
                                              "/kestro/home.kst" +
                                              texts::decode(texts::BackupRenameAdvice));
     EXPECT_EQ(env.bytesOf("home.kst"), before);
     EXPECT_TRUE(flagDuringBox);
-    EXPECT_FALSE(env.backups.BackupErrorShowing);
+    EXPECT_FALSE(env.backups.errorShowing);
 }
 
 TEST(Backups, ArchiveFolderRefusedShowsTheFolderErrorThenTheRenameError) {
@@ -98,7 +98,7 @@ TEST(Backups, ArchiveFolderRefusedShowsTheFolderErrorThenTheRenameError) {
     }
     env.putFile("home.kst", {kHeader, kSpan});
     env.disk.fs.refuseCreateFolder.insert("/kestro/home/1");
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Failed);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Failed);
     ASSERT_EQ(env.dialogs.boxes.size(), 2u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::BackupFolderError) +
                                              " /kestro/home/ " +
@@ -116,7 +116,7 @@ TEST(Backups, LastArchiveMoveRefusedShowsTheArchiveError) {
     env.disk.fs.refuseRename = [](const std::string& from, const std::string&) {
         return from == "/kestro/home/24.kst";
     };
-    EXPECT_EQ(env.backups.BackupFile(true), BackupResult::Moved);
+    EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Moved);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::BackupArchiveError) +
                                              " /kestro/home/ " +

@@ -30,25 +30,25 @@ TEST(BillingPeriod, TodayInPeriod) {
         StoreEnv<MemoryRoot> env;
         env.putFile("home.kst", {header("2024/03/01", "2024/04/15", r.s, r.e)});
         env.clock.set({2024, 3, r.day, 12, 0, 0});
-        EXPECT_EQ(env.period.IsTodayInPeriod(), r.in) << r.s << "-" << r.e << " day " << r.day;
+        EXPECT_EQ(env.period.isTodayInPeriod(), r.in) << r.s << "-" << r.e << " day " << r.day;
     }
 }
 
 TEST(BillingPeriod, ValidHeaderSetsTheStateAndThePeriodLine) {
     StoreEnv<PosixRoot> env;
     env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan, kSpan});
-    env.state.SpanOpen = true;
-    env.state.SpanMinutes = 42;
-    env.period.UserProfileInitial(0);
-    EXPECT_TRUE(env.state.HeaderValid);
-    EXPECT_TRUE(env.state.InPeriod);
-    EXPECT_EQ(env.state.FilePointer, 3);
-    EXPECT_EQ(env.state.NextPeriodDate, "2024/04/15");
-    EXPECT_EQ(env.state.CreatedMonth, 3);
-    EXPECT_EQ(env.state.CreatedDay, 15);
-    EXPECT_FALSE(env.state.SpanOpen);
-    EXPECT_EQ(env.state.SpanMinutes, 0);
-    EXPECT_EQ(env.state.PointerStep, 1);
+    env.state.spanOpen = true;
+    env.state.spanMinutes = 42;
+    env.period.reload();
+    EXPECT_TRUE(env.state.headerValid);
+    EXPECT_TRUE(env.state.inPeriod);
+    EXPECT_EQ(env.state.spanRecord, 3);
+    EXPECT_EQ(env.state.nextPeriodDate, "2024/04/15");
+    EXPECT_EQ(env.state.createdMonth, 3);
+    EXPECT_EQ(env.state.createdDay, 15);
+    EXPECT_FALSE(env.state.spanOpen);
+    EXPECT_EQ(env.state.spanMinutes, 0);
+    EXPECT_EQ(env.state.pointerStep, 1);
     EXPECT_EQ(env.view.periodLine, prefix() + " 15 to 14 - home -");
     ASSERT_EQ(env.view.refreshed.size(), 1u);
     EXPECT_EQ(env.view.refreshed[0], env.disk.root + "home/");
@@ -71,8 +71,8 @@ TEST(BillingPeriod, BadDaysShowTheirErrorAndRecordNothing) {
     for (const Row& r : rows) {
         StoreEnv<MemoryRoot> env;
         env.putFile("home.kst", {header("2024/03/15", "2024/04/15", r.s, r.e)});
-        env.period.UserProfileInitial(0);
-        EXPECT_FALSE(env.state.HeaderValid);
+        env.period.reload();
+        EXPECT_FALSE(env.state.headerValid);
         EXPECT_EQ(env.view.periodLine, r.line);
         ASSERT_EQ(env.dialogs.boxes.size(), 1u);
         const std::string first = std::string(r.firstPiece) == "start"
@@ -92,8 +92,8 @@ TEST(BillingPeriod, NoFileOrWrongTagIsSilent) {
             h.tag = "[UserProfile] ";
             env.putFile("home.kst", {h});
         }
-        env.period.UserProfileInitial(0);
-        EXPECT_FALSE(env.state.HeaderValid);
+        env.period.reload();
+        EXPECT_FALSE(env.state.headerValid);
         EXPECT_EQ(env.view.periodLine, texts::decode(texts::NoFilePeriodLine));
         EXPECT_TRUE(env.dialogs.boxes.empty());
         EXPECT_EQ(env.dialogs.beeps, 0);
@@ -104,13 +104,13 @@ TEST(BillingPeriod, ClockBeforeCreationWarnsButKeepsRecordingAndDoesNotRollOver)
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {header("2024/12/15", "2025/01/15", 15, 14)});
     env.clock.set({2024, 12, 10, 8, 0, 0});
-    env.period.UserProfileInitial(0);
+    env.period.reload();
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(env.dialogs.boxes[0].error);
     EXPECT_EQ(env.dialogs.boxes[0].text,
               texts::decode(texts::DateWarningA) + " " + texts::decode(texts::DateWarningB));
-    EXPECT_TRUE(env.state.HeaderValid);
-    env.period.StartNewPeriodIfDue();
+    EXPECT_TRUE(env.state.headerValid);
+    env.period.startNewPeriodIfDue();
     EXPECT_EQ(env.recordsOf("home.kst").size(), 1u);
     EXPECT_FALSE(env.exists("home/1.kst"));
 }
@@ -119,12 +119,12 @@ TEST(BillingPeriod, UnreadableCreationDateBlocksTheRollover) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {header("2024/03/1x", "2024/04/15", 15, 14)});
     env.clock.set({2024, 5, 1, 8, 0, 0});
-    env.period.UserProfileInitial(0);
-    EXPECT_EQ(env.state.CreatedMonth, 255);
+    env.period.reload();
+    EXPECT_EQ(env.state.createdMonth, 255);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::HeaderDateUnreadable) + " home.kst" +
                                              texts::decode(texts::HeaderDateAdvice));
-    env.period.StartNewPeriodIfDue();
+    env.period.startNewPeriodIfDue();
     EXPECT_FALSE(env.exists("home/1.kst"));
 }
 
@@ -142,25 +142,25 @@ TYPED_TEST(RolloverOnDisk, DueDateMovesTheOldFileAndStartsAFreshOne) {
     env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan, kSpan});
     const auto old = env.bytesOf("home.kst");
     env.clock.set({2024, 12, 15, 0, 0, 5});
-    env.period.UserProfileInitial(0);
-    env.state.SpanOpen = true;
+    env.period.reload();
+    env.state.spanOpen = true;
 
-    env.period.StartNewPeriodIfDue();
+    env.period.startNewPeriodIfDue();
 
     EXPECT_EQ(env.bytesOf("home/1.kst"), old);
     const auto fresh = env.recordsOf("home.kst");
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(fresh[0], header("2024/12/15", "2025/01/15", 15, 14));
     EXPECT_FALSE(env.exists("home.kst.new"));
-    EXPECT_EQ(env.state.FilePointer, 1);
-    EXPECT_FALSE(env.state.SpanOpen);
-    EXPECT_EQ(env.state.NextPeriodDate, "2025/01/15");
+    EXPECT_EQ(env.state.spanRecord, 1);
+    EXPECT_FALSE(env.state.spanOpen);
+    EXPECT_EQ(env.state.nextPeriodDate, "2025/01/15");
     EXPECT_EQ(env.view.statusLine, texts::decode(texts::NewPeriodStatus));
     EXPECT_EQ(env.view.periodLine,
               texts::decode(texts::PeriodLabelPrefixAfterRollover) + " 15 to 14 - home - ");
     EXPECT_TRUE(env.dialogs.boxes.empty());
 
-    env.period.StartNewPeriodIfDue();  // the next tick: nothing more is due
+    env.period.startNewPeriodIfDue();  // the next tick: nothing more is due
     EXPECT_FALSE(env.exists("home/2.kst"));
 }
 
@@ -168,8 +168,8 @@ TEST(BillingPeriod, LongPauseStartsOnePeriodDatedFromTheCurrentMonth) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {header("2024/02/15", "2024/03/15", 15, 14), kSpan});
     env.clock.set({2024, 6, 20, 9, 0, 0});
-    env.period.UserProfileInitial(0);
-    env.period.StartNewPeriodIfDue();
+    env.period.reload();
+    env.period.startNewPeriodIfDue();
     EXPECT_EQ(env.recordsOf("home.kst").at(0).rolloverDate, "2024/07/15");
     EXPECT_TRUE(env.exists("home/1.kst"));
     EXPECT_FALSE(env.exists("home/2.kst"));
@@ -180,13 +180,13 @@ TEST(BillingPeriod, FailedBackupKeepsTheOldFileWholeAndSaysSoOnce) {
     env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
     const auto old = env.bytesOf("home.kst");
     env.clock.set({2024, 12, 16, 9, 0, 0});
-    env.period.UserProfileInitial(0);
+    env.period.reload();
     env.disk.fs.refuseRename = [](const std::string& from, const std::string&) {
         return from == "/kestro/home.kst";
     };
 
     for (int tick = 0; tick < 5; ++tick) {
-        env.period.StartNewPeriodIfDue();
+        env.period.startNewPeriodIfDue();
         env.clock.advanceSeconds(1);
     }
 
@@ -194,12 +194,12 @@ TEST(BillingPeriod, FailedBackupKeepsTheOldFileWholeAndSaysSoOnce) {
     EXPECT_FALSE(env.exists("home.kst.new"));
     EXPECT_EQ(env.dialogs.boxes.size(), 1u) << "the error is shown once, not every second";
     EXPECT_EQ(env.view.statusLine.rfind(texts::decode(texts::NewPeriodFailedStatus), 0), 0u);
-    EXPECT_TRUE(env.state.HeaderValid) << "spans go on being recorded in the old file";
-    EXPECT_EQ(env.state.FilePointer, 2);
+    EXPECT_TRUE(env.state.headerValid) << "spans go on being recorded in the old file";
+    EXPECT_EQ(env.state.spanRecord, 2);
 
     env.disk.fs.refuseRename = nullptr;
     env.period.allowRolloverAgain();
-    env.period.StartNewPeriodIfDue();
+    env.period.startNewPeriodIfDue();
     EXPECT_EQ(env.bytesOf("home/1.kst"), old);
     EXPECT_EQ(env.recordsOf("home.kst").size(), 1u);
 }
@@ -212,7 +212,7 @@ TEST(BillingPeriod, NestedTicksUnderAnErrorBoxNeitherBackUpNorWriteTwice) {
     }
     env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
     env.clock.set({2024, 12, 15, 9, 0, 0});
-    env.period.UserProfileInitial(0);
+    env.period.reload();
     // The archive folder cannot be made: an error box opens inside the backup, and the
     // once-a-second timer keeps ticking under it.
     env.disk.fs.refuseCreateFolder.insert("/kestro/home/1");
@@ -221,11 +221,11 @@ TEST(BillingPeriod, NestedTicksUnderAnErrorBoxNeitherBackUpNorWriteTwice) {
         ++nested;
         const int writes = env.disk.fs.writeCount;
         const int mutations = env.disk.fs.mutationCount;
-        env.period.StartNewPeriodIfDue();
+        env.period.startNewPeriodIfDue();
         EXPECT_EQ(env.disk.fs.writeCount, writes);
         EXPECT_EQ(env.disk.fs.mutationCount, mutations);
     };
-    env.period.StartNewPeriodIfDue();
+    env.period.startNewPeriodIfDue();
     EXPECT_EQ(nested, 2);  // the folder error, then the rename error
     EXPECT_EQ(env.recordsOf("home.kst").size(), 2u) << "the old file keeps its spans";
     EXPECT_EQ(env.recordsOf("home.kst").at(0).creationDate, "2024/11/15");
@@ -244,11 +244,11 @@ TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
         env.putFile("home.kst", {oldHeader, kSpan, kSpan});
         const auto old = env.bytesOf("home.kst");
         env.clock.set({2024, 12, 15, 0, 0, 1});
-        env.period.UserProfileInitial(0);
+        env.period.reload();
         env.disk.fs.mutationCount = 0;
         env.disk.fs.crashBeforeMutation = crashAt;
         try {
-            env.period.StartNewPeriodIfDue();
+            env.period.startNewPeriodIfDue();
             completedWithoutCrash = true;
         } catch (const SimulatedCrash&) {
         }
@@ -258,8 +258,8 @@ TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
         RecordWriter writer(ctx);
         Backups backups(ctx);
         BillingPeriod period(ctx, state, writer, backups);
-        period.UserProfileInitial(0);
-        period.StartNewPeriodIfDue();
+        period.reload();
+        period.startNewPeriodIfDue();
 
         EXPECT_EQ(env.bytesOf("home/1.kst"), old) << "crash before mutation " << crashAt;
         EXPECT_EQ(env.recordsOf("home.kst"), std::vector<ProfileRecord>{newHeader})
@@ -273,8 +273,8 @@ TEST(BillingPeriod, UnknownEndOfFileStopsRecording) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan});
     env.disk.fs.failSize = FsStatus::failure(FsErrorKind::Other, "Input/output error");
-    env.period.UserProfileInitial(0);
-    EXPECT_FALSE(env.state.HeaderValid) << "a span could otherwise land on an earlier one";
+    env.period.reload();
+    EXPECT_FALSE(env.state.headerValid) << "a span could otherwise land on an earlier one";
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_NE(env.dialogs.boxes[0].text.find("Input/output error"), std::string::npos);
 }

@@ -23,10 +23,10 @@ TYPED_TEST_SUITE(RecordWriterOnDisk, Disks);
 
 TYPED_TEST(RecordWriterOnDisk, HeaderCreatesAOneRecordFileWhoseNextSpanIsRecordOne) {
     auto& env = this->store;
-    EXPECT_TRUE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    EXPECT_TRUE(env.writer.saveRecord(kHeader, true, 0));
     EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
     EXPECT_EQ(env.recordsOf("home.kst").at(0), kHeader);
-    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 1);
+    EXPECT_EQ(env.writer.nextRecordNumber(), 1);
     EXPECT_EQ(env.view.filePointerText, texts::decode(texts::FilePointerLabel) + " 1");
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
@@ -34,7 +34,7 @@ TYPED_TEST(RecordWriterOnDisk, HeaderCreatesAOneRecordFileWhoseNextSpanIsRecordO
 TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndSaysSoInTheStatusLine) {
     auto& env = this->store;
     env.clock.set({2024, 3, 20, 0, 30, 15});
-    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanA, false, 1));
+    EXPECT_FALSE(env.writer.saveRecord(kSpanA, false, 1));
     EXPECT_FALSE(env.exists("home.kst"));
     EXPECT_EQ(env.view.statusLine,
               texts::decode(texts::SpanSaveFailedStatus) + " home.kst. 12:30:15 am");
@@ -45,9 +45,9 @@ TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndSaysSoInTheS
 TYPED_TEST(RecordWriterOnDisk, AppendsAtTheEndAndRewritesInPlace) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader, kSpanA, kSpanA});
-    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 3));
+    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 3));
     EXPECT_EQ(env.recordsOf("home.kst").size(), 4u);
-    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 1));
+    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 1));
     const auto records = env.recordsOf("home.kst");
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0], kHeader);
@@ -59,8 +59,8 @@ TYPED_TEST(RecordWriterOnDisk, AppendsAtTheEndAndRewritesInPlace) {
 TYPED_TEST(RecordWriterOnDisk, StrayTrailingBytesAreNotARecordAndGetOverwritten) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader, kSpanA}, 22);  // 230 bytes
-    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 2);
-    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanB, false, 2));
+    EXPECT_EQ(env.writer.nextRecordNumber(), 2);
+    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 2));
     EXPECT_EQ(env.bytesOf("home.kst").size(), 3 * kRecordSize);
     EXPECT_EQ(env.recordsOf("home.kst").at(2), kSpanB);
 }
@@ -68,15 +68,15 @@ TYPED_TEST(RecordWriterOnDisk, StrayTrailingBytesAreNotARecordAndGetOverwritten)
 TYPED_TEST(RecordWriterOnDisk, EmptyFileHasNextPointerZeroButASpanNeverLandsOnTheHeader) {
     auto& env = this->store;
     env.putFile("home.kst", {});
-    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), 0);
-    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanA, false, 0));
+    EXPECT_EQ(env.writer.nextRecordNumber(), 0);
+    EXPECT_FALSE(env.writer.saveRecord(kSpanA, false, 0));
     EXPECT_TRUE(env.bytesOf("home.kst").empty());
 }
 
 TYPED_TEST(RecordWriterOnDisk, SaveBeyondTheEndIsRefusedWithoutAGap) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader});
-    EXPECT_THROW(env.writer.SaveProfileInfo(kSpanA, false, 3), StoreIoError);
+    EXPECT_THROW(env.writer.saveRecord(kSpanA, false, 3), StoreIoError);
     EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
 }
 
@@ -84,7 +84,7 @@ TEST(RecordWriter, UnknownPointerNeverOverwritesTheHeader) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {kHeader, kSpanA});
     const auto before = env.bytesOf("home.kst");
-    EXPECT_FALSE(env.writer.SaveProfileInfo(kSpanB, false, kUnknownRecordNumber));
+    EXPECT_FALSE(env.writer.saveRecord(kSpanB, false, kUnknownRecordNumber));
     EXPECT_EQ(env.bytesOf("home.kst"), before);
 }
 
@@ -93,7 +93,7 @@ TEST(RecordWriter, EverySaveIsOneWriteFollowedByAFlush) {
     env.putFile("home.kst", {kHeader});
     const int writes = env.disk.fs.writeCount;
     const int syncs = env.disk.fs.syncCount;
-    EXPECT_TRUE(env.writer.SaveProfileInfo(kSpanA, false, 1));
+    EXPECT_TRUE(env.writer.saveRecord(kSpanA, false, 1));
     EXPECT_EQ(env.disk.fs.writeCount - writes, 1);
     EXPECT_EQ(env.disk.fs.syncCount - syncs, 1);
     EXPECT_EQ(env.disk.fs.openCount, env.disk.fs.closeCount);
@@ -103,22 +103,22 @@ TEST(RecordWriter, HeaderThatCannotBeCreatedShowsTheFirstFailure) {
     StoreEnv<MemoryRoot> env;
     env.disk.fs.readOnlyFolders.insert("/kestro");
     bool showingDuringBox = false;
-    env.dialogs.whileOpen = [&] { showingDuringBox = env.writer.SaveErrorShowing; };
-    EXPECT_FALSE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    env.dialogs.whileOpen = [&] { showingDuringBox = env.writer.saveErrorShowing; };
+    EXPECT_FALSE(env.writer.saveRecord(kHeader, true, 0));
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_TRUE(env.dialogs.boxes[0].error);
     EXPECT_EQ(env.dialogs.boxes[0].text,
               texts::decode(texts::SaveFailedMessage) + " home.kst.\r\nError # File not found");
     EXPECT_EQ(env.dialogs.beeps, 1);
     EXPECT_TRUE(showingDuringBox);
-    EXPECT_FALSE(env.writer.SaveErrorShowing);
+    EXPECT_FALSE(env.writer.saveErrorShowing);
 }
 
 TEST(RecordWriter, HeaderOpenRefusedForAnotherReasonShowsThatReason) {
     StoreEnv<MemoryRoot> env;
     env.disk.fs.openFailures["/kestro/home.kst"] =
         FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
-    EXPECT_FALSE(env.writer.SaveProfileInfo(kHeader, true, 0));
+    EXPECT_FALSE(env.writer.saveRecord(kHeader, true, 0));
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_NE(env.dialogs.boxes[0].text.find("Error # Access denied"), std::string::npos);
 }
@@ -132,7 +132,7 @@ TEST(RecordWriter, FullDiskOrCutWriteEndsTheOperationAndKeepsEarlierRecords) {
         } else {
             env.disk.fs.capacity = env.disk.fs.usedBytes() + 10;
         }
-        EXPECT_THROW(env.writer.SaveProfileInfo(kSpanB, false, 2), StoreIoError);
+        EXPECT_THROW(env.writer.saveRecord(kSpanB, false, 2), StoreIoError);
         const auto records = env.recordsOf("home.kst");
         EXPECT_EQ(records.at(0), kHeader);
         EXPECT_EQ(records.at(1), kSpanA);
@@ -144,7 +144,7 @@ TEST(RecordWriter, FailedFlushIsAFailure) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {kHeader});
     env.disk.fs.failSyncOf = "/kestro/home.kst";
-    EXPECT_THROW(env.writer.SaveProfileInfo(kSpanA, false, 1), StoreIoError);
+    EXPECT_THROW(env.writer.saveRecord(kSpanA, false, 1), StoreIoError);
 }
 
 TEST(RecordWriter, PointerFailureShowsTheBoxAndGivesNoUsableRecordNumber) {
@@ -152,7 +152,7 @@ TEST(RecordWriter, PointerFailureShowsTheBoxAndGivesNoUsableRecordNumber) {
     env.putFile("home.kst", {kHeader});
     env.disk.fs.openFailures["/kestro/home.kst"] =
         FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
-    EXPECT_EQ(env.writer.GetNextPointerOnmrLogFile(), kUnknownRecordNumber);
+    EXPECT_EQ(env.writer.nextRecordNumber(), kUnknownRecordNumber);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::FilePointerFailed) + " home.kst" +
                                              texts::decode(texts::FilePointerFailedAdvice) +

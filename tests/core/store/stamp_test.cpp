@@ -30,33 +30,30 @@ TEST(Stamp, RolloverDateIsStartingDayOfNextMonth) {
 }
 
 TEST(Stamp, SecondsHelpers) {
-    EXPECT_EQ(GetStartSeconds("2024/03/05, 09:07:03 pm"), 57);
-    EXPECT_EQ(GetEndSeconds("2024/03/05, 09:07:59 pm"), 59);
-    EXPECT_EQ(GetStartSeconds("2024/03/05, 09:07:00 pm"), 0);
-    EXPECT_EQ(GetEndSeconds("2024/03/05, 09:07:00 pm"), 0);
-    EXPECT_EQ(GetEndSeconds("2024/03/05, 09:07:75 pm"), 0);
-    EXPECT_THROW(GetStartSeconds("2024/03/05, 09:07:x3 pm"), ConversionError);
-    EXPECT_THROW(GetEndSeconds(""), ConversionError);
+    EXPECT_EQ(startSeconds("2024/03/05, 09:07:03 pm"), 57);
+    EXPECT_EQ(endSeconds("2024/03/05, 09:07:59 pm"), 59);
+    EXPECT_EQ(startSeconds("2024/03/05, 09:07:00 pm"), 0);
+    EXPECT_EQ(endSeconds("2024/03/05, 09:07:00 pm"), 0);
+    EXPECT_EQ(endSeconds("2024/03/05, 09:07:75 pm"), 0);
+    EXPECT_THROW(startSeconds("2024/03/05, 09:07:x3 pm"), ConversionError);
+    EXPECT_THROW(endSeconds(""), ConversionError);
 }
 
 TEST(Stamp, SameMinuteIgnoresSeconds) {
-    EXPECT_TRUE(
-        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/05, 09:07:59 pm"));
-    EXPECT_FALSE(
-        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/05, 09:08:03 pm"));
-    EXPECT_FALSE(
-        StartAndEnd_DateTime_Records_AreSame("2024/03/05, 09:07:03 pm", "2024/03/06, 09:07:03 pm"));
-    EXPECT_TRUE(StartAndEnd_DateTime_Records_AreSame("", ""));
+    EXPECT_TRUE(sameClockMinute("2024/03/05, 09:07:03 pm", "2024/03/05, 09:07:59 pm"));
+    EXPECT_FALSE(sameClockMinute("2024/03/05, 09:07:03 pm", "2024/03/05, 09:08:03 pm"));
+    EXPECT_FALSE(sameClockMinute("2024/03/05, 09:07:03 pm", "2024/03/06, 09:07:03 pm"));
+    EXPECT_TRUE(sameClockMinute("", ""));
 }
 
 TEST(Stamp, ShortDateGoesThroughTheLocaleAndRejectsBadDates) {
     StoredFormLocale locale;
-    EXPECT_EQ(YMD_To_ShortDate("2024/03/05", locale), "2024/03/05");
-    EXPECT_EQ(YMD_To_ShortDate("2024-02-29, 10:00:00 am", locale), "2024/02/29");
-    EXPECT_THROW(YMD_To_ShortDate("2023/02/29", locale), ConversionError);
-    EXPECT_THROW(YMD_To_ShortDate("2024/13/01", locale), ConversionError);
-    EXPECT_THROW(YMD_To_ShortDate("20x4/03/05", locale), ConversionError);
-    EXPECT_THROW(YMD_To_ShortDate("", locale), ConversionError);
+    EXPECT_EQ(shortDateOf("2024/03/05", locale), "2024/03/05");
+    EXPECT_EQ(shortDateOf("2024-02-29, 10:00:00 am", locale), "2024/02/29");
+    EXPECT_THROW(shortDateOf("2023/02/29", locale), ConversionError);
+    EXPECT_THROW(shortDateOf("2024/13/01", locale), ConversionError);
+    EXPECT_THROW(shortDateOf("20x4/03/05", locale), ConversionError);
+    EXPECT_THROW(shortDateOf("", locale), ConversionError);
 }
 
 TEST(Stamp, FriendlyBytes) {
@@ -81,7 +78,7 @@ TEST(Stamp, FriendlyBytes) {
         {1234567ull * 1099511627776ull, "1,234,567.00 TB"},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(BytesToFriendlyString(r.count, locale), r.text) << r.count;
+        EXPECT_EQ(friendlyBytes(r.count, locale), r.text) << r.count;
     }
 }
 
@@ -91,7 +88,7 @@ TEST(Stamp, FriendlyBytesUsesTheLocaleSeparators) {
         std::string thousandsSeparator() const override { return "."; }
         std::string decimalSeparator() const override { return ","; }
     } locale;
-    EXPECT_EQ(BytesToFriendlyString(1000, locale), "1.000,00 B");
+    EXPECT_EQ(friendlyBytes(1000, locale), "1.000,00 B");
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ KESTRO_STORED_TEXT(Starts, Enc4, 3, "Abc");
 
 TEST(Decoder, OneByteArrayGivesOneCharacter) {
     std::string out = "old";
-    BytsToEncStr2(OneChar.bytes.data(), 0, out);
+    decodeEnc2(OneChar.bytes.data(), 0, out);
     EXPECT_EQ(out, "Q");
 }
 
 TEST(Decoder, NegativeHighGivesEmptyText) {
     std::string out = "old";
-    BytsToEncStr3(Sample3.bytes.data(), -1, out);
+    decodeEnc3(Sample3.bytes.data(), -1, out);
     EXPECT_EQ(out, "");
 }
 
@@ -30,17 +30,17 @@ TEST(Decoder, EachVariantDecodesItsOwnTextAndGarblesTheOthers) {
     EXPECT_EQ(Sample3.decode(), "Hello, tray");
     EXPECT_EQ(Sample4.decode(), "Hello, tray");
     std::string wrong;
-    BytsToEncStr4(Sample2.bytes.data(), 10, wrong);
+    decodeEnc4(Sample2.bytes.data(), 10, wrong);
     EXPECT_EQ(wrong.size(), 11u);
     EXPECT_NE(wrong, "Hello, tray");
-    BytsToEncStr2(Sample3.bytes.data(), 10, wrong);
+    decodeEnc2(Sample3.bytes.data(), 10, wrong);
     EXPECT_NE(wrong, "Hello, tray");
 }
 
 TEST(Decoder, BytesAreStoredInReverseOrder) {
     // The last byte holds the first character.
     std::string first;
-    BytsToEncStr4(&Starts.bytes[2], 0, first);
+    decodeEnc4(&Starts.bytes[2], 0, first);
     EXPECT_EQ(first, "A");
 }
 

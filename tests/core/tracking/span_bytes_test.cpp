@@ -33,13 +33,13 @@ TEST(SpanBytes, OverflowCarriesTheRest) {
 TEST(SpanBytesInRecords, EachSpanStoresOnlyItsOwnTraffic) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.engine.options.RasMode = false;
-    rig.engine.options.ListMode = true;
+    rig.engine.options.dialupMode = false;
+    rig.engine.options.listMode = true;
     // The adapter stays up with running counters across two spans (recording paused between).
     auto counters = [&](std::uint64_t down, std::uint64_t up) {
         return [&rig, down, up] {
-            rig.sources.reading.receivedCounter = down;
-            rig.sources.reading.sentCounter = up;
+            rig.sources.reading.downloadedCounter = down;
+            rig.sources.reading.uploadedCounter = up;
         };
     };
     rig.play({{"2024/03/20 10:00:00", counters(5'000'000, 40'000)},
@@ -62,11 +62,11 @@ TEST(SpanBytesInRecords, EachSpanStoresOnlyItsOwnTraffic) {
 TEST(SpanBytesInRecords, MoreThanARecordHoldsContinuesInTheNextRecord) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.engine.options.RasMode = false;
-    rig.engine.options.ListMode = true;
+    rig.engine.options.dialupMode = false;
+    rig.engine.options.listMode = true;
     const std::uint64_t fiveGiB = 5ull << 30;
     rig.play({{"2024/03/20 10:00:10", rig.online()},
-              {"2024/03/20 10:30:00", [&] { rig.sources.reading.receivedCounter = fiveGiB; }},
+              {"2024/03/20 10:30:00", [&] { rig.sources.reading.downloadedCounter = fiveGiB; }},
               {"2024/03/20 10:40:05", rig.offline()}},
              "2024/03/20 10:40:06");
     const auto records = rig.records();
@@ -116,7 +116,7 @@ TEST(TickEngineRobustness, NestedTicksUnderABoxWriteNoSpanTwice) {
         }
         ++depth;
         rig.clock().advanceSeconds(1);
-        rig.engine.MainTimerTimer();
+        rig.engine.tick();
         --depth;
     };
     rig.play({{"2024/03/20 10:00:10", rig.online()},

@@ -38,29 +38,29 @@ TEST(TickEngine, Situations) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TrackingRig rig("2024/03/20 10:00:00");
-        rig.engine.options.AlwaysRecord = r.recordingAllowed;
+        rig.engine.options.alwaysRecord = r.recordingAllowed;
         rig.sources.phoneBookRecorded = false;
         if (r.headerValid) {
             // Days 21..31 leave the 20th outside the period.
             rig.createFile(r.inPeriod || r.spanOpenBefore ? 1 : 21, 31, "2024/03/01", "2024/04/01");
         }
         if (r.spanOpenBefore) {
-            rig.engine.options.AlwaysRecord = true;
+            rig.engine.options.alwaysRecord = true;
             rig.play({{"2024/03/20 10:00:01", rig.online()}}, "2024/03/20 10:00:01");
-            ASSERT_TRUE(rig.engine.state.SpanOpen);
-            rig.engine.options.AlwaysRecord = r.recordingAllowed;
-            rig.engine.state.InPeriod = r.inPeriod;
+            ASSERT_TRUE(rig.engine.state.spanOpen);
+            rig.engine.options.alwaysRecord = r.recordingAllowed;
+            rig.engine.state.inPeriod = r.inPeriod;
         }
-        rig.engine.display.lblStatusBar = kNoStatusChange;
+        rig.engine.display.statusLine = kNoStatusChange;
         (r.online ? rig.online() : rig.offline())();
         rig.clock().advanceSeconds(1);
-        rig.engine.MainTimerTimer();
-        EXPECT_EQ(rig.engine.display.lblStatusBar, r.status);
+        rig.engine.tick();
+        EXPECT_EQ(rig.engine.display.statusLine, r.status);
         EXPECT_EQ(rig.records().size(), r.records);
-        EXPECT_EQ(rig.engine.state.SpanOpen, r.spanOpenAfter);
+        EXPECT_EQ(rig.engine.state.spanOpen, r.spanOpenAfter);
         const std::string expectedLabel = " " + (r.online ? texts::decode(texts::OnlineStatus)
                                                           : texts::decode(texts::OfflineStatus));
-        EXPECT_EQ(rig.engine.display.lblOnlineStatus.rfind(expectedLabel, 0), 0u);
+        EXPECT_EQ(rig.engine.display.onlineStatus.rfind(expectedLabel, 0), 0u);
     }
 }
 
@@ -75,9 +75,9 @@ TEST(TickEngine, FirstOnlineTickWritesTheSpanRecordAndSetsTheClock) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1], span("2024/03/20, 10:00:50 am", "2024/03/20, 10:00:50 am", 0));
     EXPECT_EQ(pictures, (std::vector<int>{0, 1}));
-    EXPECT_TRUE(rig.engine.display.imgPointerVisible);
-    EXPECT_EQ(rig.engine.display.imgPointerLeft, 17);
-    EXPECT_EQ(rig.engine.display.edStartTime, "2024/03/20, 10:00:50 am");
+    EXPECT_TRUE(rig.engine.display.minutePointerVisible);
+    EXPECT_EQ(rig.engine.display.minutePointerLeft, 17);
+    EXPECT_EQ(rig.engine.display.startTime, "2024/03/20, 10:00:50 am");
 }
 
 TEST(TickEngine, CountsClockMinuteChangesAndSavesEveryFifteenSeconds) {
@@ -89,9 +89,9 @@ TEST(TickEngine, CountsClockMinuteChangesAndSavesEveryFifteenSeconds) {
 
     // A tick that skips second 15 (timer drift) skips that save.
     rig.clock().advanceSeconds(14);
-    rig.engine.MainTimerTimer();  // 10:01:14
+    rig.engine.tick();  // 10:01:14
     rig.clock().advanceSeconds(2);
-    rig.engine.MainTimerTimer();  // 10:01:16
+    rig.engine.tick();  // 10:01:16
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:01:00 am");
     rig.play({}, "2024/03/20 10:01:30");
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:01:30 am");
@@ -105,10 +105,10 @@ TEST(TickEngine, GoingOfflineClosesTheSpanAndMovesToTheNextRecord) {
              "2024/03/20 10:20:07");
     ASSERT_EQ(rig.records().size(), 2u);
     EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:00:50 am", "2024/03/20, 10:20:07 am", 20));
-    EXPECT_EQ(rig.engine.state.FilePointer, 2);
+    EXPECT_EQ(rig.engine.state.spanRecord, 2);
     EXPECT_EQ(rig.engine.display.trayPicture, 0);
-    EXPECT_EQ(rig.engine.display.edElapsed, "0:19:17");
-    EXPECT_EQ(rig.engine.display.edEndTime, "2024/03/20, 10:20:07 am");
+    EXPECT_EQ(rig.engine.display.elapsed, "0:19:17");
+    EXPECT_EQ(rig.engine.display.endTime, "2024/03/20, 10:20:07 am");
 }
 
 TEST(TickEngine, WholeDayWithSpansAcrossMidnight) {
@@ -146,12 +146,12 @@ TEST(TickEngine, NotInPeriodEndsTheSpanWithTheShortSequence) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.play({{"2024/03/20 10:00:10", rig.online()}}, "2024/03/20 10:02:07");
-    rig.engine.state.InPeriod = false;
+    rig.engine.state.inPeriod = false;
     rig.clock().advanceSeconds(1);
-    rig.engine.MainTimerTimer();
+    rig.engine.tick();
     EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:00:10 am", "2024/03/20, 10:02:08 am", 2));
-    EXPECT_FALSE(rig.engine.state.SpanOpen);
-    EXPECT_EQ(rig.engine.state.FilePointer, 2);
+    EXPECT_FALSE(rig.engine.state.spanOpen);
+    EXPECT_EQ(rig.engine.state.spanRecord, 2);
 }
 
 TEST(TickEngine, RasModeIgnoresAdaptersAndNoModeIsAlwaysOffline) {
@@ -160,12 +160,12 @@ TEST(TickEngine, RasModeIgnoresAdaptersAndNoModeIsAlwaysOffline) {
     rig.sources.reading.adapterOnline = true;
     rig.play({}, "2024/03/20 10:00:05");
     EXPECT_EQ(rig.records().size(), 1u);
-    rig.engine.options.RasMode = false;
-    rig.engine.options.ListMode = false;
+    rig.engine.options.dialupMode = false;
+    rig.engine.options.listMode = false;
     rig.sources.connected = true;
     rig.play({}, "2024/03/20 10:00:10");
     EXPECT_EQ(rig.records().size(), 1u);
-    rig.engine.options.ListMode = true;
+    rig.engine.options.listMode = true;
     rig.play({}, "2024/03/20 10:00:11");
     EXPECT_EQ(rig.records().size(), 2u);
 }
@@ -173,7 +173,7 @@ TEST(TickEngine, RasModeIgnoresAdaptersAndNoModeIsAlwaysOffline) {
 TEST(TickEngine, TrayIsLeftAloneWithoutTheTrayIcon) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.engine.options.TrayInUse = false;
+    rig.engine.options.trayInUse = false;
     int changes = 0;
     rig.engine.onTrayPicture = [&](int) { ++changes; };
     rig.play({{"2024/03/20 10:00:01", rig.online()}, {"2024/03/20 10:30:00", rig.offline()}},
@@ -195,8 +195,8 @@ TEST(TickEngine, MinuteClockPictures) {
     }
     expected.push_back(1);
     EXPECT_EQ(pictures, expected);
-    EXPECT_EQ(rig.engine.display.imgPointerLeft, 0) << "the sixtieth minute brings it home";
-    EXPECT_EQ(rig.engine.display.lblSpendingHour, "1");
+    EXPECT_EQ(rig.engine.display.minutePointerLeft, 0) << "the sixtieth minute brings it home";
+    EXPECT_EQ(rig.engine.display.spentHours, "1");
 }
 
 TEST(TickEngine, OnlineDotsCycle) {
@@ -211,12 +211,12 @@ TEST(TickEngine, OnlineDotsCycle) {
                                             text + "..",  text + "...", text + "..."};
     for (const auto& label : expected) {
         rig.clock().advanceSeconds(1);
-        rig.engine.MainTimerTimer();
-        EXPECT_EQ(rig.engine.display.lblOnlineStatus, label);
+        rig.engine.tick();
+        EXPECT_EQ(rig.engine.display.onlineStatus, label);
     }
 }
 
-TEST(TickEngine, ShowElapsed) {
+TEST(TickEngine, showElapsed) {
     TrackingRig rig("2024/03/20 11:05:07");
     struct Row {
         const char* start;
@@ -225,8 +225,8 @@ TEST(TickEngine, ShowElapsed) {
     for (const Row& r :
          {Row{"2024/03/20 10:00:00", "1:5:7"}, Row{"2024/03/20 11:05:07", "0:0:0"},
           Row{"2024/03/20 11:04:50", "0:0:17"}, Row{"2024/03/19 11:05:00", "24:0:7"}}) {
-        rig.engine.ShowElapsed(at(r.start));
-        EXPECT_EQ(rig.engine.display.edElapsed, r.text) << r.start;
+        rig.engine.showElapsed(at(r.start));
+        EXPECT_EQ(rig.engine.display.elapsed, r.text) << r.start;
     }
 }
 
@@ -234,13 +234,13 @@ TEST(TickEngine, ResetDuringARasSpanRestartsItInItsOwnRecord) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.play({{"2024/03/20 10:00:10", rig.online()}}, "2024/03/20 10:42:20");
-    ASSERT_EQ(rig.engine.state.SpanMinutes, 42);
-    rig.engine.state.NextAlertHour = 3;
-    rig.engine.btnResetDataClick();
+    ASSERT_EQ(rig.engine.state.spanMinutes, 42);
+    rig.engine.state.nextAlertHour = 3;
+    rig.engine.resetSpan();
     EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:42:20 am", "2024/03/20, 10:42:20 am", 0));
-    EXPECT_EQ(rig.engine.state.NextAlertHour, 1);
-    EXPECT_TRUE(rig.engine.display.imgPointerVisible);
-    EXPECT_EQ(rig.engine.display.lblTest_FilePointer, "Next file pointer : 1");
+    EXPECT_EQ(rig.engine.state.nextAlertHour, 1);
+    EXPECT_TRUE(rig.engine.display.minutePointerVisible);
+    EXPECT_EQ(rig.engine.display.debugNextRecord, "Next file pointer : 1");
     rig.play({}, "2024/03/20 10:45:00");
     EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:42:20 am", "2024/03/20, 10:45:00 am", 3));
 }
@@ -248,11 +248,11 @@ TEST(TickEngine, ResetDuringARasSpanRestartsItInItsOwnRecord) {
 TEST(TickEngine, ResetInListModeAlsoRestartsTheSpan) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.engine.options.RasMode = false;
-    rig.engine.options.ListMode = true;
+    rig.engine.options.dialupMode = false;
+    rig.engine.options.listMode = true;
     rig.play({{"2024/03/20 10:00:10", rig.online()}}, "2024/03/20 10:30:20");
     rig.sources.connected = false;  // no dial-up connection: only the adapter is up
-    rig.engine.btnResetDataClick();
+    rig.engine.resetSpan();
     rig.play({}, "2024/03/20 10:40:00");
     const ProfileRecord r = rig.records()[1];
     EXPECT_EQ(r.startStamp, "2024/03/20, 10:30:20 am");
@@ -263,39 +263,39 @@ TEST(TickEngine, ResetWhileOfflineWritesNothing) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     const auto before = rig.store().bytesOf("home.kst");
-    rig.engine.display.edAdapter = "eth0";
-    rig.engine.btnResetDataClick();
+    rig.engine.display.adapter = "eth0";
+    rig.engine.resetSpan();
     EXPECT_EQ(rig.store().bytesOf("home.kst"), before);
-    EXPECT_EQ(rig.engine.display.edAdapter, "");
-    EXPECT_EQ(rig.engine.display.lblOnlineStatus, "Status :");
-    EXPECT_FALSE(rig.engine.display.imgScaleVisible);
+    EXPECT_EQ(rig.engine.display.adapter, "");
+    EXPECT_EQ(rig.engine.display.onlineStatus, "Status :");
+    EXPECT_FALSE(rig.engine.display.minuteScaleVisible);
 }
 
 TEST(TickEngine, StopDownWhileTheConnectionEndsKeepsTheStopPicture) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.play({{"2024/03/20 10:00:10", rig.online()}}, "2024/03/20 10:07:00");
-    rig.engine.options.StopDown = true;
+    rig.engine.options.disabled = true;
     rig.engine.display.trayPicture = 13;  // whatever Stop set
     rig.offline()();
-    rig.engine.MainTimerTimer();  // the connection watch runs one tick while the timer is off
-    EXPECT_FALSE(rig.engine.state.SpanOpen);
+    rig.engine.tick();  // the connection watch runs one tick while the timer is off
+    EXPECT_FALSE(rig.engine.state.spanOpen);
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:07:00 am");
     EXPECT_EQ(rig.engine.display.trayPicture, 13);
 }
 
 TEST(TickEngine, HiddenTestControls) {
     TrackingRig rig;
-    rig.engine.state.LastMinute = 60;
-    rig.engine.Button2Click();
-    EXPECT_EQ(rig.engine.state.LastMinute, 0);
-    rig.engine.state.LastMinute = 59;
-    rig.engine.tmAutoPlusTimeTimer();
-    EXPECT_EQ(rig.engine.state.LastMinute, 60);
-    rig.engine.Button3Click();
-    EXPECT_TRUE(rig.engine.tmAutoPlusTimeEnabled);
-    rig.engine.Button1Click();
-    EXPECT_EQ(rig.engine.display.lblTest_UsedTimeNPrevMin, "Used Time , Previous Min : ");
+    rig.engine.state.lastMinute = 60;
+    rig.engine.advanceLastMinute();
+    EXPECT_EQ(rig.engine.state.lastMinute, 0);
+    rig.engine.state.lastMinute = 59;
+    rig.engine.autoMinuteTick();
+    EXPECT_EQ(rig.engine.state.lastMinute, 60);
+    rig.engine.toggleAutoMinute();
+    EXPECT_TRUE(rig.engine.autoMinuteEnabled);
+    rig.engine.toggleTestOnline();
+    EXPECT_EQ(rig.engine.display.debugMinutesCounted, "Used Time , Previous Min : ");
 }
 
 TEST(TickEngine, AutoPlusCountsOneMinutePerTick) {
@@ -303,11 +303,11 @@ TEST(TickEngine, AutoPlusCountsOneMinutePerTick) {
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.play({{"2024/03/20 10:00:01", rig.online()}}, "2024/03/20 10:00:01");
     for (int i = 0; i < 10; ++i) {
-        rig.engine.tmAutoPlusTimeTimer();
+        rig.engine.autoMinuteTick();
         rig.clock().advanceSeconds(1);
-        rig.engine.MainTimerTimer();
+        rig.engine.tick();
     }
-    EXPECT_EQ(rig.engine.state.SpanMinutes, 10);
+    EXPECT_EQ(rig.engine.state.spanMinutes, 10);
 }
 
 }  // namespace

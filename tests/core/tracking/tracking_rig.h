@@ -17,15 +17,15 @@ namespace kestro::test {
 
 class ScriptedSources final : public TickSources {
   public:
-    NetworkReading PollNetworkStatus() override {
+    NetworkReading pollNetwork() override {
         ++polls;
         return reading;
     }
-    bool IsConnected() override { return connected; }
-    bool Checked_PhoneBook_IsOn() override { return phoneBookRecorded; }
-    void CheckHourlyAlert(TrackerState& state, const std::string& down,
+    bool isConnected() override { return connected; }
+    bool connectedEntryIsRecorded() override { return phoneBookRecorded; }
+    void checkHourlyAlert(TrackerState& state, const std::string& down,
                           const std::string& up) override {
-        alertChecks.push_back({state.SpanMinutes, down + "|" + up});
+        alertChecks.push_back({state.spanMinutes, down + "|" + up});
     }
 
     NetworkReading reading;
@@ -59,7 +59,7 @@ class TrackingRig {
     void createFile(std::uint32_t startDay, std::uint32_t endDay, const std::string& created,
                     const std::string& rollover) {
         store_.putFile("home.kst", {header(created.c_str(), rollover.c_str(), startDay, endDay)});
-        engine.period.UserProfileInitial(0);
+        engine.period.reload();
     }
 
     using Step = std::function<void()>;
@@ -85,7 +85,7 @@ class TrackingRig {
             while (next < script.size() && !before(clock().now(), at(script[next].first))) {
                 script[next++].second();
             }
-            engine.MainTimerTimer();
+            engine.tick();
         }
     }
 

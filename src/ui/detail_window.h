@@ -32,7 +32,7 @@ class ListingModel final : public QAbstractListModel {
     std::shared_ptr<const KeptListing> listing_;
 };
 
-class TMessageOut final : public QWidget {
+class DetailWindow final : public QWidget {
     Q_OBJECT
 
   public:
@@ -42,7 +42,7 @@ class TMessageOut final : public QWidget {
     static constexpr int kDesignedTop = 21;
 
     // `screenHeight` decides whether the listing is made taller.
-    TMessageOut(Settings& settings, Dialogs& dialogs, int screenHeight);
+    DetailWindow(Settings& settings, Dialogs& dialogs, int screenHeight);
 
     // A summary ended: the window shows its listing and totals (an empty one resets it).
     void showListing(std::shared_ptr<const KeptListing> listing);
@@ -64,7 +64,7 @@ class TMessageOut final : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void FormCreate(int screenHeight);
+    void start(int screenHeight);
     QGroupBox* totalGroup(const char* name, const char* caption, QLabel*& value,
                           const char* valueName);
 

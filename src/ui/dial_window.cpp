@@ -1,4 +1,4 @@
-#include "ui/tdial.h"
+#include "ui/dial_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/tfrm_main.h"
+#include "ui/main_window.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -61,7 +61,7 @@ bool sameItems(const QComboBox* box, const std::vector<std::string>& items) {
 
 }  // namespace
 
-TDialWindow::TDialWindow(TDial& dial) : dial_(dial) {
+DialWindow::DialWindow(DialModel& dial) : dial_(dial) {
     setObjectName("TDial");
     setWindowTitle(qs(dialtext::WindowCaption));
     // Only the system menu, without its Close command, and a border of fixed size.
@@ -69,27 +69,27 @@ TDialWindow::TDialWindow(TDial& dial) : dial_(dial) {
                    Qt::WindowSystemMenuHint);
     buildControls();
     connectControls();
-    ActiveTimer = buildTimer("ActiveTimer", &TDialWindow::ActiveTimerTimer);
-    RedialTimer = buildTimer("RedialTimer", &TDialWindow::RedialTimerTimer);
+    ActiveTimer = buildTimer("ActiveTimer", &DialWindow::watchTick);
+    RedialTimer = buildTimer("RedialTimer", &DialWindow::redialTick);
     // The dial notifier may call from the service's thread: the notices are handled on ours,
     // and not at all once the window is gone.
-    dial_.setNoticeWaker([window = QPointer<TDialWindow>(this)] {
+    dial_.setNoticeWaker([window = QPointer<DialWindow>(this)] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [window] {
                 if (window) {
-                    window->handle([&] { window->dial_.HandleDialNotices(); });
+                    window->handle([&] { window->dial_.handleDialNotices(); });
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
-TDialWindow::~TDialWindow() {
+DialWindow::~DialWindow() {
     dial_.setNoticeWaker(nullptr);
 }
 
-void TDialWindow::buildControls() {
+void DialWindow::buildControls() {
     lstentries = named<QComboBox>("lstentries");  // a list to pick from, no typing
     lblAccount = named<QLabel>("lblAccount", qs(dialtext::AccountLabel));
     lblUserName = named<QLabel>("lblUserName", qs(dialtext::UserNameLabel));
@@ -133,26 +133,26 @@ void TDialWindow::buildControls() {
     layout->addWidget(edErrCode);
 }
 
-void TDialWindow::connectControls() {
+void DialWindow::connectControls() {
     connect(lstentries, &QComboBox::activated, this, [this](int index) {
         handle([&] {
-            if (index != dial_.controls().lstentries.itemIndex) {
-                dial_.lstentriesChange(index);
+            if (index != dial_.controls().entries.itemIndex) {
+                dial_.chooseEntry(index);
             }
-            dial_.lstentriesClick();
+            dial_.entryClicked();
         });
     });
     connect(txtUserName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { dial_.txtUserNameChange(text.toStdString()); });
+        handle([&] { dial_.userNameEdited(text.toStdString()); });
     });
     connect(txtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { dial_.txtPasswordChange(text.toStdString()); });
+        handle([&] { dial_.passwordEdited(text.toStdString()); });
     });
     const std::pair<QPushButton*, std::function<void()>> clicks[] = {
-        {btnDialEntry, [this] { dial_.btnDialEntryClick(); }},
-        {btnHangup, [this] { dial_.btnHangupClick(); }},
-        {btnExit, [this] { dial_.btnExitClick(); }},
-        {btnRefresh, [this] { dial_.btnRefreshClick(); }},
+        {btnDialEntry, [this] { dial_.dialChosenEntry(); }},
+        {btnHangup, [this] { dial_.hangUp(); }},
+        {btnExit, [this] { dial_.exitClicked(); }},
+        {btnRefresh, [this] { dial_.refresh(); }},
     };
     for (const auto& [button, click] : clicks) {
         connect(button, &QPushButton::clicked, this, [this, click] { handle(click); });
@@ -161,7 +161,7 @@ void TDialWindow::connectControls() {
     txtPassword->installEventFilter(this);
 }
 
-QTimer* TDialWindow::buildTimer(const char* name, void (TDialWindow::*tick)()) {
+QTimer* DialWindow::buildTimer(const char* name, void (DialWindow::*tick)()) {
     auto* timer = named<QTimer>(name, this);
     timer->setInterval(kTickMs);
     connect(timer, &QTimer::timeout, this, tick);
@@ -169,7 +169,7 @@ QTimer* TDialWindow::buildTimer(const char* name, void (TDialWindow::*tick)()) {
 }
 
 template <class Handler>
-void TDialWindow::handle(Handler&& handler) {
+void DialWindow::handle(Handler&& handler) {
     if (ended_) {
         return;
     }
@@ -178,52 +178,52 @@ void TDialWindow::handle(Handler&& handler) {
     emit changed();
 }
 
-void TDialWindow::ActiveTimerTimer() {
-    handle([this] { dial_.ActiveTimerTimer(); });
+void DialWindow::watchTick() {
+    handle([this] { dial_.watchTick(); });
 }
 
-void TDialWindow::RedialTimerTimer() {
-    handle([this] { dial_.RedialTimerTimer(); });
+void DialWindow::redialTick() {
+    handle([this] { dial_.redialTick(); });
 }
 
-bool TDialWindow::eventFilter(QObject* watched, QEvent* event) {
+bool DialWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnDialEntry && event->type() == QEvent::MouseButtonPress &&
         btnDialEntry->isEnabled()) {
-        handle([this] { dial_.btnDialEntryMouseDown(); });
+        handle([this] { dial_.dialPressed(); });
     }
     if (watched == txtPassword && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             bool swallowed = false;
-            handle([&] { swallowed = dial_.txtPasswordKeyPress('\r'); });
+            handle([&] { swallowed = dial_.passwordKeyTyped('\r'); });
             return swallowed;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TDialWindow::closeEvent(QCloseEvent* event) {
+void DialWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void TDialWindow::start() {
+void DialWindow::start() {
     refresh();
 }
 
-void TDialWindow::refresh() {
+void DialWindow::refresh() {
     const DialControls& c = dial_.controls();
     refreshEntries();
-    copyTo(txtUserName, c.txtUserName);
-    copyTo(txtPassword, c.txtPassword);
-    copyTo(btnDialEntry, c.btnDialEntry);
-    copyTo(btnHangup, c.btnHangup);
-    copyTo(btnExit, c.btnExit);
-    copyTo(btnRefresh, c.btnRefresh);
-    const QString status = qs(c.lblStatus);
+    copyTo(txtUserName, c.userName);
+    copyTo(txtPassword, c.password);
+    copyTo(btnDialEntry, c.dialButton);
+    copyTo(btnHangup, c.hangUpButton);
+    copyTo(btnExit, c.exitButton);
+    copyTo(btnRefresh, c.refreshButton);
+    const QString status = qs(c.status);
     if (lblStatus->text() != status) {
         lblStatus->setText(status);
     }
-    edErrCode->setText(QString::number(dial_.LastDialError()));
+    edErrCode->setText(QString::number(dial_.lastDialError()));
     refreshLog();
     if (ended_) {
         return;
@@ -232,8 +232,8 @@ void TDialWindow::refresh() {
     refreshVisibility();
 }
 
-void TDialWindow::refreshEntries() {
-    const DialEntryList& model = dial_.controls().lstentries;
+void DialWindow::refreshEntries() {
+    const DialEntryList& model = dial_.controls().entries;
     const QSignalBlocker quiet(lstentries);
     if (!sameItems(lstentries, model.items)) {
         lstentries->clear();
@@ -248,8 +248,8 @@ void TDialWindow::refreshEntries() {
 }
 
 // The log mostly grows at its end; only the lines that differ are replaced.
-void TDialWindow::refreshLog() {
-    const DialLog& model = dial_.controls().lstErrMsg;
+void DialWindow::refreshLog() {
+    const DialLog& model = dial_.controls().log;
     const int count = static_cast<int>(model.lines.size());
     int same = 0;
     while (same < count && same < lstErrMsg->count() &&
@@ -271,15 +271,15 @@ void TDialWindow::refreshLog() {
     }
 }
 
-void TDialWindow::refreshTimers() {
-    run(ActiveTimer, dial_.controls().ActiveTimer.enabled);
-    run(RedialTimer, dial_.controls().RedialTimer.enabled);
+void DialWindow::refreshTimers() {
+    run(ActiveTimer, dial_.controls().watchTimer.enabled);
+    run(RedialTimer, dial_.controls().redialTimer.enabled);
 }
 
 // Only the model's own changes are put on screen, so that a window the desktop minimised
 // stays so until the user asks for it again.
-void TDialWindow::refreshVisibility() {
-    const bool showing = dial_.controls().Showing;
+void DialWindow::refreshVisibility() {
+    const bool showing = dial_.controls().showing;
     if (showing == shownShowing_) {
         return;
     }
@@ -292,9 +292,9 @@ void TDialWindow::refreshVisibility() {
     QWidget::show();
 }
 
-void TDialWindow::bringToFront() {
+void DialWindow::bringToFront() {
     refresh();
-    if (ended_ || !dial_.controls().Showing) {
+    if (ended_ || !dial_.controls().showing) {
         return;
     }
     if (isMinimized()) {
@@ -304,19 +304,19 @@ void TDialWindow::bringToFront() {
     activateWindow();
 }
 
-void TDialWindow::end() {
+void DialWindow::end() {
     ended_ = true;
     ActiveTimer->stop();
     RedialTimer->stop();
     hide();
 }
 
-void attachDialWindow(TfrmMain& main, TDialWindow& dial) {
+void attachDialWindow(MainWindow& main, DialWindow& dial) {
     dial.setWindowIcon(main.windowIcon());  // the application's icon
-    QObject::connect(&dial, &TDialWindow::changed, &main, &TfrmMain::refresh);
-    QObject::connect(&main, &TfrmMain::refreshed, &dial, &TDialWindow::refresh);
-    QObject::connect(&main, &TfrmMain::dialWindowRequested, &dial, &TDialWindow::bringToFront);
-    QObject::connect(&main, &TfrmMain::programEnded, &dial, &TDialWindow::end);
+    QObject::connect(&dial, &DialWindow::changed, &main, &MainWindow::refresh);
+    QObject::connect(&main, &MainWindow::refreshed, &dial, &DialWindow::refresh);
+    QObject::connect(&main, &MainWindow::dialWindowRequested, &dial, &DialWindow::bringToFront);
+    QObject::connect(&main, &MainWindow::programEnded, &dial, &DialWindow::end);
 }
 
 }  // namespace kestro::ui

@@ -1,4 +1,4 @@
-#include "ui/tray_pictures.h"
+#include "ui/tray_icon_images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "core/profile/tprofile_model.h"
+#include "core/profile/profile_dialog_model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,21 +58,21 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-TProfileModel::TProfileModel(ProfileContext context) : ctx_(context), names_(context) {}
+ProfileDialogModel::ProfileDialogModel(ProfileContext context) : ctx_(context), names_(context) {}
 
-void TProfileModel::FormCreate() {
+void ProfileDialogModel::start() {
     closed = false;
-    lblInformation = informationText();
-    lblActiveUser = std::string(profiletext::ActiveUserNone);
-    cbStartingDay = {dayItems(kLastStartingDay), "1"};
-    cbEndingDay = {dayItems(kLastEndingDay), std::to_string(kLastEndingDay)};
+    information = informationText();
+    activeFileLine = std::string(profiletext::ActiveUserNone);
+    startingDay = {dayItems(kLastStartingDay), "1"};
+    endingDay = {dayItems(kLastEndingDay), std::to_string(kLastEndingDay)};
     ProfileRecord header;
     if (readActiveHeader(header) && header.hasProfileTag()) {
         showActiveFile(header);
     }
 }
 
-bool TProfileModel::readActiveHeader(ProfileRecord& header) {
+bool ProfileDialogModel::readActiveHeader(ProfileRecord& header) {
     if (ctx_.location.personalFileName.empty()) {
         return false;
     }
@@ -86,45 +86,45 @@ bool TProfileModel::readActiveHeader(ProfileRecord& header) {
     return read;
 }
 
-void TProfileModel::showActiveFile(const ProfileRecord& header) {
-    lblActiveUser.clear();
+void ProfileDialogModel::showActiveFile(const ProfileRecord& header) {
+    activeFileLine.clear();
     if (header.startingDay() >= 1 && header.startingDay() <= kLastStartingDay) {
-        cbStartingDay.text = std::to_string(header.startingDay());
-        lblActiveUser = std::string(profiletext::ActiveUserPrefix) + cbStartingDay.text;
+        startingDay.text = std::to_string(header.startingDay());
+        activeFileLine = std::string(profiletext::ActiveUserPrefix) + startingDay.text;
     } else {
         showWrongDay(profiletext::WrongStartingDay);
     }
     if (header.endingDay() >= 1 && header.endingDay() <= kLastEndingDay) {
-        cbEndingDay.text = std::to_string(header.endingDay());
-        lblActiveUser += " to " + cbEndingDay.text + " - " + ctx_.location.accountName + " -";
+        endingDay.text = std::to_string(header.endingDay());
+        activeFileLine += " to " + endingDay.text + " - " + ctx_.location.accountName + " -";
     } else {
         showWrongDay(profiletext::WrongEndingDay);
     }
 }
 
-void TProfileModel::showWrongDay(std::string_view firstPiece) {
+void ProfileDialogModel::showWrongDay(std::string_view firstPiece) {
     ctx_.dialogs.beep();
     ctx_.dialogs.showError(
-        std::string(firstPiece) + "\"" + std::string(profiletext::Caption) + "\"" +
+        std::string(firstPiece) + "\"" + std::string(profiletext::caption) + "\"" +
         std::string(profiletext::WrongDayScreen) + ctx_.location.personalFileName +
         std::string(profiletext::WrongDayCorrupted) + std::string(profiletext::WrongDayAdvice));
-    lblActiveUser = std::string(profiletext::ActiveUserCorrupted);
+    activeFileLine = std::string(profiletext::ActiveUserCorrupted);
 }
 
-void TProfileModel::refuse(const std::string& message) {
+void ProfileDialogModel::refuse(const std::string& message) {
     ctx_.dialogs.beep();
     ctx_.dialogs.showError(message);
 }
 
 // Both days must be whole numbers in their ranges, and different as numbers: "7" and "07" is
 // the same day, a period that would never record.
-bool TProfileModel::checkDays(Days& days) {
-    if (cbStartingDay.text.empty() || cbEndingDay.text.empty()) {
+bool ProfileDialogModel::checkDays(Days& days) {
+    if (startingDay.text.empty() || endingDay.text.empty()) {
         refuse(std::string(profiletext::DayEmpty));
         return false;
     }
-    const auto starting = dayOf(cbStartingDay.text, kLastStartingDay);
-    const auto ending = dayOf(cbEndingDay.text, kLastEndingDay);
+    const auto starting = dayOf(startingDay.text, kLastStartingDay);
+    const auto ending = dayOf(endingDay.text, kLastEndingDay);
     if (!starting || !ending) {
         refuse(std::string(!starting ? profiletext::StartingDayOutOfRange
                                      : profiletext::EndingDayOutOfRange));
@@ -138,9 +138,9 @@ bool TProfileModel::checkDays(Days& days) {
     return true;
 }
 
-void TProfileModel::btnOKClick(ProfilePrompts& prompts) {
+void ProfileDialogModel::create(ProfilePrompts& prompts) {
     Days days;
-    if (!checkDays(days) || names_.Input_Filename_Of_Personal_File(prompts).empty()) {
+    if (!checkDays(days) || names_.askAccountName(prompts).empty()) {
         return;
     }
     const LocalDateTime now = ctx_.clock.now();
@@ -148,24 +148,23 @@ void TProfileModel::btnOKClick(ProfilePrompts& prompts) {
     const bool written = period.replaceActiveFile(makeHeaderRecord(
         formatDate(now), rolloverDate(now, days.starting), days.starting, days.ending));
     period.allowRolloverAgain();
-    period.UserProfileInitial(0);
+    period.reload();
     showCreated(days, written);
     closed = true;
 }
 
 // The main window's lines after a creation. A file that was not written leaves the period line
 // as the header's reading left it, so it never names a period that is not recorded.
-void TProfileModel::showCreated(const Days& days, bool written) {
-    TrackingDisplay& d = ctx_.engine.display;
-    d.lblStatusBar = std::string(written ? profiletext::Created : profiletext::CreateFailed);
+void ProfileDialogModel::showCreated(const Days& days, bool written) {
+    TrackingView& d = ctx_.engine.display;
+    d.statusLine = std::string(written ? profiletext::Created : profiletext::CreateFailed);
     if (written) {
-        d.lblDayPeriod = std::string(profiletext::MainPeriodPrefix) + twoDigits(days.starting) +
-                         " to " + twoDigits(days.ending) + " - " + ctx_.location.accountName +
-                         " - ";
+        d.periodLine = std::string(profiletext::MainPeriodPrefix) + twoDigits(days.starting) +
+                       " to " + twoDigits(days.ending) + " - " + ctx_.location.accountName + " - ";
     }
 }
 
-void TProfileModel::btnLoadClick(ProfilePrompts& prompts) {
+void ProfileDialogModel::load(ProfilePrompts& prompts) {
     const ProfileLocation& l = ctx_.location;
     const std::string stored = ctx_.settings.stored(Setting::PersonalAccount);
     if (!l.personalFileName.empty() && !stored.empty() &&
@@ -173,21 +172,21 @@ void TProfileModel::btnLoadClick(ProfilePrompts& prompts) {
         refuse(std::string(profiletext::FileInUse));
         return;
     }
-    const auto path = prompts.OpenFile(l.programFolder, std::string(profiletext::OpenFilter));
+    const auto path = prompts.chooseFile(l.programFolder, std::string(profiletext::OpenFilter));
     if (!path || !loadable(*path)) {
         return;
     }
     names_.use(path->substr(path->rfind(l.separator) + 1));
     ctx_.engine.period.allowRolloverAgain();
-    ctx_.engine.period.UserProfileInitial(0);
-    ctx_.engine.display.lblStatusBar = std::string(profiletext::UsedPrevious);
+    ctx_.engine.period.reload();
+    ctx_.engine.display.statusLine = std::string(profiletext::UsedPrevious);
     ctx_.dialogs.showInformation(std::string(profiletext::Loaded));
     closed = true;
 }
 
 // The chosen file lies in the program folder, is a personal file by its extension, has a
 // usable account name and opens.
-bool TProfileModel::loadable(const std::string& path) {
+bool ProfileDialogModel::loadable(const std::string& path) {
     const ProfileLocation& l = ctx_.location;
     const std::size_t cut = path.rfind(l.separator);
     const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut + 1);
@@ -209,7 +208,7 @@ bool TProfileModel::loadable(const std::string& path) {
     return opens(l.programFolder + name);
 }
 
-bool TProfileModel::opens(const std::string& path) {
+bool ProfileDialogModel::opens(const std::string& path) {
     FsStatus status;
     auto file = ctx_.fs.open(path, OpenMode::ReadWrite, status);
     if (file) {

@@ -40,15 +40,15 @@ TEST_P(DialogOpening, ShowsTheActiveFilesPeriodOrWhyNot) {
     if (c.header) {
         rig.store.putFile("home.kst", {*c.header});
     }
-    rig.model.FormCreate();
+    rig.model.start();
 
-    EXPECT_EQ(rig.model.lblActiveUser, c.activeUser);
-    EXPECT_EQ(rig.model.cbStartingDay.text, c.startingDay);
-    EXPECT_EQ(rig.model.cbEndingDay.text, c.endingDay);
+    EXPECT_EQ(rig.model.activeFileLine, c.activeUser);
+    EXPECT_EQ(rig.model.startingDay.text, c.startingDay);
+    EXPECT_EQ(rig.model.endingDay.text, c.endingDay);
     EXPECT_EQ(rig.boxTexts(), c.boxes);
     EXPECT_EQ(rig.store.dialogs.beeps, static_cast<int>(c.boxes.size()));
-    EXPECT_EQ(rig.model.cbStartingDay.items.size(), 28u);
-    EXPECT_EQ(rig.model.cbEndingDay.items.back(), "31");
+    EXPECT_EQ(rig.model.startingDay.items.size(), 28u);
+    EXPECT_EQ(rig.model.endingDay.items.back(), "31");
     EXPECT_FALSE(rig.model.closed);
 }
 
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DialogOpening, InformationTextIsFiveLines) {
     ProfileRig<PosixRoot> rig;
-    rig.model.FormCreate();
-    EXPECT_EQ(rig.model.lblInformation,
+    rig.model.start();
+    EXPECT_EQ(rig.model.information,
               "Kestro is a program to calculate time you spend on the internet with monthly "
               "record.\r\ne.g : 01 - 31 (current month)\r\n15 - 14 (to next month).\r\n10 - 20 "
               "(only from 10th to 20th in current month).\r\nRecording whole month starts from "
@@ -109,20 +109,20 @@ TEST_P(Creating, WritesAFileHoldingOnlyTheHeaderAndShowsItsPeriod) {
     const Creation& c = GetParam();
     ProfileRig<PosixRoot> rig("");
     rig.store.clock.set(c.today);
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = c.starting;
-    rig.model.cbEndingDay.text = c.ending;
+    rig.model.start();
+    rig.model.startingDay.text = c.starting;
+    rig.model.endingDay.text = c.ending;
     rig.prompts.names = {std::string("home")};
 
-    rig.model.btnOKClick(rig.prompts);
+    rig.model.create(rig.prompts);
 
     EXPECT_EQ(rig.store.recordsOf("home.kst"), std::vector<ProfileRecord>{c.header});
     EXPECT_TRUE(rig.model.closed);
     EXPECT_EQ(rig.storedName(), "home.kst");
-    EXPECT_EQ(rig.engine.display.lblDayPeriod, c.periodLine);
-    EXPECT_EQ(rig.engine.display.lblStatusBar, "Created a new personal file.");
-    EXPECT_TRUE(rig.engine.state.HeaderValid);
-    EXPECT_EQ(rig.engine.state.FilePointer, 1);
+    EXPECT_EQ(rig.engine.display.periodLine, c.periodLine);
+    EXPECT_EQ(rig.engine.display.statusLine, "Created a new personal file.");
+    EXPECT_TRUE(rig.engine.state.headerValid);
+    EXPECT_EQ(rig.engine.state.spanRecord, 1);
     EXPECT_TRUE(rig.store.dialogs.boxes.empty());
 }
 
@@ -160,12 +160,12 @@ TEST_P(RefusedDays, AreToldBeforeTheNameIsAskedAndNothingChanges) {
     ProfileRig<PosixRoot> rig;
     rig.store.putFile("home.kst", {header("2024/03/01", "2024/04/01", 1, 31)});
     const auto before = rig.store.bytesOf("home.kst");
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = GetParam().starting;
-    rig.model.cbEndingDay.text = GetParam().ending;
+    rig.model.start();
+    rig.model.startingDay.text = GetParam().starting;
+    rig.model.endingDay.text = GetParam().ending;
     rig.prompts.names = {std::string("home")};
 
-    rig.model.btnOKClick(rig.prompts);
+    rig.model.create(rig.prompts);
 
     EXPECT_EQ(rig.boxTexts(), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(rig.store.dialogs.beeps, 1);
@@ -193,11 +193,11 @@ TEST(Creating, CancelledNameLeavesTheDialogOpenAndTheFileAsItWas) {
     ProfileRig<PosixRoot> rig;
     rig.store.putFile("home.kst", {header("2024/03/01", "2024/04/01", 1, 31)});
     const auto before = rig.store.bytesOf("home.kst");
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = "15";
-    rig.model.cbEndingDay.text = "14";
+    rig.model.start();
+    rig.model.startingDay.text = "15";
+    rig.model.endingDay.text = "14";
 
-    rig.model.btnOKClick(rig.prompts);  // no name typed: Cancel
+    rig.model.create(rig.prompts);  // no name typed: Cancel
 
     EXPECT_EQ(rig.prompts.queries.size(), 1u);
     EXPECT_FALSE(rig.model.closed);
@@ -212,12 +212,12 @@ TEST(Creating, AnExistingFileOfThatNameMovesIntoItsBackupsWithItsSpans) {
         span("2024/03/02, 10:00:00 am", "2024/03/02, 11:00:00 am", 60, 100, 200)};
     rig.store.putFile("home.kst", old);
     rig.store.putFile("home/1.kst", {header("2024/02/01", "2024/03/01", 1, 31)});
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = "10";
-    rig.model.cbEndingDay.text = "20";
+    rig.model.start();
+    rig.model.startingDay.text = "10";
+    rig.model.endingDay.text = "20";
     rig.prompts.names = {std::string("home")};
 
-    rig.model.btnOKClick(rig.prompts);
+    rig.model.create(rig.prompts);
 
     EXPECT_EQ(rig.store.recordsOf("home/2.kst"), old);
     EXPECT_EQ(rig.store.recordsOf("home.kst"),
@@ -234,11 +234,11 @@ TEST(Creating, TheNextTickRecordsIntoTheNewFileWhileTheOldSpanKeepsItsLastSave) 
     ASSERT_EQ(rig.store.recordsOf("home.kst").size(), 2u);
     const auto homeBefore = rig.store.bytesOf("home.kst");
 
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = "15";
-    rig.model.cbEndingDay.text = "14";
+    rig.model.start();
+    rig.model.startingDay.text = "15";
+    rig.model.endingDay.text = "14";
     rig.prompts.names = {std::string("work")};
-    rig.model.btnOKClick(rig.prompts);
+    rig.model.create(rig.prompts);
     rig.tickOnce();
 
     EXPECT_EQ(rig.store.bytesOf("home.kst"), homeBefore);
@@ -268,19 +268,19 @@ TEST(Creating, ABackupThatFailsLeavesTheOldSpansUntouchedAndNothingIsSavedMeanwh
     };
     // The backup's error box is open while the timers go on.
     rig.store.dialogs.whileOpen = [&] { rig.tickOnce(); };
-    rig.model.FormCreate();
-    rig.model.cbStartingDay.text = "15";
-    rig.model.cbEndingDay.text = "14";
+    rig.model.start();
+    rig.model.startingDay.text = "15";
+    rig.model.endingDay.text = "14";
     rig.prompts.names = {std::string("work")};
 
-    rig.model.btnOKClick(rig.prompts);
+    rig.model.create(rig.prompts);
 
     EXPECT_EQ(rig.store.recordsOf("work.kst"), work);
     EXPECT_EQ(rig.store.bytesOf("home.kst"), homeBefore);
     ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
     EXPECT_TRUE(rig.store.dialogs.boxes[0].text.starts_with("Failing to move the personal file"));
-    EXPECT_EQ(rig.engine.display.lblStatusBar, "Failing to create a new personal file.");
-    EXPECT_EQ(rig.engine.display.lblDayPeriod.find("Active user"), std::string::npos);
+    EXPECT_EQ(rig.engine.display.statusLine, "Failing to create a new personal file.");
+    EXPECT_EQ(rig.engine.display.periodLine.find("Active user"), std::string::npos);
     EXPECT_EQ(rig.storedName(), "work.kst");
     EXPECT_TRUE(rig.model.closed);
 }
@@ -293,7 +293,7 @@ TEST(Loading, IsRefusedBeforeTheFileDialogWhileTheActiveFileExists) {
     rig.store.putFile("old.kst", {header("2024/02/01", "2024/03/01", 1, 31)});
     rig.prompts.chosenFile = rig.store.path("old.kst");
 
-    rig.model.btnLoadClick(rig.prompts);
+    rig.model.load(rig.prompts);
 
     EXPECT_EQ(rig.boxTexts(),
               std::vector<std::string>{"Personal file is using. Changing name is not allowed."});
@@ -323,7 +323,7 @@ TEST_P(RefusedLoad, TellsWhyAndKeepsTheNames) {
         message.replace(at, 6, path);
     }
 
-    rig.model.btnLoadClick(rig.prompts);
+    rig.model.load(rig.prompts);
 
     EXPECT_EQ(rig.prompts.openedIn,
               std::vector<std::string>{rig.store.disk.root + "|Personal File(*.kst)|*.kst"});
@@ -352,7 +352,7 @@ TEST(Loading, AnOpenFailureOtherThanMissingShowsItsReason) {
         FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
     rig.prompts.chosenFile = rig.store.path("old.kst");
 
-    rig.model.btnLoadClick(rig.prompts);
+    rig.model.load(rig.prompts);
 
     EXPECT_EQ(rig.boxTexts(),
               std::vector<std::string>{"Error occurred. Failing to open " +
@@ -362,7 +362,7 @@ TEST(Loading, AnOpenFailureOtherThanMissingShowsItsReason) {
 
 TEST(Loading, CancelledFileDialogChangesNothingSilently) {
     ProfileRig<PosixRoot> rig("");
-    rig.model.btnLoadClick(rig.prompts);
+    rig.model.load(rig.prompts);
     EXPECT_EQ(rig.prompts.openedIn.size(), 1u);
     EXPECT_TRUE(rig.store.dialogs.boxes.empty());
     EXPECT_FALSE(rig.model.closed);
@@ -376,15 +376,15 @@ TEST(Loading, AFileOfTheProgramFolderBecomesTheActiveOneAndTheTickWritesIntoIt) 
     rig.startUp();
     rig.prompts.chosenFile = rig.store.path("HOME.KST");
 
-    rig.model.btnLoadClick(rig.prompts);
+    rig.model.load(rig.prompts);
 
     EXPECT_TRUE(rig.model.closed);
     EXPECT_EQ(rig.store.location.personalFileName, "HOME.KST");
     EXPECT_EQ(rig.store.location.accountName, "HOME");
     EXPECT_EQ(rig.store.location.backupFolderName, "HOME/");
     EXPECT_EQ(rig.storedName(), "HOME.KST");
-    EXPECT_EQ(rig.engine.display.lblStatusBar, "Used previous personal file.");
-    EXPECT_EQ(rig.engine.display.lblDayPeriod, "Period : from 01 to 31 - HOME -");
+    EXPECT_EQ(rig.engine.display.statusLine, "Used previous personal file.");
+    EXPECT_EQ(rig.engine.display.periodLine, "Period : from 01 to 31 - HOME -");
     ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(rig.store.dialogs.boxes[0].error);
     EXPECT_EQ(rig.store.dialogs.boxes[0].text, "Completed to load previous personal file.");

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "core/profile/tprofile_model.h"
+#include "core/profile/profile_dialog_model.h"
 
 class QComboBox;
 class QFrame;
@@ -22,12 +22,12 @@ using ProfileFileChooser =
 // The file-open dialog of the toolkit.
 QString chooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
 
-class TProfile final : public QDialog, private ProfilePrompts {
+class ProfileDialog final : public QDialog, private ProfilePrompts {
     Q_OBJECT
 
   public:
-    TProfile(TProfileModel& model, QWidget* owner,
-             ProfileFileChooser chooseFile = chooseFileWithDialog);
+    ProfileDialog(ProfileDialogModel& model, QWidget* owner,
+                  ProfileFileChooser chooseFile = chooseFileWithDialog);
 
     QLabel* lblInformation;
     QFrame* Bevel1;
@@ -47,12 +47,12 @@ class TProfile final : public QDialog, private ProfilePrompts {
     void closeWhenDone();
 
     // ProfilePrompts
-    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
-                                          const std::string& text) override;
-    std::optional<std::string> OpenFile(const std::string& folder,
-                                        const std::string& filter) override;
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override;
+    std::optional<std::string> chooseFile(const std::string& folder,
+                                          const std::string& filter) override;
 
-    TProfileModel& model_;
+    ProfileDialogModel& model_;
     ProfileFileChooser chooseFile_;
 };
 

@@ -17,11 +17,11 @@ namespace kestro::ui {
 // available area.
 void centreOnScreen(QWidget& window);
 
-class TWarning final : public QWidget {
+class WarningWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TWarning(std::shared_ptr<WarningModel> model);
+    explicit WarningWindow(std::shared_ptr<WarningModel> model);
 
     // Centres the window on the screen and shows it in front. Being a stay-on-top window that
     // is raised when shown, it also lies over the other topmost windows, which the model's

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "core/program/program_model.h"
-#include "ui/tprofile.h"
+#include "ui/profile_dialog.h"
 
 class QAction;
 class QCheckBox;
@@ -31,19 +31,19 @@ class CalculationTab;
 // Where the minute pointer starts and how far it moves per minute on the drawn scale.
 ProgramSetup designedSetup(std::string programFolder);
 
-class TfrmMain final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 
   public:
     // `trayAvailable`: the desktop has a notification area. Without one the window stays
     // shown whatever the model decides, so the program is never out of reach.
-    TfrmMain(ProgramModel& program, bool trayAvailable);
+    MainWindow(ProgramModel& program, bool trayAvailable);
 
-    // After program.FormCreate(): shows the state, starts the timers, shows or hides.
+    // After program.start(): shows the state, starts the timers, shows or hides.
     void start();
     void refresh();
     // The desktop session ends (true) or its end was cancelled (false).
-    void WMEndSession(bool ending);
+    void sessionEnding(bool ending);
 
     // ---- page control ----
     QTabWidget* PageControl1;
@@ -132,8 +132,8 @@ class TfrmMain final : public QMainWindow {
     void dialWindowRequested();
     // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
     void smAboutClick();
-    void smHelpClick();
-    void mmHomePageClick();
+    void openHelp();
+    void openHomePage();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

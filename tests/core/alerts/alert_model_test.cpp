@@ -1,4 +1,4 @@
-#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ class AlertWindowTest : public ::testing::Test {
         env.clock.set(t);
     }
     void tick(bool active = false) {
-        elapsedMs_ += AlertOutModel::kTimerIntervalMs;
+        elapsedMs_ += AlertModel::kTimerIntervalMs;
         env.clock.set(base_);
         env.clock.advanceSeconds(elapsedMs_ / 1000);
-        alert->TimerTick(active);
+        alert->timerTick(active);
     }
     // Ticks until the hidden window shows again; the clock time it showed at.
     LocalDateTime tickUntilShown() {
@@ -29,12 +29,12 @@ class AlertWindowTest : public ::testing::Test {
         return env.clock.now();
     }
     void setReminder(int minutes) {
-        alert->SpinEdit1Change(minutes);
-        alert->btnOKClick();
+        alert->setReminderMinutes(minutes);
+        alert->acknowledge();
     }
 
     AlertEnv env;
-    std::shared_ptr<AlertOutModel> alert = env.windows.create();
+    std::shared_ptr<AlertModel> alert = env.windows.create();
 
   private:
     LocalDateTime base_{};
@@ -45,8 +45,8 @@ TEST_F(AlertWindowTest, CreatedWithItsDesignedTextsAndCaptionedByNumberAtTheFirs
     EXPECT_EQ(alert->caption(), "Message");
     EXPECT_EQ(alert->programNameLabel(), "Qor Kestro v3.2");
     EXPECT_TRUE(alert->reminderControlsVisible());
-    EXPECT_EQ(alert->SpinEdit1(), 0);
-    EXPECT_EQ(alert->state().TicksToClose, 8);
+    EXPECT_EQ(alert->reminderMinutes(), 0);
+    EXPECT_EQ(alert->state().ticksToClose, 8);
     EXPECT_TRUE(alert->timerEnabled());
     tick();
     EXPECT_EQ(alert->caption(), "Qor Kestro v3.2 Alert 0");
@@ -56,7 +56,7 @@ TEST_F(AlertWindowTest, AutoCloseClosesOnTheEighthTickAndEndsAPendingReminder) {
     for (bool withReminder : {false, true}) {
         alert = env.windows.create();
         alert->setAutoClose(true);
-        alert->Show();
+        alert->show();
         if (withReminder) {
             setReminder(5);
         }
@@ -68,7 +68,7 @@ TEST_F(AlertWindowTest, AutoCloseClosesOnTheEighthTickAndEndsAPendingReminder) {
         EXPECT_TRUE(alert->closed());
         EXPECT_FALSE(alert->timerEnabled());
         EXPECT_FALSE(alert->visible());
-        EXPECT_FALSE(alert->state().RemindAgain);
+        EXPECT_FALSE(alert->state().remindAgain);
         for (int n = 0; n < 600; ++n) {
             tick();
         }
@@ -78,12 +78,12 @@ TEST_F(AlertWindowTest, AutoCloseClosesOnTheEighthTickAndEndsAPendingReminder) {
 }
 
 TEST_F(AlertWindowTest, WithoutAutoCloseTheWindowStaysOpen) {
-    alert->Show();
+    alert->show();
     for (int n = 0; n < 100; ++n) {
         tick();
     }
     EXPECT_FALSE(alert->closed());
-    EXPECT_EQ(alert->state().TicksToClose, 8);
+    EXPECT_EQ(alert->state().ticksToClose, 8);
 }
 
 TEST_F(AlertWindowTest, AReminderComesBackAtTheNthChangeOfTheClockMinuteWithTheSound) {
@@ -100,17 +100,17 @@ TEST_F(AlertWindowTest, AReminderComesBackAtTheNthChangeOfTheClockMinuteWithTheS
     };
     for (const Row& row : rows) {
         alert = env.windows.create();
-        alert->Show();
+        alert->show();
         env.player.requested.clear();
         startAt(row.okAt);
         setReminder(row.minutes);
         EXPECT_FALSE(alert->visible());
-        EXPECT_TRUE(alert->state().RemindAgain);
+        EXPECT_TRUE(alert->state().remindAgain);
 
         EXPECT_EQ(tickUntilShown(), row.backAt) << row.minutes << " minute(s)";
-        EXPECT_EQ(alert->SpinEdit1(), 0);
-        EXPECT_FALSE(alert->state().RemindAgain);
-        EXPECT_FALSE(alert->state().LostFocus);
+        EXPECT_EQ(alert->reminderMinutes(), 0);
+        EXPECT_FALSE(alert->state().remindAgain);
+        EXPECT_FALSE(alert->state().lostFocus);
         EXPECT_EQ(env.player.requested, std::vector<std::string>{env.soundPath()});
         tick();
         EXPECT_TRUE(alert->reassertTopmost()) << "back on top after the reminder";
@@ -131,59 +131,59 @@ TEST_F(AlertWindowTest, AClockThatJumpsCountsOneChangeOfMinuteAtMost) {
         {"back a year", {2023, 4, 4, 9, 3, 0}, 1},
         {"forward again", {2024, 4, 4, 9, 4, 0}, 0},
     };
-    alert->Show();
+    alert->show();
     env.clock.set({2024, 3, 5, 10, 0, 10});
     setReminder(3);
     for (const Jump& jump : jumps) {
         env.clock.set(jump.to);
-        alert->TimerTick(false);
-        EXPECT_EQ(alert->state().CountDown, jump.countDownAfter) << jump.name;
+        alert->timerTick(false);
+        EXPECT_EQ(alert->state().countDown, jump.countDownAfter) << jump.name;
         EXPECT_EQ(alert->visible(), jump.countDownAfter == 0) << jump.name;
     }
 }
 
 TEST_F(AlertWindowTest, StaysOnTopUntilTheUserTurnsElsewhereThenOnceMore) {
-    alert->Show();
+    alert->show();
     const bool active[] = {true, true, false, true, false};
     const bool reasserted[] = {true, true, true, false, false};
     for (std::size_t i = 0; i < std::size(active); ++i) {
         tick(active[i]);
         EXPECT_EQ(alert->reassertTopmost(), reasserted[i]) << "tick " << i + 1;
     }
-    EXPECT_TRUE(alert->state().LostFocus);
+    EXPECT_TRUE(alert->state().lostFocus);
     EXPECT_TRUE(alert->stayOnTop());
 }
 
 TEST_F(AlertWindowTest, OnlyAResizeByTheUserInNormalStateEndsStayingOnTop) {
-    alert->Show();
-    alert->FormResize(true);   // the window sizing itself
-    alert->FormResize(false);  // minimised
+    alert->show();
+    alert->windowResized(true);   // the window sizing itself
+    alert->windowResized(false);  // minimised
     tick(true);
     EXPECT_TRUE(alert->reassertTopmost());
     EXPECT_TRUE(alert->stayOnTop());
 
-    alert->FormResize(true);
-    EXPECT_TRUE(alert->state().LostFocus);
+    alert->windowResized(true);
+    EXPECT_TRUE(alert->state().lostFocus);
     EXPECT_FALSE(alert->stayOnTop());
     tick(true);
     EXPECT_FALSE(alert->reassertTopmost());
 }
 
 TEST_F(AlertWindowTest, TheMinutesBoxKeepsTwoDigitsAndStopsThePushingOnTop) {
-    alert->Show();
+    alert->show();
     const std::pair<int, int> edits[] = {{150, 99}, {-5, 0}, {7, 7}};
     for (const auto& [typed, kept] : edits) {
-        alert->SpinEdit1Change(typed);
-        EXPECT_EQ(alert->SpinEdit1(), kept);
+        alert->setReminderMinutes(typed);
+        EXPECT_EQ(alert->reminderMinutes(), kept);
     }
-    EXPECT_TRUE(alert->state().LostFocus);
+    EXPECT_TRUE(alert->state().lostFocus);
     tick(true);
     EXPECT_FALSE(alert->reassertTopmost());
 }
 
 TEST_F(AlertWindowTest, OkWithNoMinutesClosesTheWindow) {
-    alert->Show();
-    alert->btnOKClick();
+    alert->show();
+    alert->acknowledge();
     EXPECT_TRUE(alert->closed());
     EXPECT_FALSE(alert->timerEnabled());
     tick();
@@ -192,7 +192,7 @@ TEST_F(AlertWindowTest, OkWithNoMinutesClosesTheWindow) {
 
 TEST_F(AlertWindowTest, AReminderWithoutItsSoundFileShowsTheWarning) {
     env.removeSoundFile();
-    alert->Show();
+    alert->show();
     startAt({2024, 3, 5, 10, 0, 50});
     setReminder(1);
     tickUntilShown();
@@ -203,7 +203,7 @@ TEST_F(AlertWindowTest, AReminderWithoutItsSoundFileShowsTheWarning) {
 
 TEST_F(AlertWindowTest, ATickNestedInTheReminderWarningDoesNotRemindTwice) {
     env.player.failing = true;
-    alert->Show();
+    alert->show();
     startAt({2024, 3, 5, 10, 0, 50});
     setReminder(1);
     env.host.whileShowingWarning = [this] { tick(); };
@@ -218,17 +218,17 @@ TEST(AlertWindows, NumberedByTheAlertsWithANumberedCaptionThatAreStillOpen) {
     AlertEnv env;
     auto first = env.windows.create();
     auto notTickedYet = env.windows.create();
-    first->TimerTick(false);
+    first->timerTick(false);
     auto third = env.windows.create();
-    EXPECT_EQ(first->state().WindowNumber, 0);
-    EXPECT_EQ(notTickedYet->state().WindowNumber, 0);
-    EXPECT_EQ(third->state().WindowNumber, 1);
+    EXPECT_EQ(first->state().windowNumber, 0);
+    EXPECT_EQ(notTickedYet->state().windowNumber, 0);
+    EXPECT_EQ(third->state().windowNumber, 1);
 
-    notTickedYet->TimerTick(false);
-    third->TimerTick(false);
-    first->Close();
+    notTickedYet->timerTick(false);
+    third->timerTick(false);
+    first->close();
     auto fourth = env.windows.create();
-    EXPECT_EQ(fourth->state().WindowNumber, 2);
+    EXPECT_EQ(fourth->state().windowNumber, 2);
     EXPECT_EQ(env.windows.open().size(), 3u);
 }
 

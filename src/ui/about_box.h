@@ -15,11 +15,11 @@ class QPushButton;
 
 namespace kestro::ui {
 
-class TAboutBox final : public QDialog {
+class AboutBox final : public QDialog {
     Q_OBJECT
 
   public:
-    TAboutBox(HelpCommands& commands, const QIcon& programIcon);
+    AboutBox(HelpCommands& commands, const QIcon& programIcon);
 
     QLabel* imgQor;
     QLabel* imgMainIcon;
@@ -37,7 +37,7 @@ class TAboutBox final : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void FormCreate(const QIcon& programIcon);
+    void start(const QIcon& programIcon);
     QWidget* buildLinks();
 
     HelpCommands& commands_;
@@ -49,19 +49,19 @@ class HelpMenu final {
 
     // Brings the open About box forward, or shows a new one modally until it closes.
     void smAboutClick();
-    void smHelpClick() { commands_.smHelpClick(); }
-    void mmHomePageClick() { commands_.mmHomePageClick(); }
+    void openHelp() { commands_.openHelp(); }
+    void openHomePage() { commands_.openHomePage(); }
 
-    TAboutBox* openAboutBox() const { return box_.data(); }
+    AboutBox* openAboutBox() const { return box_.data(); }
 
   private:
     HelpCommands& commands_;
     QIcon programIcon_;
-    QPointer<TAboutBox> box_;
+    QPointer<AboutBox> box_;
 };
 
-class TfrmMain;
+class MainWindow;
 // Runs the main window's and the tray's Help menu items through `menu`.
-void attachHelpMenu(TfrmMain& window, HelpMenu& menu);
+void attachHelpMenu(MainWindow& window, HelpMenu& menu);
 
 }  // namespace kestro::ui

@@ -1,4 +1,4 @@
-#include "ui/tfrm_dir.h"
+#include "ui/folder_chooser.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -51,9 +51,10 @@ QFileSystemModel* fileSystemModel(QObject* owner, QDir::Filters filters) {
 
 }  // namespace
 
-TfrmDir::TfrmDir(FolderHistory& history, Settings& settings, Dialogs& dialogs, QWidget* parent)
+FolderChooser::FolderChooser(FolderHistory& history, Settings& settings, Dialogs& dialogs,
+                             QWidget* parent)
     : QDialog(parent), history_(history), settings_(settings), dialogs_(dialogs) {
-    setObjectName("TfrmDir");
+    setObjectName("FolderChooser");
     setWindowTitle("Directory");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -63,10 +64,10 @@ TfrmDir::TfrmDir(FolderHistory& history, Settings& settings, Dialogs& dialogs, Q
     layout->addWidget(buildPanes(), 1);
     layout->addWidget(buildBottom());
     makeModels();
-    FormCreate();
+    start();
 }
 
-QWidget* TfrmDir::buildTop() {
+QWidget* FolderChooser::buildTop() {
     pnTop = named<QWidget>("pnTop");
     auto* bands = new QHBoxLayout(pnTop);
     bands->setContentsMargins(0, 0, 0, 0);
@@ -90,9 +91,9 @@ QWidget* TfrmDir::buildTop() {
     btnUp1 = flatButton("btnUp1", QStyle::SP_FileDialogToParent, "Up one level");
     btnCollapse1 = flatButton("btnCollapse1", QStyle::SP_TitleBarShadeButton, "Collapse");
     btnRefresh1 = flatButton("btnRefresh1", QStyle::SP_BrowserReload, "Refresh");
-    connect(btnUp1, &QToolButton::clicked, this, &TfrmDir::btnUp1Click);
-    connect(btnCollapse1, &QToolButton::clicked, this, &TfrmDir::btnCollapse1Click);
-    connect(btnRefresh1, &QToolButton::clicked, this, &TfrmDir::btnRefresh1Click);
+    connect(btnUp1, &QToolButton::clicked, this, &FolderChooser::btnUp1Click);
+    connect(btnCollapse1, &QToolButton::clicked, this, &FolderChooser::btnCollapse1Click);
+    connect(btnRefresh1, &QToolButton::clicked, this, &FolderChooser::btnRefresh1Click);
     for (QWidget* w :
          std::initializer_list<QWidget*>{cbDrives, btnUp1, btnCollapse1, btnRefresh1}) {
         tools->addWidget(w);
@@ -101,7 +102,7 @@ QWidget* TfrmDir::buildTop() {
     return pnTop;
 }
 
-QWidget* TfrmDir::buildPanes() {
+QWidget* FolderChooser::buildPanes() {
     Splitter1 = named<QSplitter>("Splitter1", Qt::Horizontal);
     Splitter1->setChildrenCollapsible(false);
     pnTree = named<QWidget>("pnTree");
@@ -134,7 +135,7 @@ QWidget* TfrmDir::buildPanes() {
     return Splitter1;
 }
 
-QWidget* TfrmDir::buildBottom() {
+QWidget* FolderChooser::buildBottom() {
     pnBottom = named<QWidget>("pnBottom");
     auto* row = new QHBoxLayout(pnBottom);
     row->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +143,7 @@ QWidget* TfrmDir::buildBottom() {
     btnOK = named<QPushButton>("btnOK", "&OK");
     btnCancel = named<QPushButton>("btnCancel", "&Cancel");
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmDir::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &FolderChooser::acceptChosenFolder);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(edToPath, 1);
     row->addWidget(btnOK);
@@ -151,7 +152,7 @@ QWidget* TfrmDir::buildBottom() {
 }
 
 // Fresh models read the folders afresh: refreshing is making them again.
-void TfrmDir::makeModels() {
+void FolderChooser::makeModels() {
     QFileSystemModel* oldFolders = folders_;
     QFileSystemModel* oldFiles = files_;
     folders_ = fileSystemModel(this, QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -161,7 +162,7 @@ void TfrmDir::makeModels() {
         tvFolders->hideColumn(column);
     }
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TfrmDir::tvFoldersChange);
+            &FolderChooser::tvFoldersChange);
     files_ = fileSystemModel(this, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     lvFiles->setModel(files_);
     lvFiles->hideColumn(kSizeColumn);
@@ -172,7 +173,7 @@ void TfrmDir::makeModels() {
     delete oldFiles;
 }
 
-void TfrmDir::FormCreate() {
+void FolderChooser::start() {
     history_.load();
     fillHistory();
     fillDrives();
@@ -196,7 +197,7 @@ void TfrmDir::FormCreate() {
     }
 }
 
-void TfrmDir::fillHistory() {
+void FolderChooser::fillHistory() {
     const QSignalBlocker quiet(cbHistoryPath);
     const QString text = cbHistoryPath->currentText();
     cbHistoryPath->clear();
@@ -207,7 +208,7 @@ void TfrmDir::fillHistory() {
     cbHistoryPath->setEditText(text);
 }
 
-void TfrmDir::fillDrives() {
+void FolderChooser::fillDrives() {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady()) {
@@ -219,7 +220,7 @@ void TfrmDir::fillDrives() {
     cbDrives->addItems(roots);
 }
 
-void TfrmDir::setTreeFolder(const QString& path) {
+void FolderChooser::setTreeFolder(const QString& path) {
     const QModelIndex node = folders_->index(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (!node.isValid()) {
         return;
@@ -228,12 +229,12 @@ void TfrmDir::setTreeFolder(const QString& path) {
     tvFolders->scrollTo(node);
 }
 
-QString TfrmDir::selectedFolder() const {
+QString FolderChooser::selectedFolder() const {
     const QModelIndex node = tvFolders->currentIndex();
     return node.isValid() ? folders_->filePath(node) : QString();
 }
 
-void TfrmDir::tvFoldersChange() {
+void FolderChooser::tvFoldersChange() {
     const QString path = selectedFolder();
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
         return;
@@ -246,18 +247,18 @@ void TfrmDir::tvFoldersChange() {
     }
 }
 
-void TfrmDir::btnUp1Click() {
+void FolderChooser::btnUp1Click() {
     const QModelIndex node = tvFolders->currentIndex();
     if (node.isValid() && node.parent().isValid()) {
         tvFolders->setCurrentIndex(node.parent());
     }
 }
 
-void TfrmDir::btnCollapse1Click() {
+void FolderChooser::btnCollapse1Click() {
     tvFolders->collapseAll();
 }
 
-void TfrmDir::btnRefresh1Click() {
+void FolderChooser::btnRefresh1Click() {
     const QString path = selectedFolder();
     if (path.isEmpty()) {
         fail(kNoFolderNodeMessage);
@@ -274,7 +275,7 @@ void TfrmDir::btnRefresh1Click() {
     }
 }
 
-std::optional<int> TfrmDir::selectedHistoryItem() const {
+std::optional<int> FolderChooser::selectedHistoryItem() const {
     const int item = cbHistoryPath->currentIndex();
     if (item >= 0 && cbHistoryPath->itemText(item) == cbHistoryPath->currentText()) {
         return item;
@@ -282,7 +283,7 @@ std::optional<int> TfrmDir::selectedHistoryItem() const {
     return std::nullopt;
 }
 
-void TfrmDir::cbHistoryPathClick(std::optional<int> item) {
+void FolderChooser::cbHistoryPathClick(std::optional<int> item) {
     std::optional<std::size_t> selected;
     if (item && *item >= 0) {
         selected = static_cast<std::size_t>(*item);
@@ -299,7 +300,7 @@ void TfrmDir::cbHistoryPathClick(std::optional<int> item) {
     tvFolders->setFocus();
 }
 
-void TfrmDir::btnOKClick() {
+void FolderChooser::acceptChosenFolder() {
     if (!history_.accept(edToPath->text().toStdString())) {
         return;  // the box was shown; the window stays open
     }
@@ -307,12 +308,12 @@ void TfrmDir::btnOKClick() {
     accept();
 }
 
-void TfrmDir::done(int result) {
+void FolderChooser::done(int result) {
     history_.storeTreeWidth(pnTree->width());
     QDialog::done(result);
 }
 
-bool TfrmDir::eventFilter(QObject* watched, QEvent* event) {
+bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cbHistoryPath->lineEdit() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -330,7 +331,7 @@ bool TfrmDir::eventFilter(QObject* watched, QEvent* event) {
 
 // Ctrl+U goes up, Ctrl+minus of the main keyboard collapses, Ctrl+Left refreshes; only with
 // Ctrl alone held.
-bool TfrmDir::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+bool FolderChooser::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Left) {
         modifiers &= ~Qt::KeypadModifier;  // arrows may come as keypad keys
     }
@@ -352,7 +353,7 @@ bool TfrmDir::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-void TfrmDir::fail(const char* message) {
+void FolderChooser::fail(const char* message) {
     dialogs_.beep();
     dialogs_.showError(message);
 }

@@ -20,12 +20,12 @@ class MainWindowPeers {
   public:
     virtual ~MainWindowPeers() = default;
     // A dial-up connection is up (false while the dial-up window does not exist yet).
-    virtual bool IsConnected() const = 0;
+    virtual bool isConnected() const = 0;
     // Appends "Disconnect " and the connected entry's name to the tray menu.
-    virtual void Create_Dynamical_DisconnectMenu() = 0;
+    virtual void addDisconnectItem() = 0;
     virtual bool dialWindowShowing() const = 0;
     // The dial-up window loads the parameters of its chosen entry.
-    virtual void dialWindowGetParams() = 0;
+    virtual void dialWindowLoadParams() = 0;
     // Puts the dial-up window into its normal state and shows it.
     virtual void showDialWindow() = 0;
     // The clock picture of the running span's minute count.
@@ -71,46 +71,46 @@ class MainWindowModel {
     MainWindowModel& operator=(const MainWindowModel&) = delete;
 
     // Options ("Settings" tab and the hidden ones).
-    CheckBox chkRunMe;   // "Run at system startup ( in tray )"
-    CheckBox chkInTray;  // "Show icon in tray"
+    CheckBox runAtStartup;  // "Run at system startup ( in tray )"
+    CheckBox showInTray;    // "Show icon in tray"
     AlertOptions alerts;
-    std::string edBasicFee = "0";
-    std::string edAMinFee = "0";
+    std::string basicFee = "0";
+    std::string minuteFee = "0";
     ProfileLocation profile;
 
     // Tray, window and tracking state.
     TrayIcon tray;
-    bool TrayInUse = true;
+    bool trayInUse = true;
     WindowState window;
-    bool btnDisabledDown = false;
-    bool mnuDisabledChecked = false;
-    bool MainTimerEnabled = false;  // start-up enables it once the header is read
+    bool disabled = false;
+    bool disabledMenuChecked = false;
+    bool tickEnabled = false;  // start-up enables it once the header is read
     ProgramEnd end;
 
     // Turns the stored settings into the controls' state and decides the start visibility.
     // The watch mode and "Always record data for all" belong to the adapter group, which
     // loads them itself.
-    void LoadSettings();
+    void loadSettings();
 
-    void btnDisabledClick();         // the Stop button, by click or accelerator
-    void mnuDisabledClick();         // "Disabled" in the popup; it checks itself
-    void mnuOpenClick();             // "Open"
-    void mmDialClick();              // "Dial" of the main menu
-    void mnuDialUpClick();           // "Dial Up" of the popup
-    void mmCloseClick();             // "Close" of the main menu
-    void mnuRemoveClick();           // "Remove" of the popup
-    void FormCloseQuery();           // the window closed from outside: granted, the program ends
-    void WMEndSession(bool ending);  // log-off or shut-down notice
-    void Taskbar_Icon(bool show);    // shows or hides the task-bar button
+    void toggleDisabled();              // the Stop button, by click or accelerator
+    void toggleDisabledFromMenu();      // "Disabled" in the popup; it checks itself
+    void openFromTray();                // "Open"
+    void dialFromMenu();                // "Dial" of the main menu
+    void dialFromTray();                // "Dial Up" of the popup
+    void closeFromMenu();               // "Close" of the main menu
+    void removeFromTray();              // "Remove" of the popup
+    void closeRequested();              // the window closed from outside: granted, the program ends
+    void sessionEnding(bool ending);    // log-off or shut-down notice
+    void showTaskbarButton(bool show);  // shows or hides the task-bar button
     // The tick engine's and the dial-up window's picture changes; ignored unless the tray is
     // in use.
     void setTrayPicture(int picture);
     // A key typed into a fee box: true when it is taken, otherwise it is dropped with a beep.
-    bool FeeKeyPress(char key);
+    bool acceptFeeKey(char key);
 
   private:
-    void chkRunMeChange();
-    void chkInTrayChange();
+    void runAtStartupChanged();
+    void showInTrayChanged();
     void decideStartVisibility();
     void setDisabled(bool disabled);
     void showMainWindow();

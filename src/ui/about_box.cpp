@@ -1,4 +1,4 @@
-#include "ui/tabout_box.h"
+#include "ui/about_box.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/tfrm_main.h"
-#include "ui/twarning.h"
+#include "ui/main_window.h"
+#include "ui/warning_window.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -63,8 +63,8 @@ QLabel* linkLabel(const char* name) {
 
 }  // namespace
 
-TAboutBox::TAboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_(commands) {
-    setObjectName("TAboutBox");
+AboutBox::AboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_(commands) {
+    setObjectName("AboutBox");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(pixelFont("MS Sans Serif", kFontPixels));
@@ -99,10 +99,10 @@ TAboutBox::TAboutBox(HelpCommands& commands, const QIcon& programIcon) : command
     layout->addWidget(buildLinks());
     layout->addStretch(1);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
-    FormCreate(programIcon);
+    start(programIcon);
 }
 
-QWidget* TAboutBox::buildLinks() {
+QWidget* AboutBox::buildLinks() {
     GroupBox1 = named<QGroupBox>("GroupBox1");
     lblNotice = named<QLabel>("lblNotice");
     lblNotice->setWordWrap(true);
@@ -118,32 +118,32 @@ QWidget* TAboutBox::buildLinks() {
     return GroupBox1;
 }
 
-void TAboutBox::FormCreate(const QIcon& programIcon) {
-    const AboutBoxTexts texts = commands_.AboutFormCreate();
-    setWindowTitle(qs(texts.Caption));
+void AboutBox::start(const QIcon& programIcon) {
+    const AboutBoxTexts texts = commands_.aboutBoxTexts();
+    setWindowTitle(qs(texts.caption));
     imgMainIcon->setPixmap(programIcon.pixmap(kIconSize));
-    lblProgNameVer->setText(qs(texts.lblProgNameVer));
-    lblWare->setText(qs(texts.lblWare));
-    lblCpyRightAuthor->setText(qs(texts.lblCpyRightAuthor));
-    lblNotice->setText(qs(texts.lblNotice));
-    lblEmail->setText(qs(texts.lblEmail));
-    lblHomePage->setText(qs(texts.lblHomePage));
+    lblProgNameVer->setText(qs(texts.programNameVersion));
+    lblWare->setText(qs(texts.licence));
+    lblCpyRightAuthor->setText(qs(texts.copyright));
+    lblNotice->setText(qs(texts.notice));
+    lblEmail->setText(qs(texts.email));
+    lblHomePage->setText(qs(texts.homePage));
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     centreOnScreen(*this);
 }
 
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
     const bool click = event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     if (click && watched == lblEmail) {
-        commands_.lblEmailClick(lblEmail->text().toStdString());
+        commands_.mailTo(lblEmail->text().toStdString());
         return true;
     }
     if (click && watched == lblHomePage) {
-        commands_.lblHomePageClick(lblHomePage->text().toStdString());
+        commands_.browseTo(lblHomePage->text().toStdString());
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -158,16 +158,15 @@ void HelpMenu::smAboutClick() {
         box_->activateWindow();
         return;
     }
-    TAboutBox box(commands_, programIcon_);  // no owner; destroyed when it closes
+    AboutBox box(commands_, programIcon_);  // no owner; destroyed when it closes
     box_ = &box;
     box.exec();
 }
 
-void attachHelpMenu(TfrmMain& window, HelpMenu& menu) {
-    QObject::connect(&window, &TfrmMain::smAboutClick, &window, [&menu] { menu.smAboutClick(); });
-    QObject::connect(&window, &TfrmMain::smHelpClick, &window, [&menu] { menu.smHelpClick(); });
-    QObject::connect(&window, &TfrmMain::mmHomePageClick, &window,
-                     [&menu] { menu.mmHomePageClick(); });
+void attachHelpMenu(MainWindow& window, HelpMenu& menu) {
+    QObject::connect(&window, &MainWindow::smAboutClick, &window, [&menu] { menu.smAboutClick(); });
+    QObject::connect(&window, &MainWindow::openHelp, &window, [&menu] { menu.openHelp(); });
+    QObject::connect(&window, &MainWindow::openHomePage, &window, [&menu] { menu.openHomePage(); });
 }
 
 }  // namespace kestro::ui

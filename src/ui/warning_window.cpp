@@ -1,4 +1,4 @@
-#include "ui/twarning.h"
+#include "ui/warning_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,8 +29,8 @@ void centreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model)) {
-    setObjectName("TWarning");
+WarningWindow::WarningWindow(std::shared_ptr<WarningModel> model) : model_(std::move(model)) {
+    setObjectName("WarningWindow");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -41,7 +41,7 @@ TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model
     imgWarning->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPictureSize, kPictureSize));
     imgWarning->setFixedSize(kPictureSize, kPictureSize);
-    lblWarn = named<QLabel>("lblWarn", qs(model_->lblWarn()));
+    lblWarn = named<QLabel>("lblWarn", qs(model_->text()));
     lblWarn->setWordWrap(true);
     lblWarn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblWarn->setFixedWidth(kTextSize.width());
@@ -59,7 +59,7 @@ TWarning::TWarning(std::shared_ptr<WarningModel> model) : model_(std::move(model
     layout->addWidget(btnOK, 1, 1, Qt::AlignRight);
 }
 
-void TWarning::showCentred() {
+void WarningWindow::showCentred() {
     adjustSize();
     show();  // the frame's size is known from here on
     centreOnScreen(*this);
@@ -68,7 +68,7 @@ void TWarning::showCentred() {
     btnOK->setFocus();
 }
 
-void TWarning::keyPressEvent(QKeyEvent* event) {
+void WarningWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
         return;
@@ -76,8 +76,8 @@ void TWarning::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TWarning::closeEvent(QCloseEvent* event) {
-    model_->Close();
+void WarningWindow::closeEvent(QCloseEvent* event) {
+    model_->close();
     event->accept();
 }
 

@@ -17,7 +17,7 @@
 
 #include "core/settings/main_menus.h"
 #include "core/settings/setting_values.h"
-#include "ui/tfrm_main.h"
+#include "ui/main_window.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -69,7 +69,7 @@ ProgramSetup designedSetup(std::string programFolder) {
     return setup;
 }
 
-QWidget* TfrmMain::buildMainTab() {
+QWidget* MainWindow::buildMainTab() {
     auto* page = named<QWidget>("tabMain");
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -89,7 +89,7 @@ QWidget* TfrmMain::buildMainTab() {
     return page;
 }
 
-QWidget* TfrmMain::buildStatusGroup() {
+QWidget* MainWindow::buildStatusGroup() {
     gbCurrentStatus = named<QGroupBox>("gbCurrentStatus", " Current Status ");
     auto* layout = new QVBoxLayout(gbCurrentStatus);
     auto* buttons = new QHBoxLayout;
@@ -133,7 +133,7 @@ QWidget* TfrmMain::buildStatusGroup() {
     return gbCurrentStatus;
 }
 
-QWidget* TfrmMain::buildOthersGroup() {
+QWidget* MainWindow::buildOthersGroup() {
     gbOthers = named<QGroupBox>("gbOthers", " Others ");
     auto* fields = new QFormLayout(gbOthers);
     edIP = readOnlyField("edIP");
@@ -147,7 +147,7 @@ QWidget* TfrmMain::buildOthersGroup() {
     return gbOthers;
 }
 
-QWidget* TfrmMain::buildTestControls() {
+QWidget* MainWindow::buildTestControls() {
     auto* box = named<QWidget>("pnlTest");
     auto* layout = new QHBoxLayout(box);
     lblTest_CurMin = named<QLabel>("lblTest_CurMin");
@@ -165,7 +165,7 @@ QWidget* TfrmMain::buildTestControls() {
     return box;
 }
 
-QWidget* TfrmMain::buildSettingsTab() {
+QWidget* MainWindow::buildSettingsTab() {
     auto* page = named<QWidget>("tabSettings");
     auto* layout = new QVBoxLayout(page);
     auto* startup = named<QGroupBox>("gbStartup");
@@ -180,7 +180,7 @@ QWidget* TfrmMain::buildSettingsTab() {
     return page;
 }
 
-QWidget* TfrmMain::buildAlertGroup() {
+QWidget* MainWindow::buildAlertGroup() {
     gbAlert = named<QGroupBox>("gbAlert", " Alert ");
     auto* layout = new QVBoxLayout(gbAlert);
     chkSixtyMinsToAlert = named<QCheckBox>("chkSixtyMinsToAlert", "Every 60 mins ");
@@ -204,7 +204,7 @@ QWidget* TfrmMain::buildAlertGroup() {
     return gbAlert;
 }
 
-QWidget* TfrmMain::buildAdapterGroup() {
+QWidget* MainWindow::buildAdapterGroup() {
     gbAdapters = named<QGroupBox>("gbAdapters", qs(AdapterGroupCaptions::Adapters));
     auto* layout = new QHBoxLayout(gbAdapters);
     lstAdapters = named<QListWidget>("lstAdapters");
@@ -227,7 +227,7 @@ QWidget* TfrmMain::buildAdapterGroup() {
     return gbAdapters;
 }
 
-QWidget* TfrmMain::buildAlertTab() {
+QWidget* MainWindow::buildAlertTab() {
     auto* page = named<QWidget>("tabAlert");
     auto* layout = new QVBoxLayout(page);
     seAlertMin = named<QSpinBox>("seAlertMin");
@@ -241,7 +241,7 @@ QWidget* TfrmMain::buildAlertTab() {
     return page;
 }
 
-QWidget* TfrmMain::buildSettings2Tab() {
+QWidget* MainWindow::buildSettings2Tab() {
     auto* page = named<QWidget>("tabSettings2");
     auto* layout = new QVBoxLayout(page);
     gbRecordEntries = named<QGroupBox>("gbRecordEntries", qs(AdapterGroupCaptions::PhoneBooks));

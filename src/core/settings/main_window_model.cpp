@@ -1,4 +1,4 @@
-#include "core/settings/main_window.h"
+#include "core/settings/main_window_model.h"
 
 #include "core/settings/program_title.h"
 
@@ -14,35 +14,34 @@ MainWindowModel::MainWindowModel(Settings& settings, RunAtLogon& runAtLogon, Dia
       setup_(std::move(setup)) {
     window.top = setup_.designedTop;
     window.left = setup_.designedLeft;
-    chkRunMe.onChange([this] { chkRunMeChange(); });
-    chkInTray.onChange([this] { chkInTrayChange(); });
+    runAtStartup.onChange([this] { runAtStartupChanged(); });
+    showInTray.onChange([this] { showInTrayChanged(); });
 }
 
-void MainWindowModel::chkRunMeChange() {
+void MainWindowModel::runAtStartupChanged() {
     ++runMeDepth_;
-    const bool wanted = chkRunMe.checked();
+    const bool wanted = runAtStartup.checked();
     const std::string name(kProgramCaption);
-    const bool done =
-        wanted ? runAtLogon_.AddRunAtStartEntry(name, runAtLogonCommand(setup_.programFolder))
-               : runAtLogon_.RemoveRunAtStartEntry(name);
+    const bool done = wanted ? runAtLogon_.addEntry(name, runAtLogonCommand(setup_.programFolder))
+                             : runAtLogon_.removeEntry(name);
     // A failure flips the box back, which runs this once more for the new state. That inner
     // run never flips again: when both directions fail the box stays as the inner run left it,
     // instead of going back and forth for ever.
     if (runMeDepth_ == 1) {
-        chkRunMe.setChecked(wanted ? done : !done);
+        runAtStartup.setChecked(wanted ? done : !done);
     }
-    settings_.writeFlag(Setting::CheckRunWhenWinStarts, chkRunMe.checked());
+    settings_.writeFlag(Setting::CheckRunWhenWinStarts, runAtStartup.checked());
     --runMeDepth_;
 }
 
-void MainWindowModel::chkInTrayChange() {
-    const bool on = chkInTray.checked();
+void MainWindowModel::showInTrayChanged() {
+    const bool on = showInTray.checked();
     settings_.writeFlag(Setting::CheckInTray, on);
     if (!tray.active && on) {
         tray.active = true;
-        tray.picture = btnDisabledDown ? TrayPicture::Disabled : TrayPicture::Offline;
-        if (peers_.IsConnected()) {
-            peers_.Create_Dynamical_DisconnectMenu();
+        tray.picture = disabled ? TrayPicture::Disabled : TrayPicture::Offline;
+        if (peers_.isConnected()) {
+            peers_.addDisconnectItem();
             tray.picture = peers_.minuteClockPicture();
         }
     } else if (tray.active && !on) {
@@ -50,26 +49,26 @@ void MainWindowModel::chkInTrayChange() {
         showMainWindow();
         window.focusRequested = true;
     }
-    TrayInUse = on;
+    trayInUse = on;
 }
 
 void MainWindowModel::setDisabled(bool disabled) {
-    btnDisabledDown = disabled;
+    disabled = disabled;
     // The popup's check follows the button also while the icon is hidden, so that it never
     // contradicts the state once the icon shows again.
-    mnuDisabledChecked = disabled;
-    MainTimerEnabled = !disabled;
+    disabledMenuChecked = disabled;
+    tickEnabled = !disabled;
     if (tray.active) {
         tray.picture = disabled ? TrayPicture::Disabled : peers_.trackingPicture();
     }
 }
 
-void MainWindowModel::btnDisabledClick() {
-    setDisabled(!btnDisabledDown);
+void MainWindowModel::toggleDisabled() {
+    setDisabled(!disabled);
 }
 
-void MainWindowModel::mnuDisabledClick() {
-    setDisabled(!mnuDisabledChecked);
+void MainWindowModel::toggleDisabledFromMenu() {
+    setDisabled(!disabledMenuChecked);
 }
 
 void MainWindowModel::showMainWindow() {
@@ -77,30 +76,30 @@ void MainWindowModel::showMainWindow() {
     window.taskbarButton = true;
 }
 
-void MainWindowModel::mnuOpenClick() {
+void MainWindowModel::openFromTray() {
     window.minimized = false;
     showMainWindow();
 }
 
-void MainWindowModel::mmDialClick() {
+void MainWindowModel::dialFromMenu() {
     if (!peers_.dialWindowShowing()) {
-        peers_.dialWindowGetParams();
+        peers_.dialWindowLoadParams();
     }
     window.taskbarButton = true;  // the application is restored first
     peers_.showDialWindow();
 }
 
-void MainWindowModel::mnuDialUpClick() {
+void MainWindowModel::dialFromTray() {
     if (!peers_.dialWindowShowing()) {
-        peers_.dialWindowGetParams();
+        peers_.dialWindowLoadParams();
     }
     peers_.showDialWindow();
 }
 
-void MainWindowModel::mmCloseClick() {
+void MainWindowModel::closeFromMenu() {
     settings_.writeNumber(Setting::MainTop, window.top);
     settings_.writeNumber(Setting::MainLeft, window.left);
-    if (!TrayInUse) {
+    if (!trayInUse) {
         endProgram();
         return;
     }
@@ -110,15 +109,15 @@ void MainWindowModel::mmCloseClick() {
     }
 }
 
-void MainWindowModel::mnuRemoveClick() {
+void MainWindowModel::removeFromTray() {
     endProgram();
 }
 
-void MainWindowModel::FormCloseQuery() {
+void MainWindowModel::closeRequested() {
     endProgram();
 }
 
-void MainWindowModel::WMEndSession(bool ending) {
+void MainWindowModel::sessionEnding(bool ending) {
     if (ending) {
         endProgram();
     }
@@ -126,20 +125,20 @@ void MainWindowModel::WMEndSession(bool ending) {
 
 void MainWindowModel::endProgram() {
     end.requested = true;
-    end.saveRunningSpanFirst = MainTimerEnabled;
+    end.saveRunningSpanFirst = tickEnabled;
 }
 
-void MainWindowModel::Taskbar_Icon(bool show) {
+void MainWindowModel::showTaskbarButton(bool show) {
     window.taskbarButton = show;
 }
 
 void MainWindowModel::setTrayPicture(int picture) {
-    if (TrayInUse && picture >= 0 && picture < TrayPicture::Count) {
+    if (trayInUse && picture >= 0 && picture < TrayPicture::Count) {
         tray.picture = picture;
     }
 }
 
-bool MainWindowModel::FeeKeyPress(char key) {
+bool MainWindowModel::acceptFeeKey(char key) {
     const bool taken = (key >= '0' && key <= '9') || key == '.' || key == '\b';
     if (!taken) {
         dialogs_.beep();
@@ -147,7 +146,7 @@ bool MainWindowModel::FeeKeyPress(char key) {
     return taken;
 }
 
-void MainWindowModel::LoadSettings() {
+void MainWindowModel::loadSettings() {
     if (const auto top = settings_.number(Setting::MainTop)) {
         window.top = *top;
     }
@@ -155,30 +154,30 @@ void MainWindowModel::LoadSettings() {
         window.left = *left;
     }
     if (settings_.flag(Setting::CheckRunWhenWinStarts)) {
-        chkRunMe.setChecked(true);
+        runAtStartup.setChecked(true);
     }
     alerts.load();
-    edBasicFee = settings_.text(Setting::EdBasicFee);
-    edAMinFee = settings_.text(Setting::EdAMinFee);
+    basicFee = settings_.text(Setting::EdBasicFee);
+    minuteFee = settings_.text(Setting::EdAMinFee);
     profile = ProfileLocation::forPersonalFile(setup_.programFolder, setup_.separator,
                                                settings_.stored(Setting::PersonalAccount));
     if (settings_.flag(Setting::CheckInTray)) {
-        chkInTray.setChecked(true);
+        showInTray.setChecked(true);
     }
     tray.hint = std::string(kProgramCaption);
     decideStartVisibility();
 }
 
 void MainWindowModel::decideStartVisibility() {
-    if (chkRunMe.checked()) {
-        TrayInUse = true;
+    if (runAtStartup.checked()) {
+        trayInUse = true;
         tray.active = true;
         window.visible = false;
         window.taskbarButton = false;
         return;
     }
-    TrayInUse = chkInTray.checked();
-    tray.active = TrayInUse;
+    trayInUse = showInTray.checked();
+    tray.active = trayInUse;
     showMainWindow();
 }
 

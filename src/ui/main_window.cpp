@@ -1,4 +1,4 @@
-#include "ui/tfrm_main.h"
+#include "ui/main_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,7 +21,7 @@
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
 #include "ui/calculation_tab.h"
-#include "ui/tray_pictures.h"
+#include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -60,9 +60,9 @@ bool hasChildren(const Table& table, std::string_view name) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(ProgramModel& program, bool trayAvailable)
+MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     : program_(program), trayAvailable_(trayAvailable) {
-    setObjectName("TfrmMain");
+    setObjectName("MainWindow");
     setWindowTitle(qs(kProgramCaption));
     // The system menu and a minimize box; no Close: the program is left through its menus.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -95,13 +95,13 @@ TfrmMain::TfrmMain(ProgramModel& program, bool trayAvailable)
             [this] { handle([this] { btnCreateModifyClick(); }); });
 }
 
-void TfrmMain::btnCreateModifyClick() {
-    TProfile dialog(program_.profileDialog, this, chooseProfileFile);
+void MainWindow::btnCreateModifyClick() {
+    ProfileDialog dialog(program_.profileDialog(), this, chooseProfileFile);
     dialog.exec();
 }
 
 template <class Handler>
-void TfrmMain::handle(Handler&& handler) {
+void MainWindow::handle(Handler&& handler) {
     if (ended_) {
         return;
     }
@@ -110,31 +110,31 @@ void TfrmMain::handle(Handler&& handler) {
     refresh();
 }
 
-void TfrmMain::buildMenus() {
+void MainWindow::buildMenus() {
     const std::map<std::string_view, std::function<void()>> commands{
         {"mmClose",
          [this] {
              storePosition();
-             program_.main.mmCloseClick();
+             program_.mainWindow().closeFromMenu();
          }},
         {"mmDial",
          [this] {
-             program_.main.mmDialClick();
+             program_.mainWindow().dialFromMenu();
              emit dialWindowRequested();
          }},
         {"mnuDialUp",
          [this] {
-             program_.main.mnuDialUpClick();
+             program_.mainWindow().dialFromTray();
              emit dialWindowRequested();
          }},
-        {"mnuOpen", [this] { program_.main.mnuOpenClick(); }},
-        {"mnuDisabled", [this] { program_.main.mnuDisabledClick(); }},
-        {"mnuRemove", [this] { program_.main.mnuRemoveClick(); }},
+        {"mnuOpen", [this] { program_.mainWindow().openFromTray(); }},
+        {"mnuDisabled", [this] { program_.mainWindow().toggleDisabledFromMenu(); }},
+        {"mnuRemove", [this] { program_.mainWindow().removeFromTray(); }},
         {"mmAbout", [this] { emit smAboutClick(); }},
         {"mnuAbout", [this] { emit smAboutClick(); }},
-        {"mmKestroHelp", [this] { emit smHelpClick(); }},
-        {"mnuHelp", [this] { emit smHelpClick(); }},
-        {"mmHomePage", [this] { emit mmHomePageClick(); }},
+        {"mmKestroHelp", [this] { emit openHelp(); }},
+        {"mnuHelp", [this] { emit openHelp(); }},
+        {"mmHomePage", [this] { emit openHomePage(); }},
     };
     auto wire = [&](QAction* action, std::string_view name) {
         action->setObjectName(qs(name));
@@ -170,13 +170,13 @@ void TfrmMain::buildMenus() {
     mnuDisabled->setCheckable(true);
     mnuDisconnect = named<QAction>("mnuDisconnect", this);
     connect(mnuDisconnect, &QAction::triggered, this,
-            [this] { handle([this] { program_.dial.DisconnectMenuOnClick(); }); });
+            [this] { handle([this] { program_.dialup().disconnectFromTray(); }); });
 
     TrayIcon = named<QSystemTrayIcon>("TrayIcon", this);
     TrayIcon->setContextMenu(PopupMenu1);  // right click; left clicks do nothing
 }
 
-void TfrmMain::buildTimers() {
+void MainWindow::buildTimers() {
     auto every = [this](const char* name, int ms, std::function<void()> tick) {
         auto* timer = named<QTimer>(name, this);
         timer->setInterval(ms);
@@ -184,107 +184,106 @@ void TfrmMain::buildTimers() {
         return timer;
     };
     MainTimer = every("MainTimer", kTickMs, [this] {
-        if (program_.main.MainTimerEnabled) {
-            program_.MainTimerTimer();
+        if (program_.mainWindow().tickEnabled) {
+            program_.tick();
         }
     });
     tmAutoPlusTime = every("tmAutoPlusTime", kAutoPlusMs, [this] {
-        if (program_.engine.tmAutoPlusTimeEnabled) {
-            program_.engine.tmAutoPlusTimeTimer();
+        if (program_.engine.autoMinuteEnabled) {
+            program_.engine.autoMinuteTick();
         }
     });
 }
 
-void TfrmMain::connectSettings() {
-    MainWindowModel& m = program_.main;
+void MainWindow::connectSettings() {
+    MainWindowModel& m = program_.mainWindow();
     auto bind = [this](QAbstractButton* widget, std::function<void(bool)> change) {
         connect(widget, &QAbstractButton::clicked, this,
                 [this, change = std::move(change)](bool on) { handle([&] { change(on); }); });
     };
-    bind(btnDisabled, [&m](bool) { m.btnDisabledClick(); });
-    bind(btnResetData, [this](bool) { program_.btnResetDataClick(); });
-    bind(Button1, [this](bool) { program_.engine.Button1Click(); });
-    bind(Button2, [this](bool) { program_.engine.Button2Click(); });
-    bind(Button3, [this](bool) { program_.engine.Button3Click(); });
-    bind(chkRunMe, [&m](bool on) { m.chkRunMe.setChecked(on); });
-    bind(chkInTray, [&m](bool on) { m.chkInTray.setChecked(on); });
-    bind(chkSixtyMinsToAlert, [&m](bool on) { m.alerts.chkSixtyMinsToAlert.setChecked(on); });
-    bind(chkAutoClose_60MinsForm,
-         [&m](bool on) { m.alerts.chkAutoClose_60MinsForm.setChecked(on); });
-    bind(chkAlertNoSound, [&m](bool on) { m.alerts.chkAlertNoSound.setChecked(on); });
-    bind(chkAfterDisconnection, [&m](bool on) { m.alerts.chkAfterDisconnection.setChecked(on); });
+    bind(btnDisabled, [&m](bool) { m.toggleDisabled(); });
+    bind(btnResetData, [this](bool) { program_.resetSpan(); });
+    bind(Button1, [this](bool) { program_.engine.toggleTestOnline(); });
+    bind(Button2, [this](bool) { program_.engine.advanceLastMinute(); });
+    bind(Button3, [this](bool) { program_.engine.toggleAutoMinute(); });
+    bind(chkRunMe, [&m](bool on) { m.runAtStartup.setChecked(on); });
+    bind(chkInTray, [&m](bool on) { m.showInTray.setChecked(on); });
+    bind(chkSixtyMinsToAlert, [&m](bool on) { m.alerts.alertEveryHour.setChecked(on); });
+    bind(chkAutoClose_60MinsForm, [&m](bool on) { m.alerts.autoCloseAlert.setChecked(on); });
+    bind(chkAlertNoSound, [&m](bool on) { m.alerts.silentAlert.setChecked(on); });
+    bind(chkAfterDisconnection, [&m](bool on) { m.alerts.alertAfterDisconnection.setChecked(on); });
     bind(chkKeepAlertSet, [&m](bool on) {
-        m.alerts.chkKeepAlertSet.setChecked(on);
-        m.alerts.SaveKeepAlertSet();
+        m.alerts.keepTimedAlert.setChecked(on);
+        m.alerts.saveKeepTimedAlert();
     });
     connect(cbAlertPos, &QComboBox::activated, this,
-            [this, &m](int item) { handle([&] { m.alerts.cbAlertPosChoose(item); }); });
+            [this, &m](int item) { handle([&] { m.alerts.choosePosition(item); }); });
     connect(seAlertMin, &QSpinBox::valueChanged, this,
-            [this, &m](int minutes) { handle([&] { m.alerts.seAlertMinChange(minutes); }); });
+            [this, &m](int minutes) { handle([&] { m.alerts.setTimedAlertMinutes(minutes); }); });
     connect(edBasicFee, &QLineEdit::textEdited, this,
-            [&m](const QString& text) { m.edBasicFee = text.toStdString(); });
+            [&m](const QString& text) { m.basicFee = text.toStdString(); });
     connect(edAMinFee, &QLineEdit::textEdited, this,
-            [&m](const QString& text) { m.edAMinFee = text.toStdString(); });
+            [&m](const QString& text) { m.minuteFee = text.toStdString(); });
     edBasicFee->installEventFilter(this);
     edAMinFee->installEventFilter(this);
 }
 
-void TfrmMain::connectAdapters() {
-    AdapterSelection& s = program_.selection;
+void MainWindow::connectAdapters() {
+    AdapterSelection& s = program_.adapters();
     connect(lstAdapters, &QListWidget::itemChanged, this, [this, &s](QListWidgetItem* item) {
         handle([&] {
-            s.lstAdaptersClickCheck(static_cast<std::size_t>(lstAdapters->row(item)),
-                                    item->checkState() == Qt::Checked);
+            s.setTicked(static_cast<std::size_t>(lstAdapters->row(item)),
+                        item->checkState() == Qt::Checked);
         });
     });
     const std::pair<QRadioButton*, WatchButton> radios[] = {
         {rbRAS, WatchButton::RAS}, {rbAll, WatchButton::All}, {rbFromList, WatchButton::FromList}};
     for (const auto& [widget, button] : radios) {
         connect(widget, &QRadioButton::clicked, this,
-                [this, &s, b = button] { handle([&] { s.rbClick(b); }); });
+                [this, &s, b = button] { handle([&] { s.chooseButton(b); }); });
     }
     connect(btnAdaptersApply, &QPushButton::clicked, this,
-            [this, &s] { handle([&] { s.btnAdaptersApplyClick(); }); });
+            [this, &s] { handle([&] { s.apply(); }); });
     connect(btnAdaptersRefresh, &QPushButton::clicked, this,
-            [this, &s] { handle([&] { s.btnAdaptersRefreshClick(); }); });
+            [this, &s] { handle([&] { s.refresh(); }); });
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == edBasicFee || watched == edAMinFee) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->key() == Qt::Key_Backspace ? QString("\b") : key->text();
         if (text.size() == 1) {
             // A character outside ASCII is none of the keys taken: it is dropped with a beep.
             const char typed = text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : 0;
-            return !program_.main.FeeKeyPress(typed);
+            return !program_.mainWindow().acceptFeeKey(typed);
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::start() {
-    move(program_.main.window.left, program_.main.window.top);
+void MainWindow::start() {
+    move(program_.mainWindow().window.left, program_.mainWindow().window.top);
     tmAutoPlusTime->start();
     refresh();
 }
 
-void TfrmMain::refresh() {
+void MainWindow::refresh() {
     refreshStatus();
     refreshOptions();
     refreshAdapters();
     if (ended_) {
         return;
     }
-    if (MainTimer->isActive() != program_.main.MainTimerEnabled) {
-        program_.main.MainTimerEnabled ? MainTimer->start() : MainTimer->stop();
+    if (MainTimer->isActive() != program_.mainWindow().tickEnabled) {
+        program_.mainWindow().tickEnabled ? MainTimer->start() : MainTimer->stop();
     }
     refreshTray();
     refreshWindow();
     emit refreshed();
 }
 
-void TfrmMain::refreshStatus() {
-    const TrackingDisplay& d = program_.engine.display;
+void MainWindow::refreshStatus() {
+    const TrackingView& d = program_.tracking().view();
     setText(lblOnlineStatus, d.lblOnlineStatus);
     setText(lblStatusBar, d.lblStatusBar);
     setText(lblDayPeriod, d.lblDayPeriod);
@@ -296,39 +295,39 @@ void TfrmMain::refreshStatus() {
     setText(edSent, d.edSent);
     setText(edIP, d.edIP);
     setText(lblSpendingHour, d.lblSpendingHour);
-    lblSpendingHour->setVisible(d.lblSpendingHourVisible);
-    imgScale->setVisible(d.imgScaleVisible);
-    imgPointer->setVisible(d.imgPointerVisible);
-    imgPointer->move(d.imgPointerLeft, imgPointer->y());
+    lblSpendingHour->setVisible(d.spentHoursVisible);
+    imgScale->setVisible(d.minuteScaleVisible);
+    imgPointer->setVisible(d.minutePointerVisible);
+    imgPointer->move(d.minutePointerLeft, imgPointer->y());
     setText(lblTest_CurMin, d.lblTest_CurMin);
     setText(lblTest_UsedTimeNPrevMin, d.lblTest_UsedTimeNPrevMin);
     setText(lblTest_FilePointer, d.lblTest_FilePointer);
-    btnDisabled->setChecked(program_.main.btnDisabledDown);
+    btnDisabled->setChecked(program_.mainWindow().disabled);
 }
 
-void TfrmMain::refreshOptions() {
-    const MainWindowModel& m = program_.main;
-    chkRunMe->setChecked(m.chkRunMe.checked());
-    chkInTray->setChecked(m.chkInTray.checked());
-    chkSixtyMinsToAlert->setChecked(m.alerts.chkSixtyMinsToAlert.checked());
-    chkAutoClose_60MinsForm->setChecked(m.alerts.chkAutoClose_60MinsForm.checked());
-    chkAlertNoSound->setChecked(m.alerts.chkAlertNoSound.checked());
-    chkAfterDisconnection->setChecked(m.alerts.chkAfterDisconnection.checked());
-    chkKeepAlertSet->setChecked(m.alerts.chkKeepAlertSet.checked());
-    cbAlertPos->setCurrentIndex(m.alerts.cbAlertPos.value_or(-1));
+void MainWindow::refreshOptions() {
+    const MainWindowModel& m = program_.mainWindow();
+    chkRunMe->setChecked(m.runAtStartup.checked());
+    chkInTray->setChecked(m.showInTray.checked());
+    chkSixtyMinsToAlert->setChecked(m.alerts.alertEveryHour.checked());
+    chkAutoClose_60MinsForm->setChecked(m.alerts.autoCloseAlert.checked());
+    chkAlertNoSound->setChecked(m.alerts.silentAlert.checked());
+    chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
+    chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
+    cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
     {
         const QSignalBlocker quiet(seAlertMin);
-        seAlertMin->setValue(m.alerts.seAlertMin);
+        seAlertMin->setValue(m.alerts.timedAlertMinutes);
     }
-    setText(lblAlertStatus, m.alerts.lblAlertStatus);
-    setText(edBasicFee, m.edBasicFee);
-    setText(edAMinFee, m.edAMinFee);
-    chkAlwaysRecord->setChecked(program_.selection.chkAlwaysRecord.checked());
+    setText(lblAlertStatus, m.alerts.timedAlertStatus);
+    setText(edBasicFee, m.basicFee);
+    setText(edAMinFee, m.minuteFee);
+    chkAlwaysRecord->setChecked(program_.adapters().alwaysRecord.checked());
 }
 
-void TfrmMain::refreshAdapters() {
-    const AdapterSelection& s = program_.selection;
-    const std::vector<CheckListItem>& items = s.lstAdapters();
+void MainWindow::refreshAdapters() {
+    const AdapterSelection& s = program_.adapters();
+    const std::vector<CheckListItem>& items = s.adapterItems();
     const QSignalBlocker quiet(lstAdapters);
     while (lstAdapters->count() > static_cast<int>(items.size())) {
         delete lstAdapters->takeItem(lstAdapters->count() - 1);
@@ -342,16 +341,16 @@ void TfrmMain::refreshAdapters() {
         item->setText(qs(items[i].text));
         item->setCheckState(items[i].checked ? Qt::Checked : Qt::Unchecked);
     }
-    showRadio(rbRAS, s.rbRAS());
-    showRadio(rbAll, s.rbAll());
-    showRadio(rbFromList, s.rbFromList());
+    showRadio(rbRAS, s.dialupButton());
+    showRadio(rbAll, s.allButton());
+    showRadio(rbFromList, s.fromListButton());
 }
 
-void TfrmMain::refreshTray() {
-    const auto& t = program_.main.tray;
-    mnuDisabled->setChecked(program_.main.mnuDisabledChecked);
-    if (program_.trayMenu.hasDisconnectItem()) {
-        mnuDisconnect->setText(qs(program_.trayMenu.captions().back()));
+void MainWindow::refreshTray() {
+    const auto& t = program_.mainWindow().tray;
+    mnuDisabled->setChecked(program_.mainWindow().disabledMenuChecked);
+    if (program_.trayMenu().hasDisconnectItem()) {
+        mnuDisconnect->setText(qs(program_.trayMenu().captions().back()));
         if (!PopupMenu1->actions().contains(mnuDisconnect)) {
             PopupMenu1->addAction(mnuDisconnect);
         }
@@ -372,8 +371,8 @@ void TfrmMain::refreshTray() {
     }
 }
 
-void TfrmMain::refreshWindow() {
-    WindowState& w = program_.main.window;
+void MainWindow::refreshWindow() {
+    WindowState& w = program_.mainWindow().window;
     const bool show = w.visible || !trayAvailable_;
     if (show != isVisible()) {
         setVisible(show);
@@ -389,17 +388,17 @@ void TfrmMain::refreshWindow() {
     }
 }
 
-void TfrmMain::storePosition() {
-    program_.main.window.top = y();
-    program_.main.window.left = x();
+void MainWindow::storePosition() {
+    program_.mainWindow().window.top = y();
+    program_.mainWindow().window.left = x();
 }
 
-void TfrmMain::endIfRequested() {
-    if (ended_ || !program_.main.end.requested) {
+void MainWindow::endIfRequested() {
+    if (ended_ || !program_.mainWindow().end.requested) {
         return;
     }
     ended_ = true;
-    program_.SaveBeforeEnd();
+    program_.saveBeforeEnd();
     for (QTimer* timer : {MainTimer, tmAutoPlusTime}) {
         timer->stop();
     }
@@ -408,13 +407,13 @@ void TfrmMain::endIfRequested() {
     emit programEnded();
 }
 
-void TfrmMain::WMEndSession(bool ending) {
-    handle([&] { program_.main.WMEndSession(ending); });
+void MainWindow::sessionEnding(bool ending) {
+    handle([&] { program_.mainWindow().sessionEnding(ending); });
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!ended_) {
-        handle([this] { program_.main.FormCloseQuery(); });
+        handle([this] { program_.mainWindow().closeRequested(); });
     }
     if (ended_) {
         event->accept();

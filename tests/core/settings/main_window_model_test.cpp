@@ -1,4 +1,4 @@
-#include "core/settings/main_window.h"
+#include "core/settings/main_window_model.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ using Stored = std::map<std::string, std::string>;
 struct Started : SettingsEnv {
     explicit Started(const Stored& stored = {}) {
         put(stored);
-        main.LoadSettings();
-        main.MainTimerEnabled = true;
+        main.loadSettings();
+        main.tickEnabled = true;
         store.writes = 0;
     }
 };
@@ -39,20 +39,20 @@ TEST(DisabledState, StopAndPopupToggleTheSameStateBothWays) {
         Started env(Stored{{"Check In Tray", row.inTray ? "1" : "0"}});
         env.peers.connected = row.connected;
         auto toggle = [&] {
-            row.byPopup ? env.main.mnuDisabledClick() : env.main.btnDisabledClick();
+            row.byPopup ? env.main.toggleDisabledFromMenu() : env.main.toggleDisabled();
         };
         SCOPED_TRACE(row.situation);
 
         toggle();
-        EXPECT_TRUE(env.main.btnDisabledDown);
-        EXPECT_TRUE(env.main.mnuDisabledChecked);
-        EXPECT_FALSE(env.main.MainTimerEnabled);
+        EXPECT_TRUE(env.main.disabled);
+        EXPECT_TRUE(env.main.disabledMenuChecked);
+        EXPECT_FALSE(env.main.tickEnabled);
         EXPECT_EQ(env.main.tray.picture, row.pictureDisabled);
 
         toggle();
-        EXPECT_FALSE(env.main.btnDisabledDown);
-        EXPECT_FALSE(env.main.mnuDisabledChecked);
-        EXPECT_TRUE(env.main.MainTimerEnabled);
+        EXPECT_FALSE(env.main.disabled);
+        EXPECT_FALSE(env.main.disabledMenuChecked);
+        EXPECT_TRUE(env.main.tickEnabled);
         EXPECT_EQ(env.main.tray.picture, row.pictureResumed);
         EXPECT_EQ(env.store.writes, 0);
     }
@@ -60,15 +60,15 @@ TEST(DisabledState, StopAndPopupToggleTheSameStateBothWays) {
 
 TEST(DisabledState, PopupCheckFollowsStopWhileTheIconIsHidden) {
     Started env(Stored{{"Check In Tray", "1"}});
-    env.main.mnuDisabledClick();           // Disabled from the tray
-    env.main.chkInTray.setChecked(false);  // icon gone
-    env.main.btnDisabledClick();           // resumed with the Stop button
-    env.main.chkInTray.setChecked(true);   // icon back
-    EXPECT_FALSE(env.main.mnuDisabledChecked);
+    env.main.toggleDisabledFromMenu();      // Disabled from the tray
+    env.main.showInTray.setChecked(false);  // icon gone
+    env.main.toggleDisabled();              // resumed with the Stop button
+    env.main.showInTray.setChecked(true);   // icon back
+    EXPECT_FALSE(env.main.disabledMenuChecked);
     EXPECT_EQ(env.main.tray.picture, TrayPicture::Offline);
-    env.main.mnuDisabledClick();  // one choice disables again
-    EXPECT_TRUE(env.main.btnDisabledDown);
-    EXPECT_FALSE(env.main.MainTimerEnabled);
+    env.main.toggleDisabledFromMenu();  // one choice disables again
+    EXPECT_TRUE(env.main.disabled);
+    EXPECT_FALSE(env.main.tickEnabled);
 }
 
 TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
@@ -87,11 +87,11 @@ TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
     };
     for (const Row& row : rows) {
         Started env(row.stored);
-        env.main.mnuOpenClick();
+        env.main.openFromTray();
         env.peers.dialShowing = row.dialShowing;
         env.main.window.top = 33;
         env.main.window.left = -8;
-        env.main.mmCloseClick();
+        env.main.closeFromMenu();
         SCOPED_TRACE(row.situation);
         EXPECT_EQ(env.stored("MainTop"), "33");
         EXPECT_EQ(env.stored("MainLeft"), "-8");
@@ -110,10 +110,10 @@ TEST(Ending, RemoveCloseQueryAndEndSessionEndWithoutStoringThePosition) {
         bool ends;
     };
     const Row rows[] = {
-        {"Remove", [](MainWindowModel& m) { m.mnuRemoveClick(); }, true},
-        {"closed from outside", [](MainWindowModel& m) { m.FormCloseQuery(); }, true},
-        {"log-off", [](MainWindowModel& m) { m.WMEndSession(true); }, true},
-        {"log-off cancelled", [](MainWindowModel& m) { m.WMEndSession(false); }, false},
+        {"Remove", [](MainWindowModel& m) { m.removeFromTray(); }, true},
+        {"closed from outside", [](MainWindowModel& m) { m.closeRequested(); }, true},
+        {"log-off", [](MainWindowModel& m) { m.sessionEnding(true); }, true},
+        {"log-off cancelled", [](MainWindowModel& m) { m.sessionEnding(false); }, false},
     };
     for (const Row& row : rows) {
         Started env(Stored{{"Check In Tray", "1"}});
@@ -127,8 +127,8 @@ TEST(Ending, RemoveCloseQueryAndEndSessionEndWithoutStoringThePosition) {
 
 TEST(Ending, WhileDisabledTheSpanIsNotSavedAtTheEnd) {
     Started env(Stored{{"Check In Tray", "1"}});
-    env.main.btnDisabledClick();
-    env.main.mnuRemoveClick();
+    env.main.toggleDisabled();
+    env.main.removeFromTray();
     EXPECT_TRUE(env.main.end.requested);
     EXPECT_FALSE(env.main.end.saveRunningSpanFirst);
 }
@@ -151,12 +151,12 @@ TEST(ShowIconInTray, TurnedOnActivatesTheIconWithTheRightPicture) {
         Started env;
         env.peers.connected = row.connected;
         if (row.stopDown) {
-            env.main.btnDisabledClick();
+            env.main.toggleDisabled();
         }
-        env.main.chkInTray.setChecked(true);
+        env.main.showInTray.setChecked(true);
         SCOPED_TRACE(row.situation);
         EXPECT_TRUE(env.main.tray.active);
-        EXPECT_TRUE(env.main.TrayInUse);
+        EXPECT_TRUE(env.main.trayInUse);
         EXPECT_EQ(env.main.tray.picture, row.picture);
         EXPECT_EQ(env.peers.disconnectItemsAdded, row.disconnectItems);
         EXPECT_EQ(env.stored("Check In Tray"), "1");
@@ -168,13 +168,13 @@ TEST(ShowIconInTray, TurnedOffRemovesTheIconKeptByRunAtLogonAndShowsTheWindow) {
     ASSERT_TRUE(env.main.tray.active);
     ASSERT_FALSE(env.main.window.visible);
 
-    env.main.chkInTray.setChecked(true);  // the icon is already there
+    env.main.showInTray.setChecked(true);  // the icon is already there
     EXPECT_TRUE(env.main.tray.active);
     EXPECT_FALSE(env.main.window.visible);
 
-    env.main.chkInTray.setChecked(false);
+    env.main.showInTray.setChecked(false);
     EXPECT_FALSE(env.main.tray.active);
-    EXPECT_FALSE(env.main.TrayInUse);
+    EXPECT_FALSE(env.main.trayInUse);
     EXPECT_TRUE(env.main.window.visible);
     EXPECT_TRUE(env.main.window.taskbarButton);
     EXPECT_TRUE(env.main.window.focusRequested);
@@ -205,9 +205,9 @@ TEST(RunAtStartup, BoxStoredFlagAndEntryEndInAgreement) {
             env.store.readOnlyKeys.insert(kRunKey);
             env.fs.putFile(kRunCommand, {});
         }
-        env.main.chkRunMe.setChecked(row.check);
+        env.main.runAtStartup.setChecked(row.check);
         SCOPED_TRACE(row.situation);
-        EXPECT_EQ(env.main.chkRunMe.checked(), row.box);
+        EXPECT_EQ(env.main.runAtStartup.checked(), row.box);
         EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), row.stored);
         EXPECT_EQ(env.runEntryPresent(), row.entry);
         EXPECT_EQ(env.dialogs.boxes.size(), row.notices);
@@ -217,8 +217,8 @@ TEST(RunAtStartup, BoxStoredFlagAndEntryEndInAgreement) {
 TEST(RunAtStartup, FailedAddLeavesTheBoxUncheckedWithOneNotice) {
     Started env;
     env.store.readOnlyKeys.insert(kRunKey);
-    env.main.chkRunMe.setChecked(true);
-    EXPECT_FALSE(env.main.chkRunMe.checked());
+    env.main.runAtStartup.setChecked(true);
+    EXPECT_FALSE(env.main.runAtStartup.checked());
     EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), "0");
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(env.runEntryPresent());
@@ -226,17 +226,17 @@ TEST(RunAtStartup, FailedAddLeavesTheBoxUncheckedWithOneNotice) {
 
 TEST(OpenAndDial, ShowTheirWindows) {
     Started env(Stored{{"CheckRunWhenWinStarts", "1"}});
-    env.main.mnuDialUpClick();
+    env.main.dialFromTray();
     EXPECT_TRUE(env.peers.dialShowing);
     EXPECT_EQ(env.peers.paramsLoaded, 1);
     EXPECT_FALSE(env.main.window.taskbarButton);  // "Dial Up" does not restore the application
 
-    env.main.mmDialClick();  // already showing: its parameters stay
+    env.main.dialFromMenu();  // already showing: its parameters stay
     EXPECT_EQ(env.peers.paramsLoaded, 1);
     EXPECT_TRUE(env.main.window.taskbarButton);
 
     env.main.window.minimized = true;
-    env.main.mnuOpenClick();
+    env.main.openFromTray();
     EXPECT_TRUE(env.main.window.visible);
     EXPECT_FALSE(env.main.window.minimized);
 }
@@ -256,10 +256,10 @@ TEST(TrayPictureSetter, ChangesThePictureOnlyWhileTheTrayIsInUse) {
 TEST(FeeBoxes, TakeDigitsPointAndBackspaceOnly) {
     Started env;
     for (char key : std::string("0123456789.\b")) {
-        EXPECT_TRUE(env.main.FeeKeyPress(key)) << int(key);
+        EXPECT_TRUE(env.main.acceptFeeKey(key)) << int(key);
     }
     for (char key : std::string("a,- ")) {
-        EXPECT_FALSE(env.main.FeeKeyPress(key)) << key;
+        EXPECT_FALSE(env.main.acceptFeeKey(key)) << key;
     }
     EXPECT_EQ(env.dialogs.beeps, 4);
 }

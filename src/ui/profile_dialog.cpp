@@ -1,4 +1,4 @@
-#include "ui/tprofile.h"
+#include "ui/profile_dialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -50,19 +50,20 @@ QString chooseFileWithDialog(QWidget* parent, const QString& folder, const QStri
     return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
 }
 
-TProfile::TProfile(TProfileModel& model, QWidget* owner, ProfileFileChooser chooseFile)
+ProfileDialog::ProfileDialog(ProfileDialogModel& model, QWidget* owner,
+                             ProfileFileChooser chooseFile)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       model_(model),
       chooseFile_(std::move(chooseFile)) {
-    setObjectName("TProfile");
+    setObjectName("ProfileDialog");
     setWindowTitle(qs(profiletext::Caption));
     build();
-    model_.FormCreate();
+    model_.start();
     showModel();
 }
 
-void TProfile::build() {
+void ProfileDialog::build() {
     lblInformation = named<QLabel>("lblInformation");
     lblInformation->setWordWrap(true);
     lblInformation->setFixedSize(kInformationWidth, kInformationHeight);
@@ -101,46 +102,46 @@ void TProfile::build() {
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
         takeDays();
-        model_.btnOKClick(*this);
+        model_.create(*this);
         closeWhenDone();
     });
     connect(btnLoad, &QPushButton::clicked, this, [this] {
-        model_.btnLoadClick(*this);
+        model_.load(*this);
         closeWhenDone();
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
-        model_.btnCancelClick();
+        model_.cancel();
         closeWhenDone();
     });
 }
 
-void TProfile::showModel() {
-    lblInformation->setText(qs(model_.lblInformation));
-    for (auto [box, combo] : {std::pair{cbStartingDay, &model_.cbStartingDay},
-                              std::pair{cbEndingDay, &model_.cbEndingDay}}) {
+void ProfileDialog::showModel() {
+    lblInformation->setText(qs(model_.information));
+    for (auto [box, combo] : {std::pair{cbStartingDay, &model_.startingDay},
+                              std::pair{cbEndingDay, &model_.endingDay}}) {
         box->clear();
         for (const std::string& item : combo->items) {
             box->addItem(qs(item));
         }
         box->setCurrentText(qs(combo->text));
     }
-    lblActiveUser->setText(qs(model_.lblActiveUser));
+    lblActiveUser->setText(qs(model_.activeFileLine));
 }
 
-void TProfile::takeDays() {
-    model_.cbStartingDay.text = cbStartingDay->currentText().toStdString();
-    model_.cbEndingDay.text = cbEndingDay->currentText().toStdString();
+void ProfileDialog::takeDays() {
+    model_.startingDay.text = cbStartingDay->currentText().toStdString();
+    model_.endingDay.text = cbEndingDay->currentText().toStdString();
 }
 
-void TProfile::closeWhenDone() {
+void ProfileDialog::closeWhenDone() {
     if (model_.closed) {
         accept();
     }
 }
 
-std::optional<std::string> TProfile::InputQuery(const std::string& caption,
-                                                const std::string& prompt,
-                                                const std::string& text) {
+std::optional<std::string> ProfileDialog::askText(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::string& text) {
     bool ok = false;
     const QString answer =
         QInputDialog::getText(this, qs(caption), qs(prompt), QLineEdit::Normal, qs(text), &ok);
@@ -150,8 +151,8 @@ std::optional<std::string> TProfile::InputQuery(const std::string& caption,
     return answer.toStdString();
 }
 
-std::optional<std::string> TProfile::OpenFile(const std::string& folder,
-                                              const std::string& filter) {
+std::optional<std::string> ProfileDialog::chooseFile(const std::string& folder,
+                                                     const std::string& filter) {
     const QString path = chooseFile_(this, qs(folder), toolkitFilter(filter));
     if (path.isEmpty()) {
         return std::nullopt;

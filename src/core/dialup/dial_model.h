@@ -5,7 +5,7 @@
 //
 // Every event of the window is a call here; the window copies controls() into its widgets.
 // The service's dial notifier never touches this object: it queues its values, and
-// HandleDialNotices() acts on them on the window's own thread.
+// handleDialNotices() acts on them on the window's own thread.
 //
 // The password lives only in the password box: a dial copies it into the service's request,
 // which is wiped when the call returns, and the box is cleared when the connection is up.
@@ -25,68 +25,68 @@ namespace kestro {
 
 // Which connection the watch saw last, and whether it is up.
 struct DialupConnection {
-    bool RasConnected = false;        // the last listed connection was "Connected"
-    std::string CurEntryName;         // entry name of the last listed connection
-    bool WasConnected = false;        // a connection came up and its end is not handled yet
-    bool CheckedPhoneBookOn = false;  // the connected entry is ticked in the phone-book list
-    RasHandle ConnHandle;             // the dialled or last listed connection
+    bool connected = false;      // the last listed connection was "Connected"
+    std::string entryName;       // entry name of the last listed connection
+    bool wasConnected = false;   // a connection came up and its end is not handled yet
+    bool entryRecorded = false;  // the connected entry is ticked in the phone-book list
+    RasHandle handle;            // the dialled or last listed connection
 };
 
-class TDial {
+class DialModel {
   public:
-    static constexpr std::uint8_t MaxRedials = 5;
-    static constexpr std::uint8_t RedialSeconds = 6;
+    static constexpr std::uint8_t kMaxRedials = 5;
+    static constexpr std::uint8_t kRedialSeconds = 6;
 
-    TDial(RasService& ras, Dialogs& dialogs, DialupHost& host, TrayMenu& trayMenu);
+    DialModel(RasService& ras, Dialogs& dialogs, DialupHost& host, TrayMenu& trayMenu);
 
     const DialControls& controls() const { return c_; }
     const DialupConnection& connection() const { return conn_; }
-    RasCode LastDialError() const { return lastDialError_; }
-    std::uint8_t RedialCount() const { return redialCount_; }
-    std::uint8_t RedialTick() const { return redialTick_; }
+    RasCode lastDialError() const { return lastDialError_; }
+    std::uint8_t redialCount() const { return redialCount_; }
+    std::uint8_t redialSecond() const { return redialTick_; }
 
     // ---- window events ----
-    void FormCreate();
+    void start();
     // The main window's "Dial": normal state, shown (runs FormShow).
-    void Show();
-    void FormShow();
-    // The user picked entry `index` (its change event); lstentriesClick follows it.
-    void lstentriesChange(int index);
-    void lstentriesClick();
+    void show();
+    void shown();
+    // The user picked entry `index` (its change event); entryClicked follows it.
+    void chooseEntry(int index);
+    void entryClicked();
     // The user edited a box; `text` is its new content.
-    void txtUserNameChange(const std::string& text);
-    void txtPasswordChange(const std::string& text);
+    void userNameEdited(const std::string& text);
+    void passwordEdited(const std::string& text);
     // A key typed into the password box; true when the key is swallowed.
-    bool txtPasswordKeyPress(char key);
-    void btnDialEntryMouseDown();
-    void btnDialEntryClick();
-    void btnHangupClick();
-    void btnExitClick();
-    void btnRefreshClick();
-    void RedialTimerTimer();
-    void ActiveTimerTimer();
+    bool passwordKeyTyped(char key);
+    void dialPressed();
+    void dialChosenEntry();
+    void hangUp();
+    void exitClicked();
+    void refresh();
+    void redialTick();
+    void watchTick();
     // Acts on the dial notices queued since the last call, on the window's thread.
-    void HandleDialNotices();
+    void handleDialNotices();
     // Called from the service's thread whenever a notice is queued (see DialNotices).
     void setNoticeWaker(std::function<void()> waker) { notices_.setWaker(std::move(waker)); }
 
     // Loads the selected entry's stored user name (and saved password) into the boxes.
-    void GetParams();
+    void loadParams();
 
     // ---- the connection watch's answers ----
-    bool IsConnected() const { return conn_.RasConnected; }
-    const std::string& Get_CurEntryName() const { return conn_.CurEntryName; }
-    bool Checked_PhoneBook_IsOn() const { return conn_.CheckedPhoneBookOn; }
-    void IsThis_DialedPhoneBook_Needed_TimerOn();
+    bool isConnected() const { return conn_.connected; }
+    const std::string& connectedEntry() const { return conn_.entryName; }
+    bool connectedEntryIsRecorded() const { return conn_.entryRecorded; }
+    void checkConnectedEntryRecorded();
     // The tray's disconnect item was clicked.
-    void DisconnectMenuOnClick();
+    void disconnectFromTray();
 
   private:
     // dialling (dial_window.cpp)
-    void ListPhoneBookEntries();
-    void SaveDialParams();
-    void ResetRedial();
-    void edErrCodeChange();
+    void listPhoneBookEntries();
+    void saveDialParams();
+    void resetRedial();
+    void errorCodeChanged();
     void onDialState(RasState state);
     void onDialFailedAtOnce(RasCode error, RasHandle handle);
     void showDialling(bool dialling);
@@ -97,12 +97,12 @@ class TDial {
     void log(std::string line, bool scroll);
 
     // the connection watch (connection_watch.cpp)
-    void WatchConnections();
+    void watchConnections();
     void watchOne(const RasConnection& connection);
     void connectionSeenUp();
-    std::string GetStateText(RasState state, RasCode error);
-    void ConnectionEnded();
-    void ResetNotConnected();
+    std::string stateText(RasState state, RasCode error);
+    void connectionEnded();
+    void resetNotConnected();
 
     RasService& ras_;
     Dialogs& dialogs_;

@@ -1,4 +1,4 @@
-#include "core/dialup/dial_window.h"
+#include "core/dialup/dial_model.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,21 @@ const std::string kDisconnected = "Disconnection occurred, please wait if no mou
 
 // Every caption the Connect button showed, one entry per change.
 std::vector<std::string> connectCaptionsUntilConnected(DialupRig& rig) {
-    std::vector<std::string> seen{rig.c().btnDialEntry.caption};
-    for (int i = 0; i < 120 && rig.c().lblStatus != "Connected"; ++i) {
+    std::vector<std::string> seen{rig.c().dialButton.caption};
+    for (int i = 0; i < 120 && rig.c().status != "Connected"; ++i) {
         rig.second();
-        if (rig.c().btnDialEntry.caption != seen.back()) {
-            seen.push_back(rig.c().btnDialEntry.caption);
+        if (rig.c().dialButton.caption != seen.back()) {
+            seen.push_back(rig.c().dialButton.caption);
         }
     }
     return seen;
 }
 
 void expectCountdownOver(const DialupRig& rig) {
-    EXPECT_FALSE(rig.c().RedialTimer.enabled);
-    EXPECT_EQ(rig.c().btnDialEntry.caption, "Connect");
-    EXPECT_EQ(rig.dial.RedialCount(), 0);
-    EXPECT_EQ(rig.dial.RedialTick(), 0);
+    EXPECT_FALSE(rig.c().redialTimer.enabled);
+    EXPECT_EQ(rig.c().dialButton.caption, "Connect");
+    EXPECT_EQ(rig.dial.redialCount(), 0);
+    EXPECT_EQ(rig.dial.redialSecond(), 0);
 }
 
 TEST(DialWindow, CreationListsEntriesAndLoadsTheFirstEntrysUserName) {
@@ -34,16 +34,16 @@ TEST(DialWindow, CreationListsEntriesAndLoadsTheFirstEntrysUserName) {
     rig.addEntry("Home", {}, "bert");
     rig.open();
 
-    EXPECT_EQ(rig.c().lstentries.items, (std::vector<std::string>{"Office", "Home"}));
-    EXPECT_EQ(rig.c().lstentries.itemIndex, 0);
-    EXPECT_EQ(rig.c().txtUserName.text, "anna");
-    EXPECT_EQ(rig.c().txtPassword.text, "");
-    EXPECT_EQ(rig.c().btnExit.caption, "E&xit");
+    EXPECT_EQ(rig.c().entries.items, (std::vector<std::string>{"Office", "Home"}));
+    EXPECT_EQ(rig.c().entries.itemIndex, 0);
+    EXPECT_EQ(rig.c().userName.text, "anna");
+    EXPECT_EQ(rig.c().password.text, "");
+    EXPECT_EQ(rig.c().exitButton.caption, "E&xit");
     EXPECT_EQ(rig.host.taskbarCalls, (std::vector<bool>{true}));
 
-    rig.dial.lstentriesChange(1);
-    rig.dial.lstentriesClick();
-    EXPECT_EQ(rig.c().txtUserName.text, "bert");
+    rig.dial.chooseEntry(1);
+    rig.dial.entryClicked();
+    EXPECT_EQ(rig.c().userName.text, "bert");
 }
 
 TEST(DialWindow, BusyLineTwiceIsRedialledAfterCountdownsThenConnects) {
@@ -66,17 +66,17 @@ TEST(DialWindow, BusyLineTwiceIsRedialledAfterCountdownsThenConnects) {
         EXPECT_EQ(d.password, "pw");
     }
     // The log was cleared by the last dial, which then counted its redial.
-    EXPECT_EQ(rig.c().lstErrMsg.lines, (std::vector<std::string>{"Times of redialing = 2"}));
-    EXPECT_EQ(rig.dial.RedialCount(), 0);
-    EXPECT_EQ(rig.c().txtPassword.text, "");
-    EXPECT_EQ(rig.c().btnExit.caption, "Exit");
-    EXPECT_TRUE(rig.c().ActiveTimer.enabled);
-    EXPECT_FALSE(rig.c().Showing);
+    EXPECT_EQ(rig.c().log.lines, (std::vector<std::string>{"Times of redialing = 2"}));
+    EXPECT_EQ(rig.dial.redialCount(), 0);
+    EXPECT_EQ(rig.c().password.text, "");
+    EXPECT_EQ(rig.c().exitButton.caption, "Exit");
+    EXPECT_TRUE(rig.c().watchTimer.enabled);
+    EXPECT_FALSE(rig.c().showing);
     EXPECT_FALSE(rig.ras.phoneBook[0].stored.passwordSaved);
     EXPECT_EQ(rig.ras.phoneBook[0].stored.userName, "anna");
 
     rig.second();
-    EXPECT_TRUE(rig.dial.IsConnected());
+    EXPECT_TRUE(rig.dial.isConnected());
     EXPECT_EQ(rig.tray.captions().back(), "Disconnect Office");
 }
 
@@ -86,24 +86,24 @@ TEST(DialWindow, BusySignalShowsTextLogsHangsUpAndCountsDown) {
     rig.open();
     rig.connectWith("pw");
     rig.second();
-    EXPECT_EQ(rig.c().lblStatus, "Connecting device");
+    EXPECT_EQ(rig.c().status, "Connecting device");
     EXPECT_EQ(rig.host.trayPictures, (std::vector<int>{14}));
-    EXPECT_FALSE(rig.c().btnDialEntry.enabled);
-    EXPECT_EQ(rig.c().btnExit.caption, "Cancel");
-    EXPECT_FALSE(rig.c().ActiveTimer.enabled);
+    EXPECT_FALSE(rig.c().dialButton.enabled);
+    EXPECT_EQ(rig.c().exitButton.caption, "Cancel");
+    EXPECT_FALSE(rig.c().watchTimer.enabled);
 
     rig.second();
-    EXPECT_EQ(rig.c().lblStatus, "The line is busy.");
-    EXPECT_EQ(rig.c().lstErrMsg.lines,
+    EXPECT_EQ(rig.c().status, "The line is busy.");
+    EXPECT_EQ(rig.c().log.lines,
               (std::vector<std::string>{"The line is busy.  Error code = 676", kDisconnected}));
     EXPECT_EQ(rig.ras.hangUps.size(), 1u);
     EXPECT_EQ(rig.host.trayPictures.back(), 0);
-    EXPECT_TRUE(rig.c().RedialTimer.enabled);
-    EXPECT_TRUE(rig.c().ActiveTimer.enabled);
+    EXPECT_TRUE(rig.c().redialTimer.enabled);
+    EXPECT_TRUE(rig.c().watchTimer.enabled);
 
     rig.seconds(6);
     EXPECT_EQ(rig.ras.dials.size(), 2u);
-    EXPECT_EQ(rig.c().lstErrMsg.lines, (std::vector<std::string>{"Times of redialing = 1"}));
+    EXPECT_EQ(rig.c().log.lines, (std::vector<std::string>{"Times of redialing = 1"}));
 }
 
 TEST(DialWindow, SixthBusySignalEndsWithLineStillBusy) {
@@ -147,13 +147,13 @@ TEST(DialWindow, ErrorsDuringTheDial) {
         rig.connectWith("pw");
         rig.seconds(2);
 
-        EXPECT_EQ(rig.c().lblStatus, r.status);
-        EXPECT_EQ(rig.dial.LastDialError(), r.code);
+        EXPECT_EQ(rig.c().status, r.status);
+        EXPECT_EQ(rig.dial.lastDialError(), r.code);
         EXPECT_EQ(rig.logHas(std::string(r.status) + "  Error code = " + std::to_string(r.code)),
                   r.logged);
         EXPECT_EQ(rig.ras.hangUps.size(), r.hangsUp ? 1u : 0u);
-        EXPECT_EQ(rig.c().btnHangup.enabled, !r.hangsUp);
-        EXPECT_EQ(rig.c().RedialTimer.enabled, r.redials);
+        EXPECT_EQ(rig.c().hangUpButton.enabled, !r.hangsUp);
+        EXPECT_EQ(rig.c().redialTimer.enabled, r.redials);
     }
 }
 
@@ -163,34 +163,34 @@ TEST(DialWindow, CancelMidDialHangsUpOnceAndShowsTheFollowingDisconnection) {
     rig.open();
     rig.connectWith("pw");
     rig.seconds(2);
-    ASSERT_EQ(rig.c().btnExit.caption, "Cancel");
+    ASSERT_EQ(rig.c().exitButton.caption, "Cancel");
 
-    rig.dial.btnExitClick();
-    EXPECT_EQ(rig.c().lstErrMsg.lines,
+    rig.dial.exitClicked();
+    EXPECT_EQ(rig.c().log.lines,
               (std::vector<std::string>{"Received cancel command", kDisconnected}));
-    EXPECT_TRUE(rig.c().btnDialEntry.enabled);
-    EXPECT_TRUE(rig.c().btnRefresh.enabled);
-    EXPECT_TRUE(rig.c().txtPassword.enabled);
-    EXPECT_FALSE(rig.c().btnHangup.enabled);
-    EXPECT_EQ(rig.c().btnExit.caption, "Exit");
-    EXPECT_TRUE(rig.c().Showing);
+    EXPECT_TRUE(rig.c().dialButton.enabled);
+    EXPECT_TRUE(rig.c().refreshButton.enabled);
+    EXPECT_TRUE(rig.c().password.enabled);
+    EXPECT_FALSE(rig.c().hangUpButton.enabled);
+    EXPECT_EQ(rig.c().exitButton.caption, "Exit");
+    EXPECT_TRUE(rig.c().showing);
 
-    rig.dial.HandleDialNotices();
-    EXPECT_EQ(rig.c().lblStatus, "The port was disconnected by the user.");
+    rig.dial.handleDialNotices();
+    EXPECT_EQ(rig.c().status, "The port was disconnected by the user.");
     EXPECT_TRUE(rig.logHas("The port was disconnected by the user.  Error code = 631"));
     EXPECT_EQ(rig.ras.hangUps.size(), 1u);
 
     rig.seconds(12);
-    EXPECT_FALSE(rig.dial.IsConnected());
-    EXPECT_EQ(rig.c().lblStatus, "Not connected");
+    EXPECT_FALSE(rig.dial.isConnected());
+    EXPECT_EQ(rig.c().status, "Not connected");
 }
 
 TEST(DialWindow, CountdownStopsOnEditsSelectionAndPressOnConnect) {
-    const std::vector<std::pair<const char*, std::function<void(TDial&)>>> actions{
-        {"user name edited", [](TDial& d) { d.txtUserNameChange("other"); }},
-        {"password edited", [](TDial& d) { d.txtPasswordChange("pw2"); }},
-        {"entry changed", [](TDial& d) { d.lstentriesChange(1); }},
-        {"mouse down on Connect", [](TDial& d) { d.btnDialEntryMouseDown(); }},
+    const std::vector<std::pair<const char*, std::function<void(DialModel&)>>> actions{
+        {"user name edited", [](DialModel& d) { d.userNameEdited("other"); }},
+        {"password edited", [](DialModel& d) { d.passwordEdited("pw2"); }},
+        {"entry changed", [](DialModel& d) { d.chooseEntry(1); }},
+        {"mouse down on Connect", [](DialModel& d) { d.dialPressed(); }},
     };
     for (const auto& [name, act] : actions) {
         SCOPED_TRACE(name);
@@ -200,8 +200,8 @@ TEST(DialWindow, CountdownStopsOnEditsSelectionAndPressOnConnect) {
         rig.open();
         rig.connectWith("pw");
         rig.seconds(11);  // a busy signal, one redial, its busy signal, a countdown running
-        ASSERT_EQ(rig.dial.RedialCount(), 1);
-        ASSERT_EQ(rig.c().btnDialEntry.caption, "Redial 4");
+        ASSERT_EQ(rig.dial.redialCount(), 1);
+        ASSERT_EQ(rig.c().dialButton.caption, "Redial 4");
 
         act(rig.dial);
         expectCountdownOver(rig);
@@ -225,7 +225,7 @@ TEST(DialWindow, ConnectRefusedWithoutEntryOrPassword) {
         }
         rig.open();
         rig.second();  // the watch enables Connect
-        ASSERT_TRUE(rig.c().btnDialEntry.enabled);
+        ASSERT_TRUE(rig.c().dialButton.enabled);
         rig.connectWith(r.password);
 
         ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
@@ -233,8 +233,8 @@ TEST(DialWindow, ConnectRefusedWithoutEntryOrPassword) {
         EXPECT_EQ(rig.dialogs.boxes[0].text, r.box);
         EXPECT_EQ(rig.dialogs.beeps, 1);
         EXPECT_TRUE(rig.ras.dials.empty());
-        EXPECT_FALSE(rig.c().ActiveTimer.enabled);
-        EXPECT_FALSE(rig.c().RedialTimer.enabled);
+        EXPECT_FALSE(rig.c().watchTimer.enabled);
+        EXPECT_FALSE(rig.c().redialTimer.enabled);
         const int listed = rig.ras.enumConnectionsCalls;
         rig.seconds(5);
         EXPECT_EQ(rig.ras.enumConnectionsCalls, listed);  // the watch waits for a dial
@@ -245,11 +245,11 @@ TEST(DialWindow, EnterInThePasswordBoxDialsOnlyWithAPassword) {
     DialupRig rig;
     rig.addEntry("Office");
     rig.open();
-    EXPECT_FALSE(rig.dial.txtPasswordKeyPress('\r'));
-    rig.dial.txtPasswordChange("pw");
-    EXPECT_FALSE(rig.dial.txtPasswordKeyPress('x'));
+    EXPECT_FALSE(rig.dial.passwordKeyTyped('\r'));
+    rig.dial.passwordEdited("pw");
+    EXPECT_FALSE(rig.dial.passwordKeyTyped('x'));
     EXPECT_TRUE(rig.ras.dials.empty());
-    EXPECT_TRUE(rig.dial.txtPasswordKeyPress('\r'));
+    EXPECT_TRUE(rig.dial.passwordKeyTyped('\r'));
     EXPECT_EQ(rig.ras.dials.size(), 1u);
     EXPECT_TRUE(rig.dialogs.boxes.empty());
 }
@@ -271,11 +271,11 @@ TEST(DialWindow, DialRefusedAtOnceReturnsToNotConnected) {
         rig.open();
         rig.connectWith("pw");
 
-        EXPECT_EQ(rig.c().lblStatus, "Modem or other connecting device not found");
-        EXPECT_TRUE(rig.c().btnDialEntry.enabled);
-        EXPECT_FALSE(rig.c().btnHangup.enabled);
-        EXPECT_EQ(rig.c().btnExit.caption, "Exit");
-        EXPECT_TRUE(rig.c().ActiveTimer.enabled);
+        EXPECT_EQ(rig.c().status, "Modem or other connecting device not found");
+        EXPECT_TRUE(rig.c().dialButton.enabled);
+        EXPECT_FALSE(rig.c().hangUpButton.enabled);
+        EXPECT_EQ(rig.c().exitButton.caption, "Exit");
+        EXPECT_TRUE(rig.c().watchTimer.enabled);
         EXPECT_EQ(rig.ras.hangUps.size(), r.withHandle ? 1u : 0u);
         EXPECT_EQ(rig.ras.connectionCount(), 0u);
         EXPECT_EQ(rig.ras.setCalls.size(), 1u);
@@ -288,29 +288,29 @@ TEST(DialWindow, StoredParamsAndTheirFailures) {
     office.stored.password = "saved";
     office.stored.passwordSaved = true;
     rig.open();
-    EXPECT_EQ(rig.c().txtUserName.text, "anna");
-    EXPECT_EQ(rig.c().txtPassword.text, "saved");
+    EXPECT_EQ(rig.c().userName.text, "anna");
+    EXPECT_EQ(rig.c().password.text, "saved");
 
     rig.ras.fail.getParams = 623;
-    rig.dial.txtUserNameChange("typed");
-    rig.dial.GetParams();
-    EXPECT_EQ(rig.c().txtUserName.text, "typed");
-    EXPECT_EQ(rig.c().lstErrMsg.lines,
+    rig.dial.userNameEdited("typed");
+    rig.dial.loadParams();
+    EXPECT_EQ(rig.c().userName.text, "typed");
+    EXPECT_EQ(rig.c().log.lines,
               (std::vector<std::string>{"Error : The phone book entry cannot be found."}));
-    EXPECT_EQ(rig.c().lstErrMsg.scrolledTo, 0);
+    EXPECT_EQ(rig.c().log.scrolledTo, 0);
 
     rig.ras.fail.getParams = 0;
     rig.ras.fail.enumEntries = 5;
-    rig.dial.btnRefreshClick();
+    rig.dial.refresh();
     EXPECT_TRUE(rig.logHas("Error : Cannot retrieve entry names"));
-    EXPECT_TRUE(rig.c().lstentries.items.empty());
+    EXPECT_TRUE(rig.c().entries.items.empty());
     EXPECT_EQ(rig.host.adapterRebuilds, 1);
 
     rig.ras.fail.enumEntries = 0;
     rig.addEntry("Home", {}, "bert");
-    rig.dial.btnRefreshClick();
-    EXPECT_EQ(rig.c().lstentries.items, (std::vector<std::string>{"Office", "Home"}));
-    EXPECT_EQ(rig.c().txtUserName.text, "anna");
+    rig.dial.refresh();
+    EXPECT_EQ(rig.c().entries.items, (std::vector<std::string>{"Office", "Home"}));
+    EXPECT_EQ(rig.c().userName.text, "anna");
     EXPECT_EQ(rig.host.adapterRebuilds, 2);
 }
 
@@ -325,9 +325,9 @@ TEST(DialWindow, PasswordIsNeverLoggedShownOrStored) {
         std::vector<std::string> shown;
         for (int i = 0; i < 15; ++i) {
             rig.second();
-            shown.push_back(rig.c().lblStatus);
-            shown.push_back(rig.c().btnDialEntry.caption);
-            for (const std::string& line : rig.c().lstErrMsg.lines) {
+            shown.push_back(rig.c().status);
+            shown.push_back(rig.c().dialButton.caption);
+            for (const std::string& line : rig.c().log.lines) {
                 shown.push_back(line);
             }
             for (const std::string& item : rig.tray.captions()) {
@@ -349,18 +349,18 @@ TEST(DialWindow, ExitHidesTheWindowAndForgetsThePassword) {
     DialupRig rig;
     rig.addEntry("Office");
     rig.open();
-    rig.dial.txtPasswordChange("pw");
+    rig.dial.passwordEdited("pw");
     rig.host.taskbarCalls.clear();
-    rig.dial.btnExitClick();
-    EXPECT_FALSE(rig.c().Showing);
-    EXPECT_TRUE(rig.c().Minimized);
-    EXPECT_EQ(rig.c().txtPassword.text, "");
+    rig.dial.exitClicked();
+    EXPECT_FALSE(rig.c().showing);
+    EXPECT_TRUE(rig.c().minimized);
+    EXPECT_EQ(rig.c().password.text, "");
     EXPECT_EQ(rig.host.taskbarCalls, (std::vector<bool>{false}));
 
     rig.host.mainShowing = true;
-    rig.dial.Show();
+    rig.dial.show();
     rig.host.taskbarCalls.clear();
-    rig.dial.btnExitClick();
+    rig.dial.exitClicked();
     EXPECT_TRUE(rig.host.taskbarCalls.empty());
 }
 
@@ -371,15 +371,15 @@ TEST(DialWindow, LateNoticesOfAReplacedDialAreDropped) {
     rig.connectWith("pw");
     rig.ras.notifyFromThread = true;
     rig.ras.advanceSeconds(2);  // busy, not yet handled
-    rig.dial.btnHangupClick();
-    rig.dial.lstentriesChange(0);
+    rig.dial.hangUp();
+    rig.dial.chooseEntry(0);
     rig.connectWith("pw");  // a new dial before the window saw the busy signal
-    rig.dial.HandleDialNotices();
+    rig.dial.handleDialNotices();
 
-    EXPECT_FALSE(rig.c().RedialTimer.enabled);
-    EXPECT_EQ(rig.dial.LastDialError(), 0u);
-    EXPECT_EQ(rig.c().lblStatus, "Opening port");
-    ASSERT_TRUE(rig.secondsUntil([&] { return rig.dial.IsConnected(); }, 10));
+    EXPECT_FALSE(rig.c().redialTimer.enabled);
+    EXPECT_EQ(rig.dial.lastDialError(), 0u);
+    EXPECT_EQ(rig.c().status, "Opening port");
+    ASSERT_TRUE(rig.secondsUntil([&] { return rig.dial.isConnected(); }, 10));
 }
 
 TEST(DialWindow, NoticesFromTheServicesThreadWakeTheWindow) {
@@ -392,9 +392,9 @@ TEST(DialWindow, NoticesFromTheServicesThreadWakeTheWindow) {
     rig.connectWith("pw");
     rig.ras.advanceSeconds(3);
     EXPECT_EQ(wakes, 4);  // opening port, connecting device, authenticating, connected
-    EXPECT_EQ(rig.c().lblStatus, "");
-    rig.dial.HandleDialNotices();
-    EXPECT_EQ(rig.c().lblStatus, "Connected");
+    EXPECT_EQ(rig.c().status, "");
+    rig.dial.handleDialNotices();
+    EXPECT_EQ(rig.c().status, "Connected");
 }
 
 // The box opens inside the click, before the window has stopped its timers: their ticks
@@ -404,7 +404,7 @@ TEST(DialWindow, TimerTicksUnderTheBoxDoNothingWhileTheirTimersAreOff) {
     rig.addEntry("Office");
     rig.open();
     rig.second();
-    ASSERT_TRUE(rig.c().ActiveTimer.enabled);
+    ASSERT_TRUE(rig.c().watchTimer.enabled);
     const int listed = rig.ras.enumConnectionsCalls;
     int nested = 0;
     rig.dialogs.whileOpen = [&] {
@@ -417,8 +417,8 @@ TEST(DialWindow, TimerTicksUnderTheBoxDoNothingWhileTheirTimersAreOff) {
     EXPECT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.ras.enumConnectionsCalls, listed);
     EXPECT_TRUE(rig.ras.dials.empty());
-    EXPECT_EQ(rig.dial.RedialTick(), 0);
-    EXPECT_EQ(rig.c().btnDialEntry.caption, "Connect");
+    EXPECT_EQ(rig.dial.redialSecond(), 0);
+    EXPECT_EQ(rig.c().dialButton.caption, "Connect");
 }
 
 }  // namespace

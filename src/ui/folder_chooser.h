@@ -19,14 +19,14 @@ class QTreeView;
 
 namespace kestro::ui {
 
-class TfrmDir final : public QDialog {
+class FolderChooser final : public QDialog {
     Q_OBJECT
 
   public:
     static constexpr int kDesignedTreeWidth = 199;
 
-    TfrmDir(FolderHistory& history, Settings& settings, Dialogs& dialogs,
-            QWidget* parent = nullptr);
+    FolderChooser(FolderHistory& history, Settings& settings, Dialogs& dialogs,
+                  QWidget* parent = nullptr);
 
     int Tag = 0;
 
@@ -39,7 +39,7 @@ class TfrmDir final : public QDialog {
     void btnRefresh1Click();
     // A history item (or, with none, the typed text) is chosen.
     void cbHistoryPathClick(std::optional<int> item);
-    void btnOKClick();
+    void acceptChosenFolder();
 
     QWidget* pnTop;
     QComboBox* cbHistoryPath;
@@ -69,7 +69,7 @@ class TfrmDir final : public QDialog {
     QWidget* buildPanes();
     QWidget* buildBottom();
     void makeModels();
-    void FormCreate();
+    void start();
     void fillHistory();
     void fillDrives();
     void tvFoldersChange();

@@ -1,4 +1,4 @@
-#include "ui/tmessage_out.h"
+#include "ui/detail_window.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -45,9 +45,9 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-TMessageOut::TMessageOut(Settings& settings, Dialogs& dialogs, int screenHeight)
+DetailWindow::DetailWindow(Settings& settings, Dialogs& dialogs, int screenHeight)
     : settings_(settings), dialogs_(dialogs) {
-    setObjectName("TMessageOut");
+    setObjectName("DetailWindow");
     setWindowTitle("Message Output");
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -88,11 +88,11 @@ TMessageOut::TMessageOut(Settings& settings, Dialogs& dialogs, int screenHeight)
     layout->addWidget(lbMessage);
     layout->addWidget(pnBottom);
     move(kDesignedLeft, kDesignedTop);
-    FormCreate(screenHeight);
+    start(screenHeight);
 }
 
-QGroupBox* TMessageOut::totalGroup(const char* name, const char* caption, QLabel*& value,
-                                   const char* valueName) {
+QGroupBox* DetailWindow::totalGroup(const char* name, const char* caption, QLabel*& value,
+                                    const char* valueName) {
     auto* group = named<QGroupBox>(name, caption);
     value = named<QLabel>(valueName);
     QFont bold = value->font();
@@ -102,7 +102,7 @@ QGroupBox* TMessageOut::totalGroup(const char* name, const char* caption, QLabel
     return group;
 }
 
-void TMessageOut::FormCreate(int screenHeight) {
+void DetailWindow::start(int screenHeight) {
     lblTotalTime->clear();
     lblTotalReceived->clear();
     lblTotalSent->clear();
@@ -119,7 +119,7 @@ void TMessageOut::FormCreate(int screenHeight) {
     }
 }
 
-void TMessageOut::showListing(std::shared_ptr<const KeptListing> listing) {
+void DetailWindow::showListing(std::shared_ptr<const KeptListing> listing) {
     lblTotalTime->setText(listing ? qs(listing->totalTimeText()) : QString());
     lblTotalReceived->setText(listing ? qs(listing->totalDownloadedText()) : QString());
     lblTotalSent->setText(listing ? qs(listing->totalUploadedText()) : QString());
@@ -132,20 +132,20 @@ void TMessageOut::showListing(std::shared_ptr<const KeptListing> listing) {
     }
 }
 
-void TMessageOut::showEvent(QShowEvent* event) {
+void DetailWindow::showEvent(QShowEvent* event) {
     if (pending_) {
         lines_->setListing(std::move(pending_));
     }
     QWidget::showEvent(event);
 }
 
-void TMessageOut::showDetail() {
+void DetailWindow::showDetail() {
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     show();
     raise();
 }
 
-void TMessageOut::closeEvent(QCloseEvent* event) {
+void DetailWindow::closeEvent(QCloseEvent* event) {
     storeMessageOutPosition(settings_, y(), x());
     event->accept();
 }

@@ -20,27 +20,25 @@ struct DayComboBox {
     std::string text;  // typed or chosen
 };
 
-class TProfileModel {
+class ProfileDialogModel {
   public:
-    explicit TProfileModel(ProfileContext context);
+    explicit ProfileDialogModel(ProfileContext context);
 
-    std::string lblInformation;
-    DayComboBox cbStartingDay;
-    DayComboBox cbEndingDay;
-    std::string lblActiveUser;
+    std::string information;
+    DayComboBox startingDay;
+    DayComboBox endingDay;
+    std::string activeFileLine;
     bool closed = false;
 
     // The dialog opens: its defaults, then the active file's period when it has a header.
-    void FormCreate();
+    void start();
     // "&OK": creates a personal file for the days in the combo boxes.
-    void btnOKClick(ProfilePrompts& prompts);
+    void create(ProfilePrompts& prompts);
     // "&Load": switches to a personal file chosen in the program folder.
-    void btnLoadClick(ProfilePrompts& prompts);
-    void btnCancelClick() { closed = true; }
+    void load(ProfilePrompts& prompts);
+    void cancel() { closed = true; }
 
-    std::string Input_Filename_Of_Personal_File(ProfilePrompts& prompts) {
-        return names_.Input_Filename_Of_Personal_File(prompts);
-    }
+    std::string askAccountName(ProfilePrompts& prompts) { return names_.askAccountName(prompts); }
 
   private:
     struct Days {

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/alerts/alert_out_model.h"
+#include "core/alerts/alert_model.h"
 #include "core/alerts/alert_placement.h"
 
 class QFrame;
@@ -20,13 +20,13 @@ class QTimer;
 
 namespace kestro::ui {
 
-class TAlertOut final : public QWidget {
+class AlertWindow final : public QWidget {
     Q_OBJECT
 
   public:
     // Takes the model's state (message, auto close, hidden reminder controls) and starts the
     // 800 ms timer; the window is not shown yet.
-    explicit TAlertOut(std::shared_ptr<AlertOutModel> model);
+    explicit AlertWindow(std::shared_ptr<AlertModel> model);
 
     // The outer size once the window has sized itself to its content.
     QSize finalSize();
@@ -34,7 +34,7 @@ class TAlertOut final : public QWidget {
     // frame until it lies at the slide's end.
     void slideIn(const SlideIn& slide);
     bool sliding() const;
-    const AlertOutModel& model() const { return *model_; }
+    const AlertModel& model() const { return *model_; }
 
     QFrame* Panel1;
     QTextEdit* mMsg;
@@ -53,12 +53,12 @@ class TAlertOut final : public QWidget {
   private:
     QWidget* buildPanel();
     void Timer1Timer();
-    void btnOKClick();
+    void acknowledge();
     void slideStep();
     void refresh();
     void dropStayOnTop();
 
-    std::shared_ptr<AlertOutModel> model_;
+    std::shared_ptr<AlertModel> model_;
     SlideIn slide_;
     int slid_ = 0;
     bool placed_ = false;  // shown by slideIn; from then on the model decides visibility

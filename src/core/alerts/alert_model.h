@@ -12,46 +12,46 @@
 
 namespace kestro {
 
-struct AlertOutState {
-    int WindowNumber = 0;    // alert windows with a numbered caption when this one was created
-    bool LostFocus = false;  // while false, every tick puts the window on top again
-    bool AutoClose = false;
-    int TicksToClose = 8;      // ticks left before an auto close
-    bool RemindAgain = false;  // hidden, counting down to the reminder
-    int CountDown = 0;         // clock-minute changes left before the reminder
-    int OldMin = 0;            // clock minute last seen by the count-down
-    int CurMin = 0;            // clock minute read at the current tick
-    bool Resized = false;      // the window has sized itself once
+struct AlertState {
+    int windowNumber = 0;    // alert windows with a numbered caption when this one was created
+    bool lostFocus = false;  // while false, every tick puts the window on top again
+    bool autoClose = false;
+    int ticksToClose = 8;      // ticks left before an auto close
+    bool remindAgain = false;  // hidden, counting down to the reminder
+    int countDown = 0;         // clock-minute changes left before the reminder
+    int lastSeenMinute = 0;    // clock minute last seen by the count-down
+    int currentMinute = 0;     // clock minute read at the current tick
+    bool resized = false;      // the window has sized itself once
 };
 
-class AlertOutModel {
+class AlertModel {
   public:
     static constexpr int kTimerIntervalMs = 800;
     static constexpr int kTicksBeforeAutoClose = 8;
     static constexpr int kMaxReminderMinutes = 99;
 
-    AlertOutModel(int windowNumber, const Clock& clock, AlertSound& sound);
+    AlertModel(int windowNumber, const Clock& clock, AlertSound& sound);
 
     // Set by the creator before it shows the window.
-    void setMessage(std::string text) { mMsg_ = std::move(text); }
-    void setAutoClose(bool on) { state_.AutoClose = on; }
+    void setMessage(std::string text) { message_ = std::move(text); }
+    void setAutoClose(bool on) { state_.autoClose = on; }
     void hideReminderControls() { reminderControlsVisible_ = false; }
-    void Show() { visible_ = true; }
+    void show() { visible_ = true; }
 
     // The window's timer, told whether the window is the active window.
-    void TimerTick(bool isActiveWindow);
-    void btnOKClick();
+    void timerTick(bool isActiveWindow);
+    void acknowledge();
     // The user changed the minutes box.
-    void SpinEdit1Change(int minutes);
+    void setReminderMinutes(int minutes);
     // The window was resized; normalState: neither minimised nor maximised.
-    void FormResize(bool normalState);
+    void windowResized(bool normalState);
     // Closing by OK, by the auto close or by the system: the timer stops, the window goes.
-    void Close();
+    void close();
 
     const std::string& caption() const { return caption_; }
-    const std::string& mMsg() const { return mMsg_; }
+    const std::string& message() const { return message_; }
     std::string_view programNameLabel() const;
-    int SpinEdit1() const { return spinEdit1_; }
+    int reminderMinutes() const { return reminderMinutes_; }
     bool reminderControlsVisible() const { return reminderControlsVisible_; }
     bool visible() const { return visible_; }
     bool closed() const { return closed_; }
@@ -60,7 +60,7 @@ class AlertOutModel {
     bool stayOnTop() const { return stayOnTop_; }
     // The last tick asked to put the (shown) window on top of the topmost windows again.
     bool reassertTopmost() const { return reassertTopmost_; }
-    const AlertOutState& state() const { return state_; }
+    const AlertState& state() const { return state_; }
 
   private:
     void keepOnTop(bool isActiveWindow);
@@ -69,10 +69,10 @@ class AlertOutModel {
 
     const Clock& clock_;
     AlertSound& sound_;
-    AlertOutState state_;
+    AlertState state_;
     std::string caption_;
-    std::string mMsg_;
-    int spinEdit1_ = 0;
+    std::string message_;
+    int reminderMinutes_ = 0;
     bool reminderControlsVisible_ = true;
     bool visible_ = false;
     bool closed_ = false;

@@ -1,4 +1,4 @@
-#include "ui/talert_out.h"
+#include "ui/alert_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,8 +61,8 @@ QString shownMessage(const std::string& message) {
 
 }  // namespace
 
-TAlertOut::TAlertOut(std::shared_ptr<AlertOutModel> model) : model_(std::move(model)) {
-    setObjectName("TAlertOut");
+AlertWindow::AlertWindow(std::shared_ptr<AlertModel> model) : model_(std::move(model)) {
+    setObjectName("AlertWindow");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QApplication::windowIcon());
@@ -73,16 +73,16 @@ TAlertOut::TAlertOut(std::shared_ptr<AlertOutModel> model) : model_(std::move(mo
     frame->addWidget(buildPanel());
 
     Timer1 = named<QTimer>("Timer1", this);
-    Timer1->setInterval(AlertOutModel::kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TAlertOut::Timer1Timer);
+    Timer1->setInterval(AlertModel::kTimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &AlertWindow::Timer1Timer);
     tmSlide = named<QTimer>("tmSlide", this);
     tmSlide->setInterval(SlideIn::kFrameIntervalMs);
-    connect(tmSlide, &QTimer::timeout, this, &TAlertOut::slideStep);
+    connect(tmSlide, &QTimer::timeout, this, &AlertWindow::slideStep);
     refresh();
     Timer1->start();
 }
 
-QWidget* TAlertOut::buildPanel() {
+QWidget* AlertWindow::buildPanel() {
     Panel1 = named<QFrame>("Panel1");
     paintBackground(Panel1, lightYellow());
     mMsg = named<QTextEdit>("mMsg");
@@ -97,11 +97,11 @@ QWidget* TAlertOut::buildPanel() {
     font.setBold(true);
     mMsg->setFont(font);
     mMsg->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    mMsg->setPlainText(shownMessage(model_->mMsg()));
+    mMsg->setPlainText(shownMessage(model_->message()));
 
     lblRemindMe = named<QLabel>("lblRemindMe", qs(alerts::kRemindMeLabel));
     SpinEdit1 = named<QSpinBox>("SpinEdit1");
-    SpinEdit1->setRange(0, AlertOutModel::kMaxReminderMinutes);
+    SpinEdit1->setRange(0, AlertModel::kMaxReminderMinutes);
     lblMinutes = named<QLabel>("lblMinutes", qs(alerts::kMinutesLabel));
     btnOK = named<QPushButton>("btnOK", qs(alerts::kOkButton));
     btnOK->setDefault(true);
@@ -109,9 +109,9 @@ QWidget* TAlertOut::buildPanel() {
     lblProgName = new RecessedLabel(qs(model_->programNameLabel()));
     lblProgName->setObjectName("lblProgName");
     lblProgName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(btnOK, &QPushButton::clicked, this, &TAlertOut::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &AlertWindow::acknowledge);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int minutes) {
-        model_->SpinEdit1Change(minutes);
+        model_->setReminderMinutes(minutes);
         refresh();
     });
 
@@ -128,12 +128,12 @@ QWidget* TAlertOut::buildPanel() {
     return Panel1;
 }
 
-QSize TAlertOut::finalSize() {
+QSize AlertWindow::finalSize() {
     adjustSize();
     return size();
 }
 
-void TAlertOut::slideIn(const SlideIn& slide) {
+void AlertWindow::slideIn(const SlideIn& slide) {
     slide_ = slide;
     slid_ = 0;
     placed_ = true;
@@ -146,11 +146,11 @@ void TAlertOut::slideIn(const SlideIn& slide) {
     }
 }
 
-bool TAlertOut::sliding() const {
+bool AlertWindow::sliding() const {
     return tmSlide->isActive();
 }
 
-void TAlertOut::slideStep() {
+void AlertWindow::slideStep() {
     ++slid_;
     const ScreenPoint place = slide_.placeAfter(slid_);
     move(place.left, place.top);
@@ -159,17 +159,17 @@ void TAlertOut::slideStep() {
     }
 }
 
-void TAlertOut::Timer1Timer() {
-    model_->TimerTick(isActiveWindow());
+void AlertWindow::Timer1Timer() {
+    model_->timerTick(isActiveWindow());
     refresh();
 }
 
-void TAlertOut::btnOKClick() {
-    model_->btnOKClick();
+void AlertWindow::acknowledge() {
+    model_->acknowledge();
     refresh();
 }
 
-void TAlertOut::refresh() {
+void AlertWindow::refresh() {
     setWindowTitle(qs(model_->caption()));
     if (model_->closed()) {
         close();
@@ -179,9 +179,9 @@ void TAlertOut::refresh() {
                              static_cast<QWidget*>(lblMinutes)}) {
         control->setVisible(model_->reminderControlsVisible());
     }
-    if (SpinEdit1->value() != model_->SpinEdit1()) {
+    if (SpinEdit1->value() != model_->reminderMinutes()) {
         const QSignalBlocker quiet(SpinEdit1);
-        SpinEdit1->setValue(model_->SpinEdit1());
+        SpinEdit1->setValue(model_->reminderMinutes());
     }
     if (!model_->stayOnTop()) {
         dropStayOnTop();
@@ -194,7 +194,7 @@ void TAlertOut::refresh() {
     }
 }
 
-void TAlertOut::dropStayOnTop() {
+void AlertWindow::dropStayOnTop() {
     if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
         return;
     }
@@ -205,14 +205,14 @@ void TAlertOut::dropStayOnTop() {
     }
 }
 
-void TAlertOut::resizeEvent(QResizeEvent* event) {
+void AlertWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    model_->FormResize(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+    model_->windowResized(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
     refresh();
 }
 
-void TAlertOut::closeEvent(QCloseEvent* event) {
-    model_->Close();
+void AlertWindow::closeEvent(QCloseEvent* event) {
+    model_->close();
     Timer1->stop();
     tmSlide->stop();
     event->accept();

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "core/dialup/dial_window.h"
+#include "core/dialup/dial_model.h"
 
 class QComboBox;
 class QLabel;
@@ -18,16 +18,16 @@ class QTimer;
 
 namespace kestro::ui {
 
-class TfrmMain;
+class MainWindow;
 
-class TDialWindow final : public QWidget {
+class DialWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TDialWindow(TDial& dial);
-    ~TDialWindow() override;
+    explicit DialWindow(DialModel& dial);
+    ~DialWindow() override;
 
-    // After the model's FormCreate: takes the application's icon, shows the model's state and
+    // After the model's start: takes the application's icon, shows the model's state and
     // starts the timers the model has on.
     void start();
     void refresh();
@@ -37,8 +37,8 @@ class TDialWindow final : public QWidget {
     void end();
 
     // The timers' ticks (tests call them instead of waiting a second).
-    void ActiveTimerTimer();
-    void RedialTimerTimer();
+    void watchTick();
+    void redialTick();
 
     // ---- controls, in the window's order ----
     QComboBox* lstentries;
@@ -69,7 +69,7 @@ class TDialWindow final : public QWidget {
   private:
     void buildControls();
     void connectControls();
-    QTimer* buildTimer(const char* name, void (TDialWindow::*tick)());
+    QTimer* buildTimer(const char* name, void (DialWindow::*tick)());
 
     template <class Handler>
     void handle(Handler&& handler);
@@ -78,7 +78,7 @@ class TDialWindow final : public QWidget {
     void refreshTimers();
     void refreshVisibility();
 
-    TDial& dial_;
+    DialModel& dial_;
     bool ended_ = false;
     bool shownShowing_ = false;  // the model's Showing last put on screen
     int shownScroll_ = -1;       // the log line last scrolled to
@@ -86,6 +86,6 @@ class TDialWindow final : public QWidget {
 
 // Wires the dial-up window to the main window: each refreshes the other's share after its
 // events, "Dial" brings the window to the front, and the end of the program stops it.
-void attachDialWindow(TfrmMain& main, TDialWindow& dial);
+void attachDialWindow(MainWindow& main, DialWindow& dial);
 
 }  // namespace kestro::ui
