@@ -30,6 +30,9 @@
 #include "ui/qt_dialogs.h"
 #include "ui/qt_locale_format.h"
 #include "ui/system_clock.h"
+#ifdef KESTRO_HAVE_RESOLVED
+#include "platform/linux/resolved/resolved_dns_servers.h"
+#endif
 #ifdef KESTRO_HAVE_DESKTOP
 #include "platform/linux/desktop/qt_shell.h"
 #include "platform/linux/desktop/qt_sound_player.h"
@@ -115,8 +118,15 @@ int main(int argc, char** argv) {
                                                     linux_backend::defaultAutostartPath(),
                                                     texts::decode(texts::RunAtLogonKey));
     linux_backend::FlockInstanceLock lock;
-    // One reading of the kernel's tables serves a whole poll.
+#ifdef KESTRO_HAVE_RESOLVED
+    resolved::ResolvedDnsServers resolverServers;
+#endif
     linux_backend::LinuxNetworkInfo kernelNetwork;
+#ifdef KESTRO_HAVE_RESOLVED
+    // Where resolv.conf names only the caching resolver's stub, the resolver tells its servers.
+    kernelNetwork.askStubResolver(&resolverServers);
+#endif
+    // One reading of the kernel's tables serves a whole poll.
     linux_backend::SnapshotNetworkInfo snapshotNetwork(kernelNetwork,
                                                        std::chrono::milliseconds(100));
     std::unique_ptr<NetworkInfo> demoNetwork = demo ? app::demoNetwork(clock) : nullptr;

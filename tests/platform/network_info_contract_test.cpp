@@ -152,6 +152,33 @@ TYPED_TEST(NetworkInfoContract, AdaptersInOrderWithEveryAddressAndNoAddressAsZer
     }
 }
 
+// An adapter reached only over IPv6, and one with both kinds: IPv4 first, then IPv6, each
+// address whole, and the probe shows it and counts it.
+TYPED_TEST(NetworkInfoContract, GlobalIPv6AddressesAreCarriedAfterTheIPv4Ones) {
+    const PlannedAdapter v6Only{"tun0", 9, {{"2001:db8:0:1:230:48ff:fe12:3456", "64"}}, {}, 1, 2};
+    const PlannedAdapter dual{
+        "eth1", 4, {{"192.168.7.2", "255.255.255.0"}, {"2001:db8:7::2", "56"}}, {0x02}, 3, 4};
+    this->backend.add(v6Only);
+    this->backend.add(dual);
+    this->backend.setDnsServers({"2001:db8::53"});
+    std::vector<AdapterInfo> rows;
+    ASSERT_EQ(this->backend.net().readAdapters(rows), NetStatus::Ok);
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const PlannedAdapter& planned = i == 0 ? v6Only : dual;
+        ASSERT_EQ(rows[i].addresses.size(), planned.addresses.size());
+        for (std::size_t k = 0; k < planned.addresses.size(); ++k) {
+            EXPECT_EQ(rows[i].addresses[k].address, planned.addresses[k].address);
+            EXPECT_EQ(rows[i].addresses[k].mask, planned.addresses[k].mask);
+        }
+    }
+    const ProbeResult probe = probeAdapters(this->backend.net(), {"tun0", "eth1"}, nullptr);
+    EXPECT_TRUE(probe.online);
+    EXPECT_EQ(probe.ipText,
+              "2001:db8:0:1:230:48ff:fe12:3456/64,"
+              "192.168.7.2/255.255.255.0 | 2001:db8:7::2/56");
+}
+
 TYPED_TEST(NetworkInfoContract, CountersPastFourGiBAreWhole) {
     for (const PlannedAdapter& a : {kEth, kWlan, kPpp}) {
         this->backend.add(a);

@@ -13,6 +13,16 @@
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/if_tun.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "core/net/ip_helper.h"
 #include "network_info_fixture.h"
 #include "veth_namespaces.h"
 
@@ -20,6 +30,7 @@ namespace kestro::test {
 namespace {
 
 constexpr const char* kInnerMarker = "KESTRO_NETNS_INNER";
+constexpr const char* kFarMarker = "KESTRO_NETNS_FAR";  // the peer's namespace, for the inner run
 constexpr const char* kNear = "kva";  // in our namespace, 10.77.0.1 when given an address
 constexpr const char* kFar = "kvb";   // in the peer namespace, 10.77.0.2/24 and up
 constexpr const char* kFarAddress = "10.77.0.2";
@@ -70,7 +81,8 @@ class KernelInterfaces : public ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = std::string(info->test_suite_name()) + "." + info->name();
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        const CommandResult r = run(std::string("env ") + kInnerMarker + "=1 " +
+        const CommandResult r = run(std::string("env ") + kInnerMarker + "=1 " + kFarMarker + "=" +
+                                    pair_->farNamespace() + " " +
                                     pair_->inNear(self + " --gtest_filter='" + name + "'"));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("[       OK ] " + name), std::string::npos) << r.output;
@@ -165,11 +177,166 @@ TEST_F(KernelInterfaces, CountersGrowWithTrafficToThePeer) {
               std::stoull(readFile("/sys/class/net/" + dev + "/statistics/rx_bytes")));
 }
 
+// Runs in the peer's namespace (from the inner run).
+void mustRunAtPeer(const std::string& command) {
+    const char* far = std::getenv(kFarMarker);
+    ASSERT_NE(far, nullptr);
+    mustRun("ip -n " + std::string(far) + " " + command);
+}
+
+std::string linkLine(const std::string& device) {
+    return run("ip -o link show " + device).output;
+}
+
+std::string operState(const std::string& device) {
+    std::string state = readFile("/sys/class/net/" + device + "/operstate");
+    return state.substr(0, state.find('\n'));
+}
+
+// The kernel settles a link's state a moment after it changes: asks again until `done` holds
+// or a few seconds have passed; answers whether it held.
+bool eventually(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The probe of one watched adapter once it answers `online`, or the last one after the wait.
+ProbeResult probeUntil(linux_backend::LinuxNetworkInfo& net, const std::string& watched,
+                       bool online) {
+    ProbeResult result;
+    eventually([&] {
+        result = probeAdapters(net, {watched}, nullptr);
+        return result.online == online;
+    });
+    return result;
+}
+
+TEST_F(KernelInterfaces, AStaticAddressCountsOnlyWhileThePeerIsUp) {
+    if (ranInsideNamespace("nameserver 10.77.0.53\n")) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    const std::string dev = kNear;
+    mustRun("ip address add 10.77.0.1/24 dev " + dev);
+    mustRun("ip link set " + dev + " up");
+    ProbeResult probe = probeUntil(net, dev, true);
+    EXPECT_TRUE(probe.online) << linkLine(dev);
+    EXPECT_EQ(probe.ipText, "10.77.0.1/255.255.255.0");
+
+    mustRunAtPeer(std::string("link set ") + kFar + " down");
+    probe = probeUntil(net, dev, false);
+    EXPECT_FALSE(probe.online) << linkLine(dev);
+    EXPECT_NE(linkLine(dev).find("NO-CARRIER"), std::string::npos) << linkLine(dev);
+    EXPECT_NE(run("ip -o address show dev " + dev).output.find("10.77.0.1/24"), std::string::npos)
+        << "the static address stays on the interface";
+    EXPECT_EQ(probe.adapterText, dev) << "the adapter is still there";
+    EXPECT_EQ(probe.ipText, "0.0.0.0/0.0.0.0");
+
+    mustRunAtPeer(std::string("link set ") + kFar + " up");
+    probe = probeUntil(net, dev, true);
+    EXPECT_TRUE(probe.online) << linkLine(dev);
+    EXPECT_EQ(probe.ipText, "10.77.0.1/255.255.255.0");
+}
+
+TEST_F(KernelInterfaces, AnIPv6OnlyAdapterShowsItsGlobalAddressAndCountsOnline) {
+    if (ranInsideNamespace("nameserver 2001:db8:77::53\n")) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    const std::string dev = kNear;
+    mustRun("sysctl -qw net.ipv6.conf." + dev + ".disable_ipv6=0");
+    mustRun("ip link set " + dev + " up");
+    ASSERT_TRUE(eventually([&] {
+        const std::string shown = run("ip -6 -o address show dev " + dev + " scope link").output;
+        return shown.find("fe80::") != std::string::npos &&
+               shown.find("tentative") == std::string::npos;
+    })) << run("ip -6 address show dev " + dev).output;
+    ProbeResult probe = probeAdapters(net, {dev}, nullptr);
+    EXPECT_FALSE(probe.online) << "a link-local address is no address";
+    EXPECT_EQ(probe.ipText, "0.0.0.0/0.0.0.0");
+
+    mustRun("ip -6 address add 2001:db8:77::1/64 dev " + dev + " nodad");
+    probe = probeUntil(net, dev, true);
+    EXPECT_TRUE(probe.online) << run("ip -6 address show dev " + dev).output;
+    EXPECT_EQ(probe.ipText, "2001:db8:77::1/64");
+    NetworkParameters params;
+    ASSERT_EQ(net.readNetworkParameters(params), NetStatus::Ok);
+    EXPECT_EQ(params.dnsServers, std::vector<std::string>{"2001:db8:77::53"});
+}
+
+// A link that tells no state of its own (ppp does the same) is "unknown" and counts while it
+// is up.
+TEST_F(KernelInterfaces, ALinkInTheUnknownStateCountsWhileUp) {
+    if (!inner() && run("ip -n " + pair_->nearNamespace() + " link add kfb type ifb && ip -n " +
+                        pair_->nearNamespace() + " link delete kfb")
+                            .exitCode != 0) {
+        GTEST_SKIP() << "this kernel makes no ifb device";
+    }
+    if (ranInsideNamespace("nameserver 10.79.0.53\n")) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    mustRun("ip link add kfb type ifb");
+    mustRun("ip address add 10.79.0.1/24 dev kfb");
+    mustRun("ip link set kfb up");
+    const ProbeResult probe = probeUntil(net, "kfb", true);
+    EXPECT_EQ(operState("kfb"), "unknown");
+    EXPECT_TRUE(probe.online) << linkLine("kfb");
+    EXPECT_EQ(probe.ipText, "10.79.0.1/255.255.255.0");
+    mustRun("ip link set kfb down");
+    EXPECT_EQ(probeAdapters(net, {"kfb"}, nullptr).adapterText, "")
+        << "a link that is down is gone";
+}
+
+// A tun device is up from the start but carries nothing until a program opens it: only then
+// does the kernel give it carrier (its state is "unknown" on older kernels, "up" on newer).
+TEST_F(KernelInterfaces, ATunDeviceCountsWhileAProgramHoldsItOpen) {
+    if (::access("/dev/net/tun", R_OK | W_OK) != 0 && !inner()) {
+        GTEST_SKIP() << "no /dev/net/tun here";
+    }
+    if (ranInsideNamespace("nameserver 10.78.0.53\n")) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    mustRun("ip tuntap add dev ktn mode tun");
+    mustRun("ip address add 10.78.0.1/24 dev ktn");
+    mustRun("ip link set ktn up");
+    ProbeResult probe = probeUntil(net, "ktn", false);
+    EXPECT_FALSE(probe.online) << linkLine("ktn");
+    EXPECT_NE(linkLine("ktn").find("NO-CARRIER"), std::string::npos) << linkLine("ktn");
+    EXPECT_EQ(probe.ipText, "0.0.0.0/0.0.0.0");
+
+    const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "ktn", IFNAMSIZ - 1);
+    request.ifr_flags = IFF_TUN | IFF_NO_PI;
+    ASSERT_EQ(::ioctl(fd, TUNSETIFF, &request), 0) << std::strerror(errno);
+    probe = probeUntil(net, "ktn", true);
+    EXPECT_TRUE(probe.online) << linkLine("ktn");
+    EXPECT_TRUE(operState("ktn") == "unknown" || operState("ktn") == "up") << operState("ktn");
+    EXPECT_EQ(probe.ipText, "10.78.0.1/255.255.255.0");
+
+    ::close(fd);
+    probe = probeUntil(net, "ktn", false);
+    EXPECT_FALSE(probe.online) << linkLine("ktn");
+}
+
 struct NamespaceResolver {
     const char* what;
     std::string resolvConf;
     std::vector<std::string> servers;
 };
+
+void PrintTo(const NamespaceResolver& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class KernelResolver : public KernelInterfaces,
                        public ::testing::WithParamInterface<NamespaceResolver> {};
@@ -196,7 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "nameserver 10.77.0.53\nnameserver 10.77.0.54\nsearch lab.example\n",
                           {"10.77.0.53", "10.77.0.54"}},
         NamespaceResolver{"without servers", "search lab.example\n", {}},
-        NamespaceResolver{"stub", "nameserver 127.0.0.53\nsearch lab.example\n", {"10.77.0.254"}}));
+        NamespaceResolver{"stub", "nameserver 127.0.0.53\nsearch lab.example\n", {"10.77.0.254"}},
+        NamespaceResolver{
+            "only IPv6 servers",
+            "nameserver 2001:db8:77::53\nnameserver fe80::1%kva\nsearch lab.example\n",
+            {"2001:db8:77::53", "fe80::1%kva"}},
+        NamespaceResolver{"mixed",
+                          "nameserver 10.77.0.53\nnameserver 2001:db8:77::53\nsearch lab.example\n",
+                          {"10.77.0.53", "2001:db8:77::53"}}));
 
 }  // namespace
 }  // namespace kestro::test

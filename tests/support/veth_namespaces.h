@@ -92,6 +92,8 @@ class VethNamespaces {
 
     const std::string& nearNamespace() const { return near_; }
     const std::string& nearDevice() const { return nearDevice_; }
+    const std::string& farNamespace() const { return far_; }
+    const std::string& farDevice() const { return farDevice_; }
 
     // A command run inside the near namespace, where /etc/resolv.conf is `resolvConf` when one
     // was given to useResolverFile.

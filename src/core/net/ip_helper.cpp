@@ -6,6 +6,8 @@ namespace kestro {
 namespace {
 
 constexpr std::size_t kDottedWidth = 16;
+// An IPv6 address text (at most 45 characters) with a "%" and an interface name after it.
+constexpr std::size_t kIPv6TextWidth = 64;
 constexpr std::size_t kMaxHardwareBytes = 8;
 constexpr std::string_view kPairSeparator = " | ";
 constexpr std::string_view kListSeparator = ",";
@@ -93,8 +95,9 @@ std::string trimControls(std::string_view text) {
 }
 
 std::string dottedText(std::string_view text) {
-    text = text.substr(0, std::min(text.find('\0'), kDottedWidth));
-    return std::string(text);
+    text = text.substr(0, text.find('\0'));
+    const bool ipv6 = text.find(':') != std::string_view::npos;
+    return std::string(text.substr(0, ipv6 ? kIPv6TextWidth : kDottedWidth));
 }
 
 std::string failureText(const NetworkInfo& net, NetStatus status) {

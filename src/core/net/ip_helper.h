@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxDnsServers = 10;
 
 // Both ends of `text` lose their characters of code 32 or below (blanks, NULs, controls).
 std::string trimControls(std::string_view text);
-// A dotted-address field: up to its first NUL, at most 16 characters.
+// A dotted-address field: up to its first NUL, at most 16 characters; an IPv6 address text
+// (one with a ":") is kept whole, up to 64 characters.
 std::string dottedText(std::string_view text);
 // The port's message for a failure code; never empty.
 std::string failureText(const NetworkInfo& net, NetStatus status);

@@ -1,5 +1,5 @@
 #pragma once
-// What the machine tells about its network: the adapters with their IPv4 addresses, the
+// What the machine tells about its network: the adapters with their usable addresses, the
 // interfaces with their byte counters, and the machine-wide network parameters. Every read
 // answers a status code; nothing throws. A read that fails leaves its output empty.
 
@@ -18,9 +18,11 @@ enum class NetStatus : std::uint32_t {
     InsufficientBuffer = 122,  // a table grew while it was read
 };
 
+// An IPv4 address in dotted text with its dotted mask ("192.168.1.20", "255.255.255.0"), or an
+// IPv6 address in its usual text with its prefix length as the mask ("2001:db8::20", "64").
 struct NetAddress {
-    std::string address;  // dotted text, "192.168.1.20"; "0.0.0.0" when none is assigned
-    std::string mask;     // dotted text, "255.255.255.0"
+    std::string address;  // "0.0.0.0" when the adapter has no usable address
+    std::string mask;
 };
 
 struct AdapterInfo {
@@ -28,7 +30,11 @@ struct AdapterInfo {
     std::string description;  // the name users see and tick; on Linux the interface name
     std::vector<std::uint8_t> hardwareAddress;  // may be empty
     std::uint32_t index = 0;                    // key into the interface table
-    std::vector<NetAddress> addresses;          // every IPv4 address, first one included
+    // The addresses the adapter can be reached by now, first one included: every IPv4 address,
+    // then every global IPv6 address (a link-local one is never listed). An adapter whose link
+    // has no carrier (a cable unplugged, a peer gone) has none; an adapter without any answers
+    // the one address "0.0.0.0".
+    std::vector<NetAddress> addresses;
 };
 
 struct InterfaceInfo {
@@ -41,7 +47,7 @@ struct InterfaceInfo {
 struct NetworkParameters {
     std::string hostName;
     std::string domainName;
-    std::vector<std::string> dnsServers;  // dotted texts in the resolver's order
+    std::vector<std::string> dnsServers;  // IPv4 or IPv6 texts in the resolver's order
 };
 
 class NetworkInfo {

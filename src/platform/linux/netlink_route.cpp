@@ -1,7 +1,7 @@
 // The kernel's interface and address tables read over a routing netlink socket: one dump of the
 // links (index, name, flags, hardware address, 64-bit byte counters) and, when asked, one dump
-// of the IPv4 addresses. Two messages to the kernel answer a whole poll, where the interface
-// address list and sysfs would open several files per interface.
+// of the IPv4 and IPv6 addresses. Two messages to the kernel answer a whole poll, where the
+// interface address list and sysfs would open several files per interface.
 
 #include <arpa/inet.h>
 #include <linux/if_link.h>
@@ -189,34 +189,48 @@ std::string dottedMask(unsigned prefixLength) {
     return text;
 }
 
-std::string dottedAddress(const rtattr& attribute) {
-    char text[INET_ADDRSTRLEN] = {};
-    const auto address = attributeValue<in_addr>(&attribute);
-    ::inet_ntop(AF_INET, &address, text, sizeof text);
+std::string addressText(const rtattr& attribute, unsigned char family) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (family == AF_INET6) {
+        const auto address = attributeValue<in6_addr>(&attribute);
+        ::inet_ntop(AF_INET6, &address, text, sizeof text);
+    } else {
+        const auto address = attributeValue<in_addr>(&attribute);
+        ::inet_ntop(AF_INET, &address, text, sizeof text);
+    }
     return text;
 }
 
-// An IPv4 address of an interface; its name is the address label ("eth0:1") when it has one.
+// An IPv4 or IPv6 address of an interface; its name is the address label ("eth0:1") when it
+// has one. An IPv6 address's mask is its prefix length.
 InterfaceAddressEntry addressEntry(
     const nlmsghdr& header, const std::map<std::uint32_t, const InterfaceAddressEntry*>& links) {
     const auto* info = bodyOf<ifaddrmsg>(header);
+    const unsigned char family = info->ifa_family;
     InterfaceAddressEntry entry;
-    entry.kind = InterfaceAddressEntry::Kind::IPv4;
+    entry.kind =
+        family == AF_INET6 ? InterfaceAddressEntry::Kind::IPv6 : InterfaceAddressEntry::Kind::IPv4;
     entry.index = info->ifa_index;
-    entry.ipv4.mask = dottedMask(info->ifa_prefixlen);
+    entry.scope = info->ifa_scope;
+    entry.addressFlags = info->ifa_flags;
     std::string local;
     std::string peer;
     forEachAttribute<ifaddrmsg>(header, IFA_RTA(info), [&](const rtattr& attribute) {
         if (attribute.rta_type == IFA_LOCAL) {
-            local = dottedAddress(attribute);
+            local = addressText(attribute, family);
         } else if (attribute.rta_type == IFA_ADDRESS) {
-            peer = dottedAddress(attribute);
+            peer = addressText(attribute, family);
         } else if (attribute.rta_type == IFA_LABEL) {
             entry.name = attributeText(&attribute);
+        } else if (attribute.rta_type == IFA_FLAGS) {
+            entry.addressFlags = attributeValue<std::uint32_t>(&attribute);  // all 32 bits
         }
     });
     // On a point-to-point link the address is the local end, the other one is the peer's.
-    entry.ipv4.address = local.empty() ? peer : local;
+    NetAddress& address = family == AF_INET6 ? entry.ipv6 : entry.ipv4;
+    address.address = local.empty() ? peer : local;
+    address.mask =
+        family == AF_INET6 ? std::to_string(info->ifa_prefixlen) : dottedMask(info->ifa_prefixlen);
     if (const auto link = links.find(entry.index); link != links.end()) {
         entry.flags = link->second->flags;
         if (entry.name.empty()) {
@@ -245,8 +259,9 @@ int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelList
             links.emplace(link.index, &link);
         }
         std::vector<InterfaceAddressEntry> addresses;
-        error = socket.dump(RTM_GETADDR, AF_INET, [&](const nlmsghdr& header) {
-            if (header.nlmsg_type == RTM_NEWADDR) {
+        error = socket.dump(RTM_GETADDR, AF_UNSPEC, [&](const nlmsghdr& header) {
+            const auto family = bodyOf<ifaddrmsg>(header)->ifa_family;
+            if (header.nlmsg_type == RTM_NEWADDR && (family == AF_INET || family == AF_INET6)) {
                 addresses.push_back(addressEntry(header, links));
             }
         });

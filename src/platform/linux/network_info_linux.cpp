@@ -2,7 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/if_addr.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
+// After <net/if.h>: the link-state flags (lower up, dormant) that it lacks.
+#include <linux/if.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +33,8 @@ NetStatus fromErrno(int error) {
 // The whole content of a small file; answers 0 or the error number.
 int readSmallFile(const std::string& path, std::string& content) {
     content.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO never holds us up
     if (fd < 0) {
         return errno;
     }
@@ -59,6 +66,20 @@ bool isAdapter(const InterfaceAddressEntry& entry) {
     return (entry.flags & IFF_UP) != 0 && (entry.flags & IFF_LOOPBACK) == 0;
 }
 
+// The kernel sets "running" while the operational state is up, or unknown for a link that
+// tells no state of its own (ppp, an open tun); "lower up" is the carrier itself.
+bool hasCarrier(const InterfaceAddressEntry& entry) {
+    constexpr unsigned kCarrier = unsigned{IFF_RUNNING} | unsigned{IFF_LOWER_UP};
+    return (entry.flags & kCarrier) == kCarrier;
+}
+
+// A global IPv6 address that passed the duplicate check; link-local and host addresses reach
+// no one beyond the link.
+bool isUsableIPv6(const InterfaceAddressEntry& entry) {
+    return entry.scope == RT_SCOPE_UNIVERSE &&
+           (entry.addressFlags & (IFA_F_TENTATIVE | IFA_F_DADFAILED)) == 0;
+}
+
 AdapterInfo& adapterFor(std::vector<AdapterInfo>& rows, const InterfaceAddressEntry& entry) {
     const std::string name = interfaceOf(entry.name);
     auto found = std::find_if(rows.begin(), rows.end(), [&](const AdapterInfo& row) {
@@ -76,7 +97,13 @@ AdapterInfo& adapterFor(std::vector<AdapterInfo>& rows, const InterfaceAddressEn
 
 void addEntry(AdapterInfo& row, const InterfaceAddressEntry& entry) {
     if (entry.kind == InterfaceAddressEntry::Kind::IPv4) {
-        row.addresses.push_back(entry.ipv4);
+        if (hasCarrier(entry)) {
+            row.addresses.push_back(entry.ipv4);
+        }
+    } else if (entry.kind == InterfaceAddressEntry::Kind::IPv6) {
+        if (hasCarrier(entry) && isUsableIPv6(entry)) {
+            row.addresses.push_back(entry.ipv6);
+        }
     } else if (entry.kind == InterfaceAddressEntry::Kind::Link && row.hardwareAddress.empty()) {
         row.hardwareAddress = entry.hardwareAddress;
     }
@@ -102,26 +129,15 @@ bool isIPv4(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
 
-struct ResolverConfig {
-    std::vector<std::string> servers;
-    std::string domain;
-};
-
-ResolverConfig parseResolverConfig(const std::string& content) {
-    ResolverConfig config;
-    std::istringstream in(content);
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> w = words(line);
-        if (w.size() < 2) {
-            continue;
-        }
-        if (w[0] == "nameserver" && isIPv4(w[1])) {
-            config.servers.push_back(w[1]);
-        } else if (w[0] == "domain" || w[0] == "search") {
-            config.domain = w[1];  // the last of these lines wins
-        }
+// An IPv6 address, with the interface it is reached through after a "%" where it has one.
+bool isIPv6(const std::string& text) {
+    const std::size_t percent = text.find('%');
+    if (percent != std::string::npos &&
+        (percent + 1 == text.size() || percent + 1 + IFNAMSIZ <= text.size())) {
+        return false;
     }
-    return config;
+    in6_addr parsed{};
+    return ::inet_pton(AF_INET6, text.substr(0, percent).c_str(), &parsed) == 1;
 }
 
 bool onlyStubServers(const std::vector<std::string>& servers) {
@@ -131,12 +147,20 @@ bool onlyStubServers(const std::vector<std::string>& servers) {
     });
 }
 
-// A missing file configures no servers; any other failure is the read's failure.
-int readResolverConfig(const std::string& path, ResolverConfig& config) {
-    std::string content;
-    const int error = readSmallFile(path, content);
-    config = error == 0 ? parseResolverConfig(content) : ResolverConfig{};
-    return error == ENOENT ? 0 : error;
+// Everything stat() tells that changes when a file is written or replaced: the file itself,
+// its size and both of its times to the nanosecond.
+std::string fileStamp(const struct stat& info) {
+    std::ostringstream stamp;
+    stamp << info.st_dev << ':' << info.st_ino << ':' << info.st_size << ':' << info.st_mtim.tv_sec
+          << '.' << info.st_mtim.tv_nsec << ':' << info.st_ctim.tv_sec << '.'
+          << info.st_ctim.tv_nsec;
+    return stamp.str();
+}
+
+bool changedJustNow(const struct stat& info) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - info.st_ctim.tv_sec < 2 || now.tv_sec - info.st_mtim.tv_sec < 2;
 }
 
 std::string hostName() {
@@ -154,19 +178,67 @@ std::string systemDomainName() {
 
 }  // namespace
 
-LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressLister lister)
-    : paths_(std::move(paths)), lister_(std::move(lister)) {}
+// A missing file configures no servers; any other failure is the read's failure and is tried
+// again at the next read.
+int ResolverFile::read() {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        const int error = errno;
+        stamp_.reset();
+        servers_.clear();
+        domain_.clear();
+        return error == ENOENT ? 0 : error;
+    }
+    const std::string stamp = fileStamp(info);
+    if (stamp_ == stamp) {
+        return 0;
+    }
+    stamp_.reset();
+    servers_.clear();
+    domain_.clear();
+    std::string content;
+    if (const int error = readSmallFile(path_, content); error != 0) {
+        return error == ENOENT ? 0 : error;
+    }
+    std::istringstream in(content);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = words(line);
+        if (w.size() < 2) {
+            continue;
+        }
+        if (w[0] == "nameserver" && (isIPv4(w[1]) || isIPv6(w[1]))) {
+            servers_.push_back(w[1]);
+        } else if (w[0] == "domain" || w[0] == "search") {
+            domain_ = w[1];  // the last of these lines wins
+        }
+    }
+    // A file changed within the file system's clock tick of the last change could change
+    // again without its times moving; only an older file is trusted to stay as read.
+    if (!changedJustNow(info)) {
+        stamp_ = stamp;
+    }
+    return 0;
+}
 
-// An adapter that is up without an IPv4 address answers one "0.0.0.0" address.
+LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressLister lister)
+    : paths_(std::move(paths)),
+      lister_(std::move(lister)),
+      resolvConf_(paths_.resolvConf),
+      resolvedConf_(paths_.resolvedConf) {}
+
+// An adapter that is up without a usable address answers one "0.0.0.0" address. Its IPv4
+// addresses come first, then its IPv6 ones.
 NetStatus LinuxNetworkInfo::readAdapters(std::vector<AdapterInfo>& rows) {
     rows.clear();
     std::vector<InterfaceAddressEntry> entries;
     if (const int error = lister_(entries, KernelListing::LinksAndAddresses); error != 0) {
         return fromErrno(error);
     }
-    for (const InterfaceAddressEntry& entry : entries) {
-        if (isAdapter(entry)) {
-            addEntry(adapterFor(rows, entry), entry);
+    for (const bool ipv6 : {false, true}) {
+        for (const InterfaceAddressEntry& entry : entries) {
+            if (isAdapter(entry) && (entry.kind == InterfaceAddressEntry::Kind::IPv6) == ipv6) {
+                addEntry(adapterFor(rows, entry), entry);
+            }
         }
     }
     for (AdapterInfo& row : rows) {
@@ -198,20 +270,24 @@ NetStatus LinuxNetworkInfo::readInterfaces(std::vector<InterfaceInfo>& rows) {
 
 NetStatus LinuxNetworkInfo::readNetworkParameters(NetworkParameters& params) {
     params = NetworkParameters{};
-    ResolverConfig config;
-    if (const int error = readResolverConfig(paths_.resolvConf, config); error != 0) {
+    if (const int error = resolvConf_.read(); error != 0) {
         return fromErrno(error);
     }
-    if (onlyStubServers(config.servers)) {
-        ResolverConfig upstream;
-        if (const int error = readResolverConfig(paths_.resolvedConf, upstream); error != 0) {
-            return fromErrno(error);
+    std::vector<std::string> servers = resolvConf_.servers();
+    if (onlyStubServers(servers)) {
+        std::optional<std::vector<std::string>> current =
+            stubResolver_ != nullptr ? stubResolver_->currentServers() : std::nullopt;
+        if (!current) {
+            if (const int error = resolvedConf_.read(); error != 0) {
+                return fromErrno(error);
+            }
+            current = resolvedConf_.servers();
         }
-        config.servers = std::move(upstream.servers);
+        servers = std::move(*current);
     }
     params.hostName = hostName();
-    params.domainName = config.domain.empty() ? systemDomainName() : config.domain;
-    params.dnsServers = std::move(config.servers);
+    params.domainName = resolvConf_.domain().empty() ? systemDomainName() : resolvConf_.domain();
+    params.dnsServers = std::move(servers);
     return NetStatus::Ok;
 }
 

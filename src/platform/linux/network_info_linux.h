@@ -1,8 +1,13 @@
 #pragma once
-// The machine's network information as the kernel tells it: the adapters with their IPv4
+// The machine's network information as the kernel tells it: the adapters with their usable
 // addresses and the interfaces with their 64-bit byte counters from the kernel's routing
 // tables, and the resolver's name servers from resolv.conf. The loopback interface is left out
 // of both tables. A failed read answers the C library's error number as its code.
+//
+// An adapter's addresses count only while its link has carrier: a static address stays on an
+// interface whose cable is unplugged, and such an adapter answers "0.0.0.0" like one without
+// any. Its IPv6 addresses count when they are global and no longer being checked for
+// duplicates; link-local ones never do.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +29,7 @@ struct LinuxNetworkPaths {
 
 // One entry of the kernel's interface list: an interface (its link) or one of its addresses.
 struct InterfaceAddressEntry {
-    enum class Kind { Other, IPv4, Link };
+    enum class Kind { Other, IPv4, Link, IPv6 };
 
     std::string name;  // may carry an address label: "eth0:1"
     std::uint32_t index = 0;
@@ -34,17 +39,49 @@ struct InterfaceAddressEntry {
     std::vector<std::uint8_t> hardwareAddress;  // for Kind::Link; may be empty
     std::uint64_t inOctets = 0;                 // for Kind::Link: bytes received
     std::uint64_t outOctets = 0;                // for Kind::Link: bytes sent
+    NetAddress ipv6{};                          // for Kind::IPv6: the mask is the prefix length
+    unsigned scope = 0;                         // of an address: RT_SCOPE_ (0 is global)
+    std::uint32_t addressFlags = 0;             // of an address: IFA_F_ bits
 };
 
 enum class KernelListing { LinksOnly, LinksAndAddresses };
 
-// Fills the entries: every link in the kernel's order, then (when asked) every IPv4 address;
+// Fills the entries: every link in the kernel's order, then (when asked) every address;
 // answers 0 or an error number and leaves no entries on failure.
 using InterfaceAddressLister =
     std::function<int(std::vector<InterfaceAddressEntry>&, KernelListing)>;
 
 // The kernel's own tables, read over a routing netlink socket.
 int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
+
+// Where the local caching resolver's current servers come from when resolv.conf names only its
+// stub address.
+class DnsServerSource {
+  public:
+    virtual ~DnsServerSource() = default;
+    // The servers the resolver uses now, in its order; none when it cannot be asked.
+    virtual std::optional<std::vector<std::string>> currentServers() = 0;
+};
+
+// A resolver file (resolv.conf's format) parsed at the first read and again only when stat()
+// tells that it changed, so a poll every second costs one stat().
+class ResolverFile {
+  public:
+    explicit ResolverFile(std::string path) : path_(std::move(path)) {}
+
+    // Answers 0 or the error number; a missing file names no servers and no domain.
+    int read();
+    // The "nameserver" addresses, IPv4 and IPv6 (with its "%zone" when given), in file order.
+    const std::vector<std::string>& servers() const { return servers_; }
+    // The first word of the last "domain" or "search" line.
+    const std::string& domain() const { return domain_; }
+
+  private:
+    std::string path_;
+    std::optional<std::string> stamp_;  // what stat() told at the last parse
+    std::vector<std::string> servers_;
+    std::string domain_;
+};
 
 // The name users know an adapter by when it carries a dial-up connection (the connection's
 // entry name), or none.
@@ -58,6 +95,9 @@ class LinuxNetworkInfo final : public NetworkInfo {
     // An adapter that carries a dial-up connection is described by the connection's name, the
     // way a dial-up adapter is named in the adapter list; every other one by its interface name.
     void nameDialupAdapters(DialupConnectionNamer namer) { namer_ = std::move(namer); }
+    // Where resolv.conf names only the caching resolver's stub, the servers are the ones it
+    // answers; its upstream file stands in when it gives no answer (or no source is set).
+    void askStubResolver(DnsServerSource* source) { stubResolver_ = source; }
 
     NetStatus readAdapters(std::vector<AdapterInfo>& rows) override;
     NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) override;
@@ -68,6 +108,9 @@ class LinuxNetworkInfo final : public NetworkInfo {
     LinuxNetworkPaths paths_;
     InterfaceAddressLister lister_;
     DialupConnectionNamer namer_;
+    DnsServerSource* stubResolver_ = nullptr;
+    ResolverFile resolvConf_;
+    ResolverFile resolvedConf_;
 };
 
 }  // namespace kestro::linux_backend

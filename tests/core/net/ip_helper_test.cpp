@@ -33,6 +33,12 @@ TEST(FieldText, TrimsControlsAndCutsAddressesAtTheirEnd) {
     EXPECT_EQ(trimControls(" \x01 "), "");
     EXPECT_EQ(dottedText(std::string("10.0.0.1\0junk", 13)), "10.0.0.1");
     EXPECT_EQ(dottedText("255.255.255.255.255"), "255.255.255.255.");
+    EXPECT_EQ(dottedText("2001:db8:0:1:230:48ff:fe12:3456"), "2001:db8:0:1:230:48ff:fe12:3456");
+    EXPECT_EQ(dottedText(std::string("fe80::1%wlp0s20f3\0junk", 22)), "fe80::1%wlp0s20f3");
+    EXPECT_EQ(
+        dottedText("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%eth0" + std::string(30, 'x'))
+            .size(),
+        64u);
 }
 
 TEST(readNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
@@ -48,6 +54,11 @@ TEST(readNetworkParams, KeepsTheFirstTenDnsServersAndTrimsNames) {
     EXPECT_EQ(params.domainName, "home.lan");
     EXPECT_EQ(params.dnsServers.size(), 10u);
     EXPECT_EQ(params.dnsServers[9], "10.0.0.10");
+
+    net.params.dnsServers = {"2001:4860:4860::8888", "fe80::1%eth0"};
+    ASSERT_EQ(readNetworkParams(net, params), NetStatus::Ok);
+    EXPECT_EQ(params.dnsServers,
+              (std::vector<std::string>{"2001:4860:4860::8888", "fe80::1%eth0"}));
 }
 
 TEST(readNetworkParams, AnEmptyFirstServerIsReplacedByTheNext) {

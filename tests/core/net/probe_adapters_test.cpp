@@ -14,6 +14,7 @@ using test::FakeNetworkInfo;
 const NetAddress kLan{"192.168.1.5", "255.255.255.0"};
 const NetAddress kVpn{"10.8.0.2", "255.255.0.0"};
 const NetAddress kNone{"0.0.0.0", "0.0.0.0"};
+const NetAddress kGlobal6{"2001:db8:0:1:230:48ff:fe12:3456", "64"};
 
 // eth0 (index 2) and wlan0 (index 3) with their counters, and one DNS server.
 FakeNetworkInfo twoAdapters() {
@@ -114,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, ProbeAdaptersTest, testing::Values(
               "192.168.1.5/255.255.255.0,10.8.0.2/255.255.0.0", "", 1000},
     ProbeCase{"InterfaceTableFails", [](FakeNetworkInfo& n) { n.interfacesStatus = NetStatus::NotSupported; },
               kEth, std::nullopt, true, "eth0", "192.168.1.5/255.255.255.0", "", std::nullopt},
+    ProbeCase{"OnlyAGlobalIPv6Address", [](FakeNetworkInfo& n) { n.adapters[0].addresses = {kGlobal6}; },
+              kEth, std::nullopt, true, "eth0", "2001:db8:0:1:230:48ff:fe12:3456/64", "", 1000},
+    ProbeCase{"OnlyAnIPv6DnsServer", [](FakeNetworkInfo& n) { n.params.dnsServers = {"2001:db8::53"}; },
+              kEth, std::nullopt, true, "eth0", "192.168.1.5/255.255.255.0", "", 1000},
     ProbeCase{"CountersPastFourGiB", [](FakeNetworkInfo& n) { n.interfaces[0].inOctets = (5ULL << 30) + 7; },
               kEth, std::nullopt, true, "eth0", "192.168.1.5/255.255.255.0", "", (5ULL << 30) + 7}
 ), [](const testing::TestParamInfo<ProbeCase>& row) { return std::string(row.param.name); });
