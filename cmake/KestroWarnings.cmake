@@ -3,3 +3,15 @@ function(kestro_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion
                                              -Wno-sign-conversion)
 endfunction()
+
+# Each layer's libraries export only their own include root: a folder of the build holding one
+# link named after the layer (core, platform, ui, app), so that "core/..." reaches src/core and
+# nothing else. A library that includes another layer must link that layer's library.
+function(kestro_layer_root target layer)
+    set(root ${CMAKE_BINARY_DIR}/include/${layer})
+    if(NOT EXISTS ${root}/${layer})
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${layer} ${root}/${layer} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()

@@ -3,13 +3,10 @@
 // adapter ticked and "From list" chosen, and a personal file for the whole month, so spans
 // are recorded without a modem.
 
-#include <memory>
 #include <string>
 
 #include "core/ports/clock.h"
 #include "core/ports/file_system.h"
-#include "core/ports/network_info.h"
-#include "core/ports/ras_service.h"
 #include "core/settings/settings_access.h"
 
 namespace kestro::app {
@@ -17,7 +14,5 @@ namespace kestro::app {
 // Writes the settings and the personal file the demo starts from.
 void seedDemo(Settings& settings, FileSystem& fs, const std::string& programFolder,
               const LocalDateTime& today);
-
-std::unique_ptr<NetworkInfo> demoNetwork(const Clock& clock);
 
 }  // namespace kestro::app

@@ -3,11 +3,11 @@
 
 #include "core/ports/clock.h"
 
-namespace kestro::ui {
+namespace kestro::platform {
 
 class SystemClock final : public Clock {
   public:
     LocalDateTime now() const override;
 };
 
-}  // namespace kestro::ui
+}  // namespace kestro::platform

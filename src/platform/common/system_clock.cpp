@@ -1,8 +1,8 @@
-#include "ui/system_clock.h"
+#include "platform/common/system_clock.h"
 
 #include <QDateTime>
 
-namespace kestro::ui {
+namespace kestro::platform {
 
 LocalDateTime SystemClock::now() const {
     const QDateTime t = QDateTime::currentDateTime();
@@ -11,4 +11,4 @@ LocalDateTime SystemClock::now() const {
     return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
 }
 
-}  // namespace kestro::ui
+}  // namespace kestro::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The backends of the ports, chosen in one place: one implementation per platform, selected by
+// the build for the target system, and the scripted network and phone book of the demo run.
+
+#include <memory>
+
+#include "core/ports/clock.h"
+#include "core/ports/file_system.h"
+#include "core/ports/instance_lock.h"
+#include "core/ports/network_info.h"
+#include "core/ports/ras_service.h"
+#include "core/ports/settings_store.h"
+#include "core/ports/shell.h"
+#include "core/ports/sound_player.h"
+
+namespace kestro::platform {
+
+struct BackendOptions {
+    bool demo = false;  // the scripted network and phone book of the demo run
+};
+
+// The machine as the program sees it. Every port lives as long as this object.
+class Backends {
+  public:
+    virtual ~Backends() = default;
+    virtual Clock& clock() = 0;
+    virtual FileSystem& fileSystem() = 0;
+    virtual SettingsStore& settings() = 0;
+    virtual InstanceLock& instanceLock() = 0;
+    virtual NetworkInfo& network() = 0;
+    virtual RasService& dialup() = 0;
+    virtual SoundPlayer& sound() = 0;
+    virtual Shell& shell() = 0;
+    // Runs once a second on the program's thread, for backends that move on with the clock.
+    virtual void everySecond() {}
+};
+
+// The backends of the platform this program was built for.
+std::unique_ptr<Backends> makeBackends(const BackendOptions& options);
+
+}  // namespace kestro::platform

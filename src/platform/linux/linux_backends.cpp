@@ -1,0 +1,90 @@
+// The backends of a Linux desktop: files through POSIX calls, the settings file with the XDG
+// autostart entry, a lock file for the single instance, the kernel's network tables (with the
+// local resolver's servers where resolv.conf names only its stub), the network manager's
+// connection profiles as the phone book, and the desktop's sound and document opener. The demo
+// run replaces the network and the phone book by scripted ones.
+
+#include <chrono>
+
+#include "core/text/decoder.h"
+#include "core/text/stored_texts.h"
+#include "platform/backends.h"
+#include "platform/common/system_clock.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/desktop/qt_shell.h"
+#include "platform/linux/desktop/qt_sound_player.h"
+#include "platform/linux/flock_instance_lock.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/linux_settings_store.h"
+#include "platform/linux/network_info_linux.h"
+#include "platform/linux/nm/nm_ras_service.h"
+#include "platform/linux/resolved/resolved_dns_servers.h"
+#include "platform/linux/snapshot_network_info.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/sim/demo_network.h"
+
+namespace kestro::platform {
+
+namespace {
+
+// How long one reading of the kernel's tables serves: a whole poll, never two.
+constexpr std::chrono::milliseconds kSnapshotLife{100};
+
+class LinuxBackends final : public Backends {
+  public:
+    explicit LinuxBackends(const BackendOptions& options)
+        : settings_(linux_backend::defaultSettingsPath(), linux_backend::defaultAutostartPath(),
+                    texts::decode(texts::RunAtLogonKey)),
+          snapshot_(kernel_, kSnapshotLife) {
+        kernel_.askStubResolver(&resolver_);
+        if (options.demo) {
+            demoNetwork_ = sim::demoNetwork(clock_);
+            demoPhoneBook_ = sim::demoPhoneBook();
+            return;
+        }
+        manager_ = std::make_unique<nm::NmRasService>();
+        kernel_.nameDialupAdapters([manager = manager_.get()](const AdapterInfo& adapter) {
+            return manager->connectionCarriedBy(adapter);
+        });
+    }
+
+    Clock& clock() override { return clock_; }
+    FileSystem& fileSystem() override { return fs_; }
+    SettingsStore& settings() override { return settings_; }
+    InstanceLock& instanceLock() override { return lock_; }
+    NetworkInfo& network() override {
+        return demoNetwork_ ? *demoNetwork_ : static_cast<NetworkInfo&>(snapshot_);
+    }
+    RasService& dialup() override {
+        return demoPhoneBook_ ? static_cast<RasService&>(*demoPhoneBook_) : *manager_;
+    }
+    SoundPlayer& sound() override { return sound_; }
+    Shell& shell() override { return shell_; }
+    void everySecond() override {
+        if (demoPhoneBook_) {
+            demoPhoneBook_->advanceSeconds(1);
+        }
+    }
+
+  private:
+    SystemClock clock_;
+    posix::PosixFileSystem fs_;
+    linux_backend::LinuxSettingsStore settings_;
+    linux_backend::FlockInstanceLock lock_;
+    resolved::ResolvedDnsServers resolver_;
+    linux_backend::LinuxNetworkInfo kernel_;
+    linux_backend::SnapshotNetworkInfo snapshot_;
+    std::unique_ptr<nm::NmRasService> manager_;
+    std::unique_ptr<NetworkInfo> demoNetwork_;
+    std::unique_ptr<sim::SimRasService> demoPhoneBook_;
+    QtSoundPlayer sound_;
+    QtShell shell_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backends> makeBackends(const BackendOptions& options) {
+    return std::make_unique<LinuxBackends>(options);
+}
+
+}  // namespace kestro::platform
