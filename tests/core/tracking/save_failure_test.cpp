@@ -239,6 +239,33 @@ TEST(SaveFailureStory, UnknownRecordNumberGoesToTheEndOfTheFile) {
     EXPECT_EQ(rig.state().spanRecord, 3);
 }
 
+// A record filled to 4 GiB while saves fail waits in memory too: both parts of the span come out
+// as if nothing had failed.
+TEST(SaveFailureStory, RecordFilledWhileSavesFailWaitsItsTurn) {
+    const std::uint64_t fiveGiB = 5ull << 30;
+    auto run = [&](bool faulty) {
+        MemoryRig rig("2024/03/20 10:00:00");
+        rig.createFile(1, 31, "2024/03/01", "2024/04/01");
+        MemoryFileSystem& fs = rig.store().disk.fs;
+        rig.play({{"2024/03/20 10:00:10", rig.online()},
+                  {"2024/03/20 10:20:00",
+                   [&] {
+                       if (faulty) {
+                           fs.failWrites = FsStatus::failure(FsErrorKind::NoSpace, "Disk full");
+                       }
+                   }},
+                  {"2024/03/20 10:30:07", [&] { rig.sources.reading.downloadedCounter = fiveGiB; }},
+                  {"2024/03/20 10:35:00", [&] { fs.failWrites.reset(); }},
+                  {"2024/03/20 10:40:05", rig.offline()}},
+                 "2024/03/20 10:41:00");
+        EXPECT_EQ(rig.dialogs().boxes.size(), faulty ? 1u : 0u);
+        return rig.store().bytesOf("home.kst");
+    };
+    const auto clean = run(false);
+    EXPECT_EQ(clean.size(), 3 * kRecordSize);
+    EXPECT_EQ(run(true), clean);
+}
+
 // A file whose header cannot be read at start for a passing reason is read again at the save
 // seconds; a file that is gone stays "no file".
 TEST(SaveFailureStory, HeaderUnreadableAtStartIsReadAgain) {
