@@ -116,6 +116,11 @@ void BillingPeriod::reload() {
             }
         }
     }
+    const bool stillUnread = (!read && isPassingFailure(status)) ||
+                             (state_.headerValid && state_.spanRecord == kUnknownRecordNumber);
+    if (!stillUnread) {
+        writer_.reportReadWorked();
+    }
     ctx_.view.refreshFileList(ctx_.location.programFolder + ctx_.location.backupFolderName);
 }
 

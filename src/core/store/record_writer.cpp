@@ -154,10 +154,19 @@ void RecordWriter::reportSaveFailure(const FsStatus& status) {
 
 void RecordWriter::reportReadFailure(const FsStatus& status) {
     showFailureStatus(texts::decode(texts::ReadRetryStatus), status);
+    readFailing_ = true;
+}
+
+void RecordWriter::reportReadWorked() {
+    // A save failure that goes on keeps its line.
+    if (readFailing_ && !saveFailing_) {
+        reportSaveWorked();
+    }
 }
 
 void RecordWriter::reportSaveWorked() {
     saveFailing_ = false;
+    readFailing_ = false;
     if (!failureStatus_.empty()) {
         failureStatus_.clear();
         ctx_.view.setStatusLine("");

@@ -49,10 +49,13 @@ class RecordWriter {
     void reportReadFailure(const FsStatus& status);
     // A save worked: the episode ends and its status line clears.
     void reportSaveWorked();
+    // The file could be read again: a read failure's status line clears.
+    void reportReadWorked();
     // Another file was chosen: the failures told so far belong to the old one.
     void forgetFailures() {
         failureStatus_.clear();
         saveFailing_ = false;
+        readFailing_ = false;
     }
     // The status line of the failure that is going on, or empty.
     const std::string& failureStatus() const { return failureStatus_; }
@@ -72,6 +75,7 @@ class RecordWriter {
     StoreContext ctx_;
     std::string failureStatus_;
     bool saveFailing_ = false;
+    bool readFailing_ = false;
 };
 
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.

@@ -85,6 +85,12 @@ std::string TickEngine::displayStamp(const std::string& stamp) const {
     return shortDateOf(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
 }
 
+// Without a valid file the status line says so, or why the file could not be read.
+std::string TickEngine::noFileStatus() const {
+    return writer_.failureStatus().empty() ? texts::decode(texts::NoFileStatus)
+                                           : writer_.failureStatus();
+}
+
 std::int32_t TickEngine::recordAfter(std::int32_t recordNumber) {
     return recordNumber == kUnknownRecordNumber ? kUnknownRecordNumber : recordNumber + 1;
 }
@@ -127,7 +133,7 @@ void TickEngine::tick() {
     if (!isOnline()) {
         view_.onlineStatus = " " + texts::decode(texts::OfflineStatus);
         if (!state_.headerValid) {
-            setStatusLine(texts::decode(texts::NoFileStatus));
+            setStatusLine(noFileStatus());
         } else {
             if (!state_.inPeriod) {
                 setStatusLine(texts::decode(texts::NotInPeriodStatus));
@@ -140,7 +146,7 @@ void TickEngine::tick() {
     }
     animateOnlineStatus();
     if (!state_.headerValid) {
-        setStatusLine(texts::decode(texts::NoFileStatus));
+        setStatusLine(noFileStatus());
         return;
     }
     if (!sources_.connectedEntryIsRecorded() && !options_.alwaysRecord) {

@@ -24,7 +24,8 @@
 
 namespace kestro {
 
-// What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
+// What the main tab shows of the tracking, as the tick, the span end and the reset leave it: the
+// whole online span, also when it goes on in a second record.
 struct TrackingView {
     std::string onlineStatus = "Status :";
     std::string statusLine;
@@ -121,6 +122,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     void reloadPeriod();
     void forgetUnsavedRecords();
     static std::int32_t recordAfter(std::int32_t recordNumber);
+    std::string noFileStatus() const;
     void takeSpanBytes();
     void setTray(int picture);
     std::string displayStamp(const std::string& stamp) const;

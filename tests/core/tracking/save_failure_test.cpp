@@ -276,18 +276,22 @@ TEST(SaveFailureStory, HeaderUnreadableAtStartIsReadAgain) {
     EXPECT_FALSE(rig.state().headerValid);
     rig.play({}, "2024/03/20 10:00:20");
     EXPECT_FALSE(rig.state().headerValid);
+    EXPECT_EQ(rig.view().statusLine, texts::decode(texts::ReadRetryStatus) +
+                                         " home.kst - Input/output error. 10:00:15 am");
     fs.failReads.reset();
     rig.play({}, "2024/03/20 10:00:29");
     EXPECT_FALSE(rig.state().headerValid) << "read again at a save second only";
     rig.play({}, "2024/03/20 10:00:30");
     EXPECT_TRUE(rig.state().headerValid);
     EXPECT_EQ(rig.state().spanRecord, 1);
+    EXPECT_EQ(rig.view().statusLine, "") << "the failure is over";
 
     fs.files.erase(kPath);
     rig.engine.reload();
     rig.play({}, "2024/03/20 10:01:00");
     EXPECT_FALSE(rig.state().headerValid);
     EXPECT_FALSE(rig.engine.period().headerUnreadable());
+    EXPECT_EQ(rig.view().statusLine, texts::decode(texts::NoFileStatus));
 }
 
 }  // namespace
