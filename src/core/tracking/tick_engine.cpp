@@ -36,6 +36,10 @@ void TickEngine::setMinuteScale(int pointerHome, float scaleStep) {
 }
 
 bool TickEngine::replaceActiveFile(const ProfileRecord& header) {
+    // Records that wait for the old file go into it, where they can, before it becomes a backup.
+    if (state_.headerValid && !unsaved_.empty()) {
+        saveRecords(false);
+    }
     return period_.replaceActiveFile(header);
 }
 

@@ -266,6 +266,29 @@ TEST(SaveFailureStory, RecordFilledWhileSavesFailWaitsItsTurn) {
     EXPECT_EQ(run(true), clean);
 }
 
+// The user makes a new personal file while the end of a span still waits: the old file gets it
+// before it moves into the backups.
+TEST(SaveFailureStory, NewFileTakesTheWaitingRecordIntoTheOldOne) {
+    MemoryRig rig("2024/03/20 10:00:00");
+    rig.createFile(1, 31, "2024/03/01", "2024/04/01");
+    MemoryFileSystem& fs = rig.store().disk.fs;
+    rig.play(
+        {{"2024/03/20 10:00:10", rig.online()},
+         {"2024/03/20 10:03:50",
+          [&] { fs.failWrites = FsStatus::failure(FsErrorKind::Other, "Input/output error"); }},
+         {"2024/03/20 10:04:05", rig.offline()}},
+        "2024/03/20 10:04:10");
+    fs.failWrites.reset();
+    ASSERT_TRUE(rig.engine.replaceActiveFile(header("2024/03/20", "2024/04/20", 20, 19)));
+    rig.engine.reloadActiveFile();
+    const auto old = rig.records("home/1.kst");
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[1], span("2024/03/20, 10:00:10 am", "2024/03/20, 10:04:05 am", 4));
+    EXPECT_EQ(rig.records().size(), 1u) << "nothing of the old file in the new one";
+    rig.play({}, "2024/03/20 10:05:00");
+    EXPECT_EQ(rig.records().size(), 1u);
+}
+
 // A file whose header cannot be read at start for a passing reason is read again at the save
 // seconds; a file that is gone stays "no file".
 TEST(SaveFailureStory, HeaderUnreadableAtStartIsReadAgain) {
