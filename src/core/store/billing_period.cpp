@@ -44,12 +44,6 @@ bool BillingPeriod::readHeader(OpenMode mode, ProfileRecord& header, FsStatus& s
 
 namespace {
 
-// A file that is gone, or too short to hold a header, is no personal file. Anything else (access
-// taken away for a while, an input/output error) passes, and the file is still what it was.
-bool isPassingFailure(const FsStatus& status) {
-    return status.kind != FsErrorKind::NotFound && status.kind != FsErrorKind::ShortIo;
-}
-
 bool isDayInPeriod(std::uint32_t today, std::uint32_t s, std::uint32_t e) {
     if (e > s) {
         return s <= today && today <= e;
@@ -61,6 +55,15 @@ bool isDayInPeriod(std::uint32_t today, std::uint32_t s, std::uint32_t e) {
 }
 
 }  // namespace
+
+// A file that is gone, too short to hold a header, or a folder, is no personal file; nor is a
+// name that was never chosen. Anything else (access taken away for a while, an input/output
+// error) passes, and the file is still what it was.
+bool BillingPeriod::isPassingFailure(const FsStatus& status) {
+    return status.kind != FsErrorKind::NotFound && status.kind != FsErrorKind::ShortIo &&
+           !ctx_.location.personalFileName.empty() &&
+           !ctx_.fs.folderExists(ctx_.location.activeFile());
+}
 
 void BillingPeriod::reload() {
     if (!replacing_) {
@@ -89,7 +92,8 @@ void BillingPeriod::reload() {
     ProfileRecord header;
     FsStatus status;
     const bool read = readHeader(OpenMode::Read, header, status);
-    if (!read && isPassingFailure(status)) {
+    const bool passingFailure = !read && isPassingFailure(status);
+    if (passingFailure) {
         writer_.reportReadFailure(status);
         if (known.headerValid) {
             keepKnownHeader(known, knownPeriodLine);
@@ -116,8 +120,8 @@ void BillingPeriod::reload() {
             }
         }
     }
-    const bool stillUnread = (!read && isPassingFailure(status)) ||
-                             (state_.headerValid && state_.spanRecord == kUnknownRecordNumber);
+    const bool stillUnread =
+        passingFailure || (state_.headerValid && state_.spanRecord == kUnknownRecordNumber);
     if (!stillUnread) {
         writer_.reportReadWorked();
     }

@@ -64,6 +64,7 @@ class BillingPeriod {
 
   private:
     bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status);
+    bool isPassingFailure(const FsStatus& status);
     void checkDays(const ProfileRecord& header);
     void keepKnownHeader(const TrackerState& known, const std::string& periodLine);
     void countRecords(bool fileWasKnown);

@@ -50,6 +50,8 @@ void TickEngine::forgetActiveFile() {
 }
 
 void TickEngine::reloadActiveFile() {
+    // A file the user chose is read afresh: nothing known of the old one stands in for it.
+    state_.headerValid = false;
     forgetUnsavedRecords();
     period_.allowRolloverAgain();
     reloadPeriod();

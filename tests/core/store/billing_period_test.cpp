@@ -323,6 +323,12 @@ TEST(BillingPeriod, PassingReadFailureKeepsTheKnownHeader) {
          },
          true, reading + "Permission denied. 10:00:00 am"},
         {"gone", [](auto& env) { env.disk.fs.files.erase(env.path("home.kst")); }, false, ""},
+        {"a folder in its place",
+         [](auto& env) {
+             env.disk.fs.files.erase(env.path("home.kst"));
+             env.disk.fs.folders.insert(env.path("home.kst"));
+         },
+         false, ""},
         {"shorter than a header",
          [](auto& env) { env.disk.fs.files[env.path("home.kst")].resize(50); }, false, ""},
     };
