@@ -33,6 +33,9 @@ class MemoryFile final : public RecordFile {
     }
 
     FsStatus readAt(std::uint64_t offset, std::span<std::byte> buffer) override {
+        if (fs_.failReads) {
+            return *fs_.failReads;
+        }
         const auto& data = content();
         if (offset + buffer.size() > data.size()) {
             return FsStatus::failure(FsErrorKind::ShortIo, "Read beyond end of file");
@@ -44,6 +47,9 @@ class MemoryFile final : public RecordFile {
     FsStatus writeAt(std::uint64_t offset, std::span<const std::byte> data) override {
         if (!writable_) {
             return denied();
+        }
+        if (fs_.failWrites) {
+            return *fs_.failWrites;
         }
         fs_.mutate();
         ++fs_.writeCount;
@@ -144,6 +150,11 @@ std::unique_ptr<RecordFile> MemoryFileSystem::open(const std::string& path, Open
                                                    FsStatus& status) {
     const std::string p = normalized(path);
     if (auto it = openFailures.find(p); it != openFailures.end()) {
+        status = it->second;
+        return nullptr;
+    }
+    const auto& modeFailures = mode == OpenMode::Read ? readOpenFailures : writeOpenFailures;
+    if (auto it = modeFailures.find(p); it != modeFailures.end()) {
         status = it->second;
         return nullptr;
     }

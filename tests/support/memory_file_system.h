@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory file system for tests, with the failures a real disk rarely shows on demand:
-// open refused, read-only folders, renames refused, a full disk, a write cut short.
+// open refused, read-only folders, renames refused, a full disk, a write cut short, writes or
+// reads that fail for a while and then work again.
 
 #include <functional>
 #include <map>
@@ -48,6 +49,12 @@ class MemoryFileSystem final : public FileSystem {
     // rename, a removal, a folder created.
     std::optional<int> crashBeforeMutation;
     std::optional<FsStatus> failSize;  // asking any open file for its size fails so
+    // Opening this path for writing fails so, while reading it works: a folder remounted
+    // read-only, a file whose write permission was taken away.
+    std::map<std::string, FsStatus> writeOpenFailures;
+    std::map<std::string, FsStatus> readOpenFailures;  // opening this path to read only fails so
+    std::optional<FsStatus> failWrites;                // every write fails so until this is reset
+    std::optional<FsStatus> failReads;                 // every read fails so until this is reset
     int mutationCount = 0;
 
     // What happened.

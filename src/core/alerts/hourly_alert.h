@@ -1,6 +1,8 @@
 #pragma once
 // The hourly alert: at every full hour of counted minutes of an online span, a sound and an
-// alert window at the chosen corner telling how long the span has lasted and what it moved.
+// alert window at the chosen corner telling how long the span has lasted and what it moved. The
+// hours count from the span's first start and the bytes are all it moved, also when the span
+// goes on in a second record of the personal file.
 
 #include <string>
 

@@ -29,23 +29,52 @@ bool BillingPeriod::readHeader(OpenMode mode, ProfileRecord& header, FsStatus& s
     if (!file) {
         return false;
     }
-    const bool read = readRecord(*file, 0, header);
+    RecordBytes bytes{};
+    status = file->readAt(0, bytes);
     const FsStatus closed = file->close();
-    if (!closed.ok()) {
+    if (status.ok()) {
         status = closed;
+    }
+    if (!status.ok()) {
         return false;
     }
-    return read;
+    header = decodeRecord(bytes);
+    return true;
+}
+
+namespace {
+
+bool isDayInPeriod(std::uint32_t today, std::uint32_t s, std::uint32_t e) {
+    if (e > s) {
+        return s <= today && today <= e;
+    }
+    if (e < s) {
+        return today >= s || today <= e;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A file that is gone, too short to hold a header, or a folder, is no personal file; nor is a
+// name that was never chosen. Anything else (access taken away for a while, an input/output
+// error) passes, and the file is still what it was.
+bool BillingPeriod::isPassingFailure(const FsStatus& status) {
+    return status.kind != FsErrorKind::NotFound && status.kind != FsErrorKind::ShortIo &&
+           !ctx_.location.personalFileName.empty() &&
+           !ctx_.fs.folderExists(ctx_.location.activeFile());
 }
 
 void BillingPeriod::reload() {
     if (!replacing_) {
         finishInterruptedReplacement();
     }
+    const TrackerState known = state_;
+    const std::string knownPeriodLine = periodLine_;
     state_.spanStartStamp.clear();
     state_.spanEndStamp.clear();
     state_.nextPeriodDate.clear();
-    ctx_.view.setStatusLine("");
+    ctx_.view.setStatusLine(writer_.failureStatus());
     setPeriodLine(texts::decode(texts::NoFilePeriodLine));
 
     state_.headerValid = false;
@@ -53,14 +82,25 @@ void BillingPeriod::reload() {
     state_.spanOpen = false;
     state_.statusDots = 0;
     state_.spanMinutes = 0;
+    state_.recordMinutes = 0;
     state_.spanDownloaded = 0;
     state_.spanUploaded = 0;
     state_.pointerStep = 1;
     state_.nextAlertHour = 1;
+    headerUnreadable_ = false;
 
     ProfileRecord header;
     FsStatus status;
-    if (readHeader(OpenMode::ReadWrite, header, status) && header.hasProfileTag()) {
+    const bool read = readHeader(OpenMode::Read, header, status);
+    const bool passingFailure = !read && isPassingFailure(status);
+    if (passingFailure) {
+        writer_.reportReadFailure(status);
+        if (known.headerValid) {
+            keepKnownHeader(known, knownPeriodLine);
+        } else {
+            headerUnreadable_ = true;
+        }
+    } else if (read && header.hasProfileTag()) {
         setPeriodLine(texts::decode(texts::PeriodLabelPrefix) + " ");
         if (formatDate(ctx_.clock.now()) < header.creationDate) {
             ctx_.dialogs.beep();
@@ -69,18 +109,52 @@ void BillingPeriod::reload() {
         }
         state_.nextPeriodDate = header.rolloverDate;
         checkDays(header);
-    }
-    if (state_.headerValid) {
-        state_.spanRecord = writer_.nextRecordNumber();
-        if (state_.spanRecord == kUnknownRecordNumber) {
-            // Without a known end of file a span could land on an earlier one.
-            state_.headerValid = false;
-        } else {
-            state_.inPeriod = isTodayInPeriod();
-            checkHeaderDate();
+        if (state_.headerValid) {
+            countRecords(known.headerValid);
+            state_.inPeriod = isDayInPeriod(static_cast<std::uint32_t>(ctx_.clock.now().day),
+                                            header.startingDay(), header.endingDay());
+            state_.createdMonth = 255;
+            state_.createdDay = 255;
+            if (!takeCreationDate(header)) {
+                showHeaderDateError(texts::decode(texts::HeaderDateUnreadable));
+            }
         }
     }
+    const bool stillUnread =
+        passingFailure || (state_.headerValid && state_.spanRecord == kUnknownRecordNumber);
+    if (!stillUnread) {
+        writer_.reportReadWorked();
+    }
     ctx_.view.refreshFileList(ctx_.location.programFolder + ctx_.location.backupFolderName);
+}
+
+// The header was good a moment ago and the file is still there: its period stays as it was,
+// and only the end of the file is unknown until it can be read again.
+void BillingPeriod::keepKnownHeader(const TrackerState& known, const std::string& periodLine) {
+    state_.headerValid = true;
+    state_.nextPeriodDate = known.nextPeriodDate;
+    state_.inPeriod = isDayInPeriod(static_cast<std::uint32_t>(ctx_.clock.now().day),
+                                    known.startingDay, known.endingDay);
+    state_.spanRecord = kUnknownRecordNumber;
+    setPeriodLine(periodLine);
+}
+
+// Where the next span goes. A file that was known a moment ago and cannot be counted now keeps
+// its period: the next span waits in memory for its record number. A file read for the first
+// time that cannot be counted is told in a box.
+void BillingPeriod::countRecords(bool fileWasKnown) {
+    if (!fileWasKnown) {
+        state_.spanRecord = writer_.nextRecordNumber();
+        return;
+    }
+    std::int32_t records = 0;
+    const FsStatus status = writer_.countRecords(records);
+    if (status.ok()) {
+        state_.spanRecord = records;
+    } else {
+        state_.spanRecord = kUnknownRecordNumber;
+        writer_.reportReadFailure(status);
+    }
 }
 
 void BillingPeriod::showDayError(const std::string& firstPiece) {
@@ -116,16 +190,8 @@ bool BillingPeriod::isTodayInPeriod() {
     if (!readHeader(OpenMode::Read, header, status) || !header.hasProfileTag()) {
         return false;
     }
-    const auto today = static_cast<std::uint32_t>(ctx_.clock.now().day);
-    const std::uint32_t s = header.startingDay();
-    const std::uint32_t e = header.endingDay();
-    if (e > s) {
-        return s <= today && today <= e;
-    }
-    if (e < s) {
-        return today >= s || today <= e;
-    }
-    return false;
+    return isDayInPeriod(static_cast<std::uint32_t>(ctx_.clock.now().day), header.startingDay(),
+                         header.endingDay());
 }
 
 void BillingPeriod::showHeaderDateError(const std::string& firstPiece) {
@@ -144,23 +210,28 @@ void BillingPeriod::checkHeaderDate() {
         return;
     }
     ProfileRecord header;
-    bool converted = readRecord(*file, 0, header);
-    if (converted && header.hasProfileTag()) {
-        try {
-            const int month = toInt(copyText(header.creationDate, 6, 2));
-            const int day = toInt(copyText(header.creationDate, 9, 2));
-            state_.createdMonth = static_cast<std::uint8_t>(month);
-            state_.createdDay = static_cast<std::uint8_t>(day);
-        } catch (const ConversionError&) {
-            converted = false;
-        }
-    }
+    const bool converted = readRecord(*file, 0, header) && takeCreationDate(header);
     if (!converted) {
         showHeaderDateError(texts::decode(texts::HeaderDateUnreadable));
     }
     if (!file->close().ok()) {
         showHeaderDateError(texts::decode(texts::HeaderDateOpenFailed));
     }
+}
+
+bool BillingPeriod::takeCreationDate(const ProfileRecord& header) {
+    if (!header.hasProfileTag()) {
+        return true;
+    }
+    try {
+        const int month = toInt(copyText(header.creationDate, 6, 2));
+        const int day = toInt(copyText(header.creationDate, 9, 2));
+        state_.createdMonth = static_cast<std::uint8_t>(month);
+        state_.createdDay = static_cast<std::uint8_t>(day);
+    } catch (const ConversionError&) {
+        return false;
+    }
+    return true;
 }
 
 void BillingPeriod::startNewPeriodIfDue() {

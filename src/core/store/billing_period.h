@@ -7,6 +7,11 @@
 // the new one renamed into place. A start that finds this half done finishes it. When the old
 // file cannot be moved away, it stays intact, the error is shown once, and the rollover waits
 // for the next start or for the user to choose a file.
+//
+// Reading the header only reads. A file whose header was good a moment ago and that cannot be
+// read now for a passing reason (access taken away for a while, an input/output error) keeps
+// its period: recording goes on and only the end of the file is unknown until it can be read
+// again. Only a file that is gone or whose header is bad is no personal file.
 
 #include "core/store/backups.h"
 #include "core/store/profile_record.h"
@@ -37,6 +42,9 @@ class BillingPeriod {
 
     // Re-reads the header, resets the tracker state and shows the period line.
     void reload();
+    // The last reload could not read the header of a file not known before, for a reason that
+    // may pass: a later reload may find it.
+    bool headerUnreadable() const { return headerUnreadable_; }
     bool isTodayInPeriod();
     void checkHeaderDate();
     // Called at the start of every tick while the header is valid.
@@ -56,7 +64,12 @@ class BillingPeriod {
 
   private:
     bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status);
+    bool isPassingFailure(const FsStatus& status);
     void checkDays(const ProfileRecord& header);
+    void keepKnownHeader(const TrackerState& known, const std::string& periodLine);
+    void countRecords(bool fileWasKnown);
+    // Takes the header's creation month and day; false when they are not numbers.
+    bool takeCreationDate(const ProfileRecord& header);
     void showDayError(const std::string& firstPiece);
     void showHeaderDateError(const std::string& firstPiece);
     void setPeriodLine(std::string text);
@@ -69,6 +82,7 @@ class BillingPeriod {
     std::string periodLine_;
     bool replacing_ = false;
     bool rolloverBlocked_ = false;
+    bool headerUnreadable_ = false;
 };
 
 }  // namespace kestro

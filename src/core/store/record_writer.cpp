@@ -85,9 +85,38 @@ bool RecordWriter::saveRecord(const ProfileRecord& record, bool createIfMissing,
     return true;
 }
 
-std::int32_t RecordWriter::nextRecordNumber() {
+FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recordNumber) {
+    if (recordNumber < 1) {
+        // Never on the header, never where the end of the file is not known.
+        return FsStatus::failure(FsErrorKind::Other, "No record number for the span");
+    }
     FsStatus status;
     auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::ReadWrite, status);
+    if (!file) {
+        return status;
+    }
+    std::uint64_t size = 0;
+    status = file->size(size);
+    if (status.ok() && static_cast<std::uint64_t>(recordNumber) > recordCountOfSize(size)) {
+        // No record leaves a gap behind the last one.
+        status = FsStatus::failure(FsErrorKind::Other, "Seek beyond end of file");
+    }
+    if (!status.ok()) {
+        file->close();
+        return status;
+    }
+    status =
+        file->writeAt(recordOffset(static_cast<std::uint64_t>(recordNumber)), encodeRecord(record));
+    if (status.ok()) {
+        status = file->sync();
+    }
+    const FsStatus closed = file->close();
+    return status.ok() ? closed : status;
+}
+
+FsStatus RecordWriter::countRecords(std::int32_t& records) {
+    FsStatus status;
+    auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::Read, status);
     std::uint64_t size = 0;
     if (file) {
         status = file->size(size);
@@ -96,14 +125,59 @@ std::int32_t RecordWriter::nextRecordNumber() {
             status = closed;
         }
     }
-    if (status.ok() && recordCountOfSize(size) <= INT32_MAX) {
-        const auto records = static_cast<std::int32_t>(recordCountOfSize(size));
-        ctx_.view.setFilePointerText(texts::decode(texts::FilePointerLabel) + " " +
-                                     std::to_string(records));
-        return records;
+    if (status.ok() && recordCountOfSize(size) > INT32_MAX) {
+        status = FsStatus::failure(FsErrorKind::Other, "File too large");
     }
     if (status.ok()) {
-        status = FsStatus::failure(FsErrorKind::Other, "File too large");
+        records = static_cast<std::int32_t>(recordCountOfSize(size));
+        ctx_.view.setFilePointerText(texts::decode(texts::FilePointerLabel) + " " +
+                                     std::to_string(records));
+    }
+    return status;
+}
+
+void RecordWriter::showFailureStatus(const std::string& what, const FsStatus& status) {
+    failureStatus_ = what + " " + ctx_.location.personalFileName + " - " + status.message + ". " +
+                     formatTime12(ctx_.clock.now());
+    ctx_.view.setStatusLine(failureStatus_);
+}
+
+void RecordWriter::reportSaveFailure(const FsStatus& status) {
+    showFailureStatus(texts::decode(texts::SaveRetryStatus), status);
+    if (saveFailing_) {
+        return;
+    }
+    // Set before the box: ticks that run under it belong to the same episode.
+    saveFailing_ = true;
+    showSaveError(status.message);
+}
+
+void RecordWriter::reportReadFailure(const FsStatus& status) {
+    showFailureStatus(texts::decode(texts::ReadRetryStatus), status);
+    readFailing_ = true;
+}
+
+void RecordWriter::reportReadWorked() {
+    // A save failure that goes on keeps its line.
+    if (readFailing_ && !saveFailing_) {
+        reportSaveWorked();
+    }
+}
+
+void RecordWriter::reportSaveWorked() {
+    saveFailing_ = false;
+    readFailing_ = false;
+    if (!failureStatus_.empty()) {
+        failureStatus_.clear();
+        ctx_.view.setStatusLine("");
+    }
+}
+
+std::int32_t RecordWriter::nextRecordNumber() {
+    std::int32_t records = 0;
+    const FsStatus status = countRecords(records);
+    if (status.ok()) {
+        return records;
     }
     ctx_.dialogs.showError(texts::decode(texts::FilePointerFailed) + " " +
                            ctx_.location.personalFileName +

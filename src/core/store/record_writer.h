@@ -2,6 +2,12 @@
 // Writes one record of the personal file and finds the record number of the next span.
 // Every save is one positioned write of one record followed by a flush to disk; nothing ever
 // rewrites a whole file.
+//
+// A span save that fails (a full disk, a folder that is read-only for a while, an input/output
+// error) is a passing failure: it is told on the status line with the file's name and the
+// system's message, and in one error box for the whole episode (the first failure after a save
+// that worked); the caller keeps its record and tries again. The next save that works clears
+// the status line and ends the episode.
 
 #include <cstdint>
 
@@ -24,9 +30,37 @@ class RecordWriter {
     // StoreIoError.
     bool saveRecord(const ProfileRecord& record, bool createIfMissing, std::int32_t recordNumber);
 
+    // Writes a span's record at `recordNumber`, which must lie behind the header and no further
+    // than the end of the file. Nothing is shown and nothing is thrown: the result tells.
+    FsStatus writeSpan(const ProfileRecord& record, std::int32_t recordNumber);
+
+    // The number of whole records in the file, which is where the next span goes; the file is
+    // only read. Nothing is shown.
+    FsStatus countRecords(std::int32_t& records);
+
     // The number of whole records in the file, which is where the next span goes; on failure
     // an error box and kUnknownRecordNumber.
     std::int32_t nextRecordNumber();
+
+    // A save of a span failed: the status line tells it; the first failure of an episode also
+    // shows the error box.
+    void reportSaveFailure(const FsStatus& status);
+    // The personal file could not be read: the status line tells it.
+    void reportReadFailure(const FsStatus& status);
+    // A save worked: the episode ends and its status line clears.
+    void reportSaveWorked();
+    // The file could be read again: a read failure's status line clears.
+    void reportReadWorked();
+    // Another file was chosen: the failures told so far belong to the old one.
+    void forgetFailures() {
+        failureStatus_.clear();
+        saveFailing_ = false;
+        readFailing_ = false;
+    }
+    // The status line of the failure that is going on, or empty.
+    const std::string& failureStatus() const { return failureStatus_; }
+    // A save failed and none has worked since.
+    bool saveFailing() const { return saveFailing_; }
 
     // True only while the writer's error box is on the screen.
     bool saveErrorShowing = false;
@@ -36,8 +70,12 @@ class RecordWriter {
 
   private:
     void showSpanNotSaved();
+    void showFailureStatus(const std::string& what, const FsStatus& status);
 
     StoreContext ctx_;
+    std::string failureStatus_;
+    bool saveFailing_ = false;
+    bool readFailing_ = false;
 };
 
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.

@@ -26,6 +26,10 @@ KESTRO_STORED_TEXT(SettingsKey, Enc4, 24, "Software\\Qor\\Kestro v3.2");
 
 // status line when a span record cannot be saved (file cannot be opened)
 KESTRO_STORED_TEXT(SpanSaveFailedStatus, Enc3, 25, "Span not saved, no access");
+// status line while saves of the personal file fail, before its name and the system's message
+KESTRO_STORED_TEXT(SaveRetryStatus, Enc3, 24, "Saving failed, retrying:");
+// status line while the personal file cannot be read, before its name and the system's message
+KESTRO_STORED_TEXT(ReadRetryStatus, Enc3, 25, "Reading failed, retrying:");
 // error box when a header record cannot be written
 KESTRO_STORED_TEXT(SaveFailedMessage, Enc3, 33, "Failing to write to personal file");
 // hidden diagnostic label before the next record number
@@ -33,7 +37,7 @@ KESTRO_STORED_TEXT(FilePointerLabel, Enc2, 19, "Next record number:");
 // error box when the next record number cannot be found
 KESTRO_STORED_TEXT(FilePointerFailed, Enc2, 48, "Failing to find the next free record of the file");
 // second piece of that error box
-KESTRO_STORED_TEXT(FilePointerFailedAdvice, Enc2, 81, ". New spans are not recorded until the file can be read again; check the file now");
+KESTRO_STORED_TEXT(FilePointerFailedAdvice, Enc2, 76, ". New spans are kept and saved once the file can be read; check the file now");
 // third piece of that error box, before the failure's message
 KESTRO_STORED_TEXT(ErrorReason, Enc2, 7, "Reason:");
 // ---- Billing period ------------------------------------------------------------------------

@@ -7,6 +7,8 @@ namespace kestro {
 void SpanBytes::restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
     received_ = {downloadedCounter, 0};
     sent_ = {uploadedCounter, 0};
+    receivedBefore_ = 0;
+    sentBefore_ = 0;
 }
 
 void SpanBytes::update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
@@ -15,8 +17,12 @@ void SpanBytes::update(std::uint64_t downloadedCounter, std::uint64_t uploadedCo
 }
 
 void SpanBytes::carryOverflow() {
-    received_.total -= std::min(received_.total, kFieldMax);
-    sent_.total -= std::min(sent_.total, kFieldMax);
+    const std::uint64_t receivedTaken = std::min(received_.total, kFieldMax);
+    const std::uint64_t sentTaken = std::min(sent_.total, kFieldMax);
+    received_.total -= receivedTaken;
+    sent_.total -= sentTaken;
+    receivedBefore_ += receivedTaken;
+    sentBefore_ += sentTaken;
 }
 
 }  // namespace kestro

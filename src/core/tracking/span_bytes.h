@@ -2,7 +2,8 @@
 // The bytes a span moved, from the running counters of the watched interface. The counters are
 // remembered when the span opens (and at a reset); every poll adds what they grew by. A
 // counter that goes down means the interface was reset (a new connection): the span goes on
-// from the new counter, never adding a wrap of 4 GiB.
+// from the new counter, never adding a wrap of 4 GiB. What a full record took away stays in
+// the span's totals.
 
 #include <cstdint>
 
@@ -14,8 +15,12 @@ class SpanBytes {
     void restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
     void update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
 
+    // What the current record holds, up to kFieldMax.
     std::uint64_t received() const { return received_.total; }
     std::uint64_t sent() const { return sent_.total; }
+    // All the span moved, across all its records.
+    std::uint64_t spanReceived() const { return receivedBefore_ + received_.total; }
+    std::uint64_t spanSent() const { return sentBefore_ + sent_.total; }
     // A record's byte field holds at most this much.
     static constexpr std::uint64_t kFieldMax = 0xFFFFFFFFull;
     bool overflowsRecord() const { return received() > kFieldMax || sent() > kFieldMax; }
@@ -33,6 +38,8 @@ class SpanBytes {
     };
     Counter received_;
     Counter sent_;
+    std::uint64_t receivedBefore_ = 0;  // what earlier records of the span hold
+    std::uint64_t sentBefore_ = 0;
 };
 
 }  // namespace kestro

@@ -36,17 +36,39 @@ void TickEngine::setMinuteScale(int pointerHome, float scaleStep) {
 }
 
 bool TickEngine::replaceActiveFile(const ProfileRecord& header) {
+    // Records that wait for the old file go into it, where they can, before it becomes a backup.
+    if (state_.headerValid && !unsaved_.empty()) {
+        saveRecords(false);
+    }
     return period_.replaceActiveFile(header);
 }
 
 void TickEngine::forgetActiveFile() {
     state_.headerValid = false;
     state_.spanOpen = false;
+    forgetUnsavedRecords();
 }
 
 void TickEngine::reloadActiveFile() {
+    // A file the user chose is read afresh: nothing known of the old one stands in for it.
+    state_.headerValid = false;
+    forgetUnsavedRecords();
     period_.allowRolloverAgain();
+    reloadPeriod();
+}
+
+// The user chose another file: what waited for the old one is not written into the new one.
+void TickEngine::forgetUnsavedRecords() {
+    unsaved_.clear();
+    writer_.forgetFailures();
+}
+
+void TickEngine::reloadPeriod() {
     period_.reload();
+    // Records still waiting to be written come before the next span.
+    if (state_.headerValid && !unsaved_.empty()) {
+        state_.spanRecord = recordAfter(unsaved_.back().number);
+    }
 }
 
 void TickEngine::refreshFileList(const std::string& folder) {
@@ -69,6 +91,16 @@ std::string TickEngine::displayStamp(const std::string& stamp) const {
     return shortDateOf(copyText(stamp, 1, 10), locale_) + std::string(copyText(stamp, 11, 25));
 }
 
+// Without a valid file the status line says so, or why the file could not be read.
+std::string TickEngine::noFileStatus() const {
+    return writer_.failureStatus().empty() ? texts::decode(texts::NoFileStatus)
+                                           : writer_.failureStatus();
+}
+
+std::int32_t TickEngine::recordAfter(std::int32_t recordNumber) {
+    return recordNumber == kUnknownRecordNumber ? kUnknownRecordNumber : recordNumber + 1;
+}
+
 std::string TickEngine::spendingHours() const {
     return std::to_string(state_.spanMinutes / 60);
 }
@@ -84,8 +116,17 @@ bool TickEngine::isOnline() {
 }
 
 void TickEngine::tick() {
-    if (state_.headerValid) {
+    if (!state_.headerValid && period_.headerUnreadable() && clock_.now().second % 15 == 0) {
+        reloadPeriod();
+    }
+    // A new period waits until every record of the old one is on disk.
+    if (state_.headerValid && unsaved_.empty() && !writer_.saveFailing()) {
         period_.startNewPeriodIfDue();
+    }
+    // Records closed while saves failed are tried again at every save second, online or not.
+    if (state_.headerValid && !state_.spanOpen && !unsaved_.empty() &&
+        clock_.now().second % 15 == 0) {
+        saveRecords(false);
     }
     view_.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
     lastReading_ = sources_.pollNetwork();
@@ -98,7 +139,7 @@ void TickEngine::tick() {
     if (!isOnline()) {
         view_.onlineStatus = " " + texts::decode(texts::OfflineStatus);
         if (!state_.headerValid) {
-            setStatusLine(texts::decode(texts::NoFileStatus));
+            setStatusLine(noFileStatus());
         } else {
             if (!state_.inPeriod) {
                 setStatusLine(texts::decode(texts::NotInPeriodStatus));
@@ -111,7 +152,7 @@ void TickEngine::tick() {
     }
     animateOnlineStatus();
     if (!state_.headerValid) {
-        setStatusLine(texts::decode(texts::NoFileStatus));
+        setStatusLine(noFileStatus());
         return;
     }
     if (!sources_.connectedEntryIsRecorded() && !options_.alwaysRecord) {
@@ -153,8 +194,8 @@ void TickEngine::animateOnlineStatus() {
 void TickEngine::showSpanFields() {
     showElapsed(state_.spanStart);
     view_.adapter = lastReading_.adapterText;
-    view_.downloaded = friendlyBytes(state_.spanDownloaded, locale_);
-    view_.uploaded = friendlyBytes(state_.spanUploaded, locale_);
+    view_.downloaded = friendlyBytes(bytes_.spanReceived(), locale_);
+    view_.uploaded = friendlyBytes(bytes_.spanSent(), locale_);
     view_.ipAddresses = lastReading_.ipText;
 }
 
@@ -164,11 +205,62 @@ void TickEngine::takeSpanBytes() {
     state_.spanUploaded = static_cast<std::uint32_t>(std::min(bytes_.sent(), SpanBytes::kFieldMax));
 }
 
-void TickEngine::saveSpan() {
-    writer_.saveRecord(
-        makeSpanRecord(state_.spanDownloaded, state_.spanUploaded, state_.spanStartStamp,
-                       state_.spanEndStamp, state_.spanMinutes),
-        false, state_.spanRecord);
+ProfileRecord TickEngine::currentRecord() const {
+    return makeSpanRecord(state_.spanDownloaded, state_.spanUploaded, state_.spanStartStamp,
+                          state_.spanEndStamp, state_.recordMinutes);
+}
+
+bool TickEngine::saveSpan() {
+    return saveRecords(true);
+}
+
+// Closed records that wait go first, oldest first, so that no record leaves a gap; the open
+// span's record follows. The first failure stops the round: everything stays for the next save.
+bool TickEngine::saveRecords(bool withOpenRecord) {
+    FsStatus status;
+    while (status.ok() && !unsaved_.empty()) {
+        status = writeNumbered(unsaved_.front().number, unsaved_.front().record);
+        if (status.ok()) {
+            unsaved_.erase(unsaved_.begin());
+        }
+    }
+    if (status.ok() && withOpenRecord) {
+        status = writeNumbered(state_.spanRecord, currentRecord());
+    }
+    // The last step: a box lets ticks run under it, and they find the state complete.
+    if (status.ok()) {
+        writer_.reportSaveWorked();
+    } else {
+        writer_.reportSaveFailure(status);
+    }
+    return status.ok();
+}
+
+// A record whose number is unknown goes to the end of the file as it is now, and those after
+// it follow; an existing record is never written over.
+FsStatus TickEngine::writeNumbered(const std::int32_t& recordNumber, const ProfileRecord& record) {
+    if (recordNumber == kUnknownRecordNumber) {
+        std::int32_t end = 0;
+        if (FsStatus counted = writer_.countRecords(end); !counted.ok()) {
+            return counted;
+        }
+        for (UnsavedRecord& waiting : unsaved_) {
+            if (waiting.number == kUnknownRecordNumber) {
+                waiting.number = end++;
+            }
+        }
+        if (state_.spanRecord == kUnknownRecordNumber) {
+            state_.spanRecord = end;
+        }
+    }
+    return writer_.writeSpan(record, recordNumber);
+}
+
+// The current record is complete: it waits to be written, and the span's next record (or the
+// next span) gets the number after it.
+void TickEngine::closeRecord() {
+    unsaved_.push_back({state_.spanRecord, currentRecord()});
+    state_.spanRecord = recordAfter(state_.spanRecord);
 }
 
 void TickEngine::startSpanAt(const LocalDateTime& now) {
@@ -177,11 +269,14 @@ void TickEngine::startSpanAt(const LocalDateTime& now) {
     state_.spanStart = now;
     state_.spanStartStamp = formatStamp(now);
     state_.spanEndStamp = state_.spanStartStamp;
-    saveSpan();
+    state_.recordMinutes = 0;
     view_.startTime = displayStamp(state_.spanStartStamp);
     view_.spentHours = spendingHours();
+    saveSpan();
 }
 
+// The span opens in memory at its real start, whatever its first save does: a save that fails
+// is tried again at the next save second.
 void TickEngine::openSpan() {
     setTray(TrayPicture::Offline);
     setStatusLine("");
@@ -189,15 +284,16 @@ void TickEngine::openSpan() {
     view_.minutePointerLeft = options_.pointerHome;
     bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
     takeSpanBytes();
+    state_.spanOpen = true;
     startSpanAt(clock_.now());
     setTray(TrayPicture::FirstClock);
-    state_.spanOpen = true;
 }
 
 void TickEngine::countAndSave() {
     const LocalDateTime now = clock_.now();
     if (now.minute != state_.lastMinute) {
         ++state_.spanMinutes;
+        ++state_.recordMinutes;
         state_.lastMinute = static_cast<std::uint8_t>(now.minute);
         advanceMinutePointer();
         view_.spentHours = spendingHours();
@@ -213,27 +309,31 @@ void TickEngine::countAndSave() {
     }
 }
 
-// A record's byte fields hold 4 GiB at the most: the span's record is closed with what fits
-// and the span goes on in the next record, so no byte is lost from the totals.
+// A record's byte fields hold 4 GiB at the most: the record is closed with what fits and the
+// span goes on in the next record, so no byte is lost from the totals. For the user it is the
+// same span: its start, time, bytes, hours and alerts go on from its first start.
 void TickEngine::continueSpanInNextRecord() {
-    const LocalDateTime now = clock_.now();
-    state_.spanEndStamp = formatStamp(now);
-    saveSpan();
+    const std::string now = formatStamp(clock_.now());
+    state_.spanEndStamp = now;
+    closeRecord();
     bytes_.carryOverflow();
     takeSpanBytes();
-    ++state_.spanRecord;
-    state_.spanMinutes = 0;
-    startSpanAt(now);
+    state_.recordMinutes = 0;
+    state_.spanStartStamp = now;
+    state_.spanEndStamp = now;
+    saveSpan();
 }
 
 // The last save of the span, then the header read again: the next span goes to the next record.
+// A last save that fails keeps the record waiting; the next save writes it first.
 void TickEngine::endSpan() {
     state_.spanEndStamp = formatStamp(clock_.now());
-    saveSpan();
     view_.endTime = displayStamp(state_.spanEndStamp);
     view_.spentHours = spendingHours();
     state_.spanOpen = false;
-    period_.reload();
+    closeRecord();
+    saveRecords(false);
+    reloadPeriod();
 }
 
 void TickEngine::closeSpan() {
@@ -248,6 +348,8 @@ void TickEngine::saveRunningSpan() {
     if (state_.spanOpen) {
         state_.spanEndStamp = formatStamp(clock_.now());
         saveSpan();
+    } else if (!unsaved_.empty()) {
+        saveRecords(false);
     }
 }
 
@@ -262,6 +364,7 @@ void TickEngine::resetSpan() {
     view_.spentHours = "0";
     view_.minutePointerLeft = options_.pointerHome;
     state_.spanMinutes = 0;
+    state_.recordMinutes = 0;
     state_.pointerStep = 1;
     state_.nextAlertHour = 1;
     bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);

@@ -3,9 +3,17 @@
 // decides online or offline, and keeps the online span: opens it, counts the changes of the
 // clock's minute, saves its record at the seconds 0, 15, 30 and 45, and closes it. Also the
 // reset of the running span and the hidden test controls of the main tab.
+//
+// A save that fails never stops recording. The span opens in memory at its real start whatever
+// its first save does; a save that fails is tried again at the next save second, and a record
+// closed while saves fail (the span's end, a record filled to 4 GiB) waits in memory and is
+// written first, in order, when saving works again, so the file gets every span whole from its
+// first start, at its own record number. The status line tells the failure and one box tells
+// each episode (see RecordWriter). A new billing period waits until nothing waits to be written.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ports/locale_format.h"
 #include "core/settings/tray_pictures.h"
@@ -16,7 +24,8 @@
 
 namespace kestro {
 
-// What the main tab shows of the tracking, as the tick, the span end and the reset leave it.
+// What the main tab shows of the tracking, as the tick, the span end and the reset leave it: the
+// whole online span, also when it goes on in a second record.
 struct TrackingView {
     std::string onlineStatus = "Status :";
     std::string statusLine;
@@ -59,7 +68,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     void advanceMinutePointer();
     void showElapsed(const LocalDateTime& startTime);
     // Reads the active file's header and starts the tracker state afresh.
-    void reload() { period_.reload(); }
+    void reload() { reloadPeriod(); }
 
     // The options of the main window that the tick reads, as they are now.
     void setOptions(const TrackingOptions& options) { options_ = options; }
@@ -105,7 +114,15 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     void endSpan();
     void continueSpanInNextRecord();
     void startSpanAt(const LocalDateTime& now);
-    void saveSpan();
+    ProfileRecord currentRecord() const;
+    bool saveSpan();
+    bool saveRecords(bool withOpenRecord);
+    FsStatus writeNumbered(const std::int32_t& recordNumber, const ProfileRecord& record);
+    void closeRecord();
+    void reloadPeriod();
+    void forgetUnsavedRecords();
+    static std::int32_t recordAfter(std::int32_t recordNumber);
+    std::string noFileStatus() const;
     void takeSpanBytes();
     void setTray(int picture);
     std::string displayStamp(const std::string& stamp) const;
@@ -123,6 +140,12 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     BillingPeriod period_;
     NetworkReading lastReading_;
     SpanBytes bytes_;
+    // Closed records whose save failed, oldest first, with their record numbers.
+    struct UnsavedRecord {
+        std::int32_t number;
+        ProfileRecord record;
+    };
+    std::vector<UnsavedRecord> unsaved_;
     bool autoMinuteEnabled_ = false;
     bool testOnline_ = false;
 };

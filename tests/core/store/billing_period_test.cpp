@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/text/stored_texts.h"
 #include "store_env.h"
 
@@ -269,14 +271,88 @@ TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
     }
 }
 
-TEST(BillingPeriod, UnknownEndOfFileStopsRecording) {
+// A file read for the first time whose end cannot be found keeps its period, and no span record
+// gets a number until the file can be read: a box tells it.
+TEST(BillingPeriod, UnknownEndOfFileLeavesTheSpanWithoutARecordNumber) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan});
     env.disk.fs.failSize = FsStatus::failure(FsErrorKind::Other, "Input/output error");
     env.period.reload();
-    EXPECT_FALSE(env.state.headerValid) << "a span could otherwise land on an earlier one";
+    EXPECT_TRUE(env.state.headerValid);
+    EXPECT_EQ(env.state.spanRecord, kUnknownRecordNumber);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_NE(env.dialogs.boxes[0].text.find("Input/output error"), std::string::npos);
+    const auto before = env.bytesOf("home.kst");
+    EXPECT_FALSE(env.writer.writeSpan(kSpan, env.state.spanRecord).ok());
+    EXPECT_EQ(env.bytesOf("home.kst"), before) << "a span could otherwise land on an earlier one";
+}
+
+// Reading the header needs no write access: a folder remounted read-only still has its file.
+TEST(BillingPeriod, HeaderIsReadWithoutWriteAccess) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan});
+    env.disk.fs.writeOpenFailures[env.path("home.kst")] =
+        FsStatus::failure(FsErrorKind::AccessDenied, "Read-only file system");
+    env.period.reload();
+    EXPECT_TRUE(env.state.headerValid);
+    EXPECT_EQ(env.state.spanRecord, 2);
+    EXPECT_EQ(env.view.periodLine, prefix() + " 15 to 14 - home -");
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+// A header that was good a moment ago and cannot be read now for a passing reason keeps what was
+// known; a file that is gone or too short for a header is no personal file.
+TEST(BillingPeriod, PassingReadFailureKeepsTheKnownHeader) {
+    struct Row {
+        const char* name;
+        std::function<void(StoreEnv<MemoryRoot>&)> fault;
+        bool keeps;
+        std::string status;
+    };
+    const std::string reading = texts::decode(texts::ReadRetryStatus) + " home.kst - ";
+    const Row rows[] = {
+        {"input/output error",
+         [](auto& env) {
+             env.disk.fs.failReads = FsStatus::failure(FsErrorKind::Other, "Input/output error");
+         },
+         true, reading + "Input/output error. 10:00:00 am"},
+        {"read access taken away",
+         [](auto& env) {
+             env.disk.fs.readOpenFailures[env.path("home.kst")] =
+                 FsStatus::failure(FsErrorKind::AccessDenied, "Permission denied");
+         },
+         true, reading + "Permission denied. 10:00:00 am"},
+        {"gone", [](auto& env) { env.disk.fs.files.erase(env.path("home.kst")); }, false, ""},
+        {"a folder in its place",
+         [](auto& env) {
+             env.disk.fs.files.erase(env.path("home.kst"));
+             env.disk.fs.folders.insert(env.path("home.kst"));
+         },
+         false, ""},
+        {"shorter than a header",
+         [](auto& env) { env.disk.fs.files[env.path("home.kst")].resize(50); }, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan});
+        env.period.reload();
+        ASSERT_TRUE(env.state.headerValid);
+        r.fault(env);
+        env.period.reload();
+        EXPECT_EQ(env.state.headerValid, r.keeps);
+        EXPECT_EQ(env.view.statusLine, r.status);
+        EXPECT_TRUE(env.dialogs.boxes.empty());
+        if (r.keeps) {
+            EXPECT_TRUE(env.state.inPeriod);
+            EXPECT_EQ(env.state.nextPeriodDate, "2024/04/15");
+            EXPECT_EQ(env.state.spanRecord, kUnknownRecordNumber);
+            EXPECT_EQ(env.view.periodLine, prefix() + " 15 to 14 - home -");
+            EXPECT_FALSE(env.period.headerUnreadable());
+        } else {
+            EXPECT_EQ(env.view.periodLine, texts::decode(texts::NoFilePeriodLine));
+        }
+    }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ std::vector<Row> allTexts() {
     return {
         KESTRO_ROW(SettingsKey),
         KESTRO_ROW(SpanSaveFailedStatus),
+        KESTRO_ROW(SaveRetryStatus),
+        KESTRO_ROW(ReadRetryStatus),
         KESTRO_ROW(SaveFailedMessage),
         KESTRO_ROW(FilePointerLabel),
         KESTRO_ROW(FilePointerFailed),

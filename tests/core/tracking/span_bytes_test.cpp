@@ -81,6 +81,49 @@ TEST(SpanBytesInRecords, MoreThanARecordHoldsContinuesInTheNextRecord) {
     EXPECT_EQ(records[2].minutes, 10);
 }
 
+// The split into a second record is a storage detail: the main window, the tray's minute clock
+// and the hourly alert go on with the whole span, from its first start, with all its bytes.
+TEST(SpanBytesInRecords, TheUserSeesOneSpanAcrossTheSplit) {
+    TrackingRig rig("2024/03/20 10:00:00");
+    rig.createFile(1, 31, "2024/03/01", "2024/04/01");
+    rig.setOption(&TrackingOptions::dialupMode, false);
+    rig.setOption(&TrackingOptions::listMode, true);
+    const std::uint64_t fiveGiB = 5ull << 30;
+    const std::uint64_t sent = 3ull << 20;
+    rig.play({{"2024/03/20 10:00:10", rig.online()},
+              {"2024/03/20 10:30:00",
+               [&] {
+                   rig.sources.reading.downloadedCounter = fiveGiB;
+                   rig.sources.reading.uploadedCounter = sent;
+               }}},
+             "2024/03/20 11:00:10");
+    const std::string down = friendlyBytes(fiveGiB, rig.locale);
+    const std::string up = friendlyBytes(sent, rig.locale);
+    EXPECT_EQ(rig.view().startTime, "2024/03/20, 10:00:10 am");
+    EXPECT_EQ(rig.view().elapsed, "1:0:0");
+    EXPECT_EQ(rig.view().downloaded, down);
+    EXPECT_EQ(rig.view().uploaded, up);
+    EXPECT_EQ(rig.view().spentHours, "1");
+    EXPECT_EQ(rig.state().spanMinutes, 60) << "the tray's minute clock and the alert count on";
+    EXPECT_EQ(rig.view().trayPicture, TrayPicture::FirstClock) << "the sixtieth minute";
+    // The alert is asked with the whole span's minutes and bytes: its first hour comes on time.
+    ASSERT_FALSE(rig.sources.alertChecks.empty());
+    EXPECT_EQ(rig.sources.alertChecks.back(), std::make_pair(60, down + "|" + up));
+
+    rig.play({{"2024/03/20 11:10:05", rig.offline()}}, "2024/03/20 11:10:05");
+    const auto records = rig.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].startStamp, "2024/03/20, 10:00:10 am");
+    EXPECT_EQ(records[2].startStamp, "2024/03/20, 10:30:00 am");
+    EXPECT_EQ(records[2].endStamp, "2024/03/20, 11:10:05 am");
+    EXPECT_EQ(records[1].minutes + records[2].minutes, 70) << "each record holds its own part";
+    EXPECT_EQ(std::uint64_t{records[1].downloaded()} + records[2].downloaded(), fiveGiB);
+    EXPECT_EQ(std::uint64_t{records[1].uploaded()} + records[2].uploaded(), sent);
+    EXPECT_EQ(rig.view().startTime, "2024/03/20, 10:00:10 am");
+    EXPECT_EQ(rig.view().endTime, "2024/03/20, 11:10:05 am");
+    EXPECT_EQ(rig.view().elapsed, "1:9:55");
+}
+
 TEST(TickEngineRobustness, ClockJumpsNeitherCrashNorLoseRecords) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");

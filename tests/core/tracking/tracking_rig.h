@@ -58,9 +58,11 @@ inline bool before(const LocalDateTime& a, const LocalDateTime& b) {
            std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
 }
 
-class TrackingRig {
+// The rig over the real disk (TrackingRig) or over the in-memory one with its faults.
+template <class Root>
+class TrackingRigOn {
   public:
-    explicit TrackingRig(const std::string& start = "2024/03/20 10:00:00")
+    explicit TrackingRigOn(const std::string& start = "2024/03/20 10:00:00")
         : store_(),
           engine(store_.disk.fs, store_.clock, store_.dialogs, locale, store_.location, sources) {
         store_.clock.set(at(start));
@@ -108,24 +110,31 @@ class TrackingRig {
                 script[next++].second();
             }
             engine.tick();
+            if (afterTick) {
+                afterTick();
+            }
         }
     }
+    // Runs after every tick of play().
+    std::function<void()> afterTick;
 
     std::vector<ProfileRecord> records(const std::string& name = "home.kst") {
         return store_.recordsOf(name);
     }
     FakeClock& clock() { return store_.clock; }
     RecordingDialogs& dialogs() { return store_.dialogs; }
-    StoreEnv<PosixRoot>& store() { return store_; }
+    StoreEnv<Root>& store() { return store_; }
 
     StoredFormLocale locale;
     ScriptedSources sources;
 
   private:
-    StoreEnv<PosixRoot> store_;
+    StoreEnv<Root> store_;
 
   public:
     TickEngine engine;
 };
+
+using TrackingRig = TrackingRigOn<PosixRoot>;
 
 }  // namespace kestro::test
