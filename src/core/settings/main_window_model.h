@@ -39,6 +39,7 @@ struct MainWindowSetup {
     char separator = '/';
     int designedTop = 0;
     int designedLeft = 0;
+    std::string programFile;  // the running program, which the run-at-logon entry starts
 };
 
 struct TrayIcon {
@@ -92,11 +93,13 @@ class MainWindowModel {
     // loads them itself.
     void loadSettings();
 
-    void toggleDisabled();              // the Stop button, by click or accelerator
-    void toggleDisabledFromMenu();      // "Disabled" in the popup; it checks itself
-    void openFromTray();                // "Open"
-    void dialFromMenu();                // "Dial" of the main menu
-    void dialFromTray();                // "Dial Up" of the popup
+    void toggleDisabled();          // the Stop button, by click or accelerator
+    void toggleDisabledFromMenu();  // "Disabled" in the popup; it checks itself
+    void openFromTray();            // "Open"
+    void dialFromMenu();            // "Dial" of the main menu
+    void dialFromTray();            // "Dial Up" of the popup
+    // Whether the desktop has a notification area to hold the tray icon (it has, until told).
+    void setTrayHostAvailable(bool available) { trayHostAvailable_ = available; }
     void closeFromMenu();               // "Close" of the main menu
     void removeFromTray();              // "Remove" of the popup
     void closeRequested();              // the window closed from outside: granted, the program ends
@@ -122,6 +125,7 @@ class MainWindowModel {
     MainWindowPeers& peers_;
     MainWindowSetup setup_;
     int runMeDepth_ = 0;
+    bool trayHostAvailable_ = true;
 };
 
 }  // namespace kestro
