@@ -50,7 +50,7 @@ struct ProgramSetup {
     int pointerHome = 0;     // the minute pointer's left edge at minute 0
     float scaleStep = 1.0f;  // the minute scale's width / 60
     bool legacyWindows = false;
-    std::string programFile;  // the running executable, which the run-at-logon entry starts
+    std::string programFile = {};  // the running executable, which the run-at-logon entry starts
 };
 
 class ProgramModel final : private TickSources,

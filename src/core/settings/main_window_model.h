@@ -39,7 +39,7 @@ struct MainWindowSetup {
     char separator = '/';
     int designedTop = 0;
     int designedLeft = 0;
-    std::string programFile;  // the running program, which the run-at-logon entry starts
+    std::string programFile = {};  // the running program, which the run-at-logon entry starts
 };
 
 struct TrayIcon {
