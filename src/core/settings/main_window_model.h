@@ -92,14 +92,14 @@ class MainWindowModel {
     // The watch mode and "Always record data for all" belong to the adapter group, which
     // loads them itself.
     void loadSettings();
-
-    void toggleDisabled();          // the Stop button, by click or accelerator
-    void toggleDisabledFromMenu();  // "Disabled" in the popup; it checks itself
-    void openFromTray();            // "Open"
-    void dialFromMenu();            // "Dial" of the main menu
-    void dialFromTray();            // "Dial Up" of the popup
     // Whether the desktop has a notification area to hold the tray icon (it has, until told).
     void setTrayHostAvailable(bool available) { trayHostAvailable_ = available; }
+
+    void toggleDisabled();              // the Stop button, by click or accelerator
+    void toggleDisabledFromMenu();      // "Disabled" in the popup; it checks itself
+    void openFromTray();                // "Open"
+    void dialFromMenu();                // "Dial" of the main menu
+    void dialFromTray();                // "Dial Up" of the popup
     void closeFromMenu();               // "Close" of the main menu
     void removeFromTray();              // "Remove" of the popup
     void closeRequested();              // the window closed from outside: granted, the program ends
