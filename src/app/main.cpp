@@ -1,7 +1,7 @@
 // The program: the backends of this machine (or the scripted ones of the demo run), the
 // models, the main window and the event loop.
 
-#include <QSessionManager>
+#include <QFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     ProgramModel program(
         {fs, clock, dialogs, locale, backends->settings(), backends->network(), backends->dialup(),
          backends->sound(), backends->instanceLock(), alertHost},
-        ui::designedSetup(folder));
+        ui::designedSetup(
+            folder, QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
     if (demo) {
         app::seedDemo(program.settings(), fs, folder, clock.now());
         std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
@@ -78,8 +79,6 @@ int main(int argc, char** argv) {
     ui::attachHelpMenu(window, helpMenu);
     QObject::connect(&window, &ui::MainWindow::programEnded, &application, &QApplication::quit,
                      Qt::QueuedConnection);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.sessionEnding(true); });
     app::onTerminationSignals(&window, [&window] { window.sessionEnding(true); });
     QTimer serviceClock;  // the demo's scripted phone book moves on with the clock
     QObject::connect(&serviceClock, &QTimer::timeout, &window,

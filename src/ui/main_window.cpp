@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -65,8 +66,12 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     setObjectName("MainWindow");
     setWindowTitle(qs(kProgramCaption));
     // The system menu and a minimize box; no Close: the program is left through its menus.
+    // Without a notification area there is no tray menu to leave it by, so the window gets
+    // its close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
+    program_.mainWindow().setTrayHostAvailable(trayAvailable_);
     PageControl1 = named<QTabWidget>("PageControl1");
     tabMain = buildMainTab();
     tabCalculation = named<QWidget>("tabCalculation");
@@ -258,10 +263,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return !program_.mainWindow().acceptFeeKey(typed);
         }
     }
+    if (watched == cbAlertPos && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !cbAlertPos->currentText().isEmpty()) {
+            handle([this] { program_.mainWindow().alerts.positionEntered(); });
+            return true;  // the key is swallowed
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::start() {
+    // A log-off asks the session's programs to save first and may still be cancelled; the
+    // session ends for this program when the application is told to quit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { saveForSessionEnd(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { sessionEnding(true); });
     move(program_.mainWindow().window.left, program_.mainWindow().window.top);
     tmAutoPlusTime->start();
     refresh();
@@ -405,6 +423,10 @@ void MainWindow::endIfRequested() {
     TrayIcon->hide();
     hide();
     emit programEnded();
+}
+
+void MainWindow::saveForSessionEnd() {
+    handle([this] { program_.saveRunningSpanNow(); });
 }
 
 void MainWindow::sessionEnding(bool ending) {

@@ -28,20 +28,26 @@ namespace kestro::ui {
 
 class CalculationTab;
 
-// Where the minute pointer starts and how far it moves per minute on the drawn scale.
-ProgramSetup designedSetup(std::string programFolder);
+// Where the minute pointer starts and how far it moves per minute on the drawn scale; the
+// program file is the running executable, which the run-at-logon entry starts.
+ProgramSetup designedSetup(std::string programFolder, std::string programFile = {});
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
   public:
     // `trayAvailable`: the desktop has a notification area. Without one the window stays
-    // shown whatever the model decides, so the program is never out of reach.
+    // shown whatever the model decides, has a close box, and Close ends the program, so the
+    // program is never out of reach and can always be ended.
     MainWindow(ProgramModel& program, bool trayAvailable);
 
-    // After program.start(): shows the state, starts the timers, shows or hides.
+    // After program.start(): shows the state, starts the timers, shows or hides, and follows
+    // the desktop session: its request to save saves, the application's end ends.
     void start();
     void refresh();
+    // The session manager asks to save before the session may end (the user can still cancel
+    // the log-off): the running span is saved and tracking goes on.
+    void saveForSessionEnd();
     // The desktop session ends (true) or its end was cancelled (false).
     void sessionEnding(bool ending);
 

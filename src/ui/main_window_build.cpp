@@ -61,9 +61,10 @@ QPixmap drawPointer() {
 
 }  // namespace
 
-ProgramSetup designedSetup(std::string programFolder) {
+ProgramSetup designedSetup(std::string programFolder, std::string programFile) {
     ProgramSetup setup;
     setup.programFolder = std::move(programFolder);
+    setup.programFile = std::move(programFile);
     setup.pointerHome = kScaleLeft - kPointerWidth / 2;
     setup.scaleStep = static_cast<float>(kScaleWidth) / 60.0f;
     return setup;
@@ -189,10 +190,11 @@ QWidget* MainWindow::buildAlertGroup() {
     chkAlertNoSound = named<QCheckBox>("chkAlertNoSound", "Do not play sound");
     chkAfterDisconnection = named<QCheckBox>("chkAfterDisconnection", "After disconnection");
     chkAfterDisconnection->hide();
-    cbAlertPos = named<QComboBox>("cbAlertPos");
+    cbAlertPos = named<QComboBox>("cbAlertPos");  // a drop-down list: no text of its own
     for (std::string_view position : kAlertPositions) {
         cbAlertPos->addItem(qs(position));
     }
+    cbAlertPos->installEventFilter(this);  // Enter stores the position
     auto* position = new QHBoxLayout;
     position->addWidget(new QLabel("Position:"));
     position->addWidget(cbAlertPos, 1);

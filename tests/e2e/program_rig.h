@@ -143,13 +143,30 @@ class ProgramRig {
             "--SetDockType true --transparent false >/dev/null 2>&1");
     }
 
+    // The user's session as the program meets it: the display and the rig's user folders.
+    std::string environment() const {
+        return "env DISPLAY=" + display_.name() + " XDG_CONFIG_HOME=" + home_.file("config") +
+               " XDG_DATA_HOME=" + home_.file("data") + " XDG_RUNTIME_DIR=" + home_.file("run") +
+               " QT_QPA_PLATFORM=xcb";
+    }
+
     std::unique_ptr<BackgroundProcess> startProgram(const std::string& program) const {
-        const std::string environment =
-            "env DISPLAY=" + display_.name() + " XDG_CONFIG_HOME=" + home_.file("config") +
-            " XDG_DATA_HOME=" + home_.file("data") + " XDG_RUNTIME_DIR=" + home_.file("run") +
-            " QT_QPA_PLATFORM=xcb";
-        return std::make_unique<BackgroundProcess>(environment + " " + pair_.inNear(program) +
+        return std::make_unique<BackgroundProcess>(environment() + " " + pair_.inNear(program) +
                                                    " >" + logFile() + " 2>&1");
+    }
+
+    // A file or folder of the rig's own temporary home.
+    std::string homeFile(const std::string& name) const { return home_.file(name); }
+    std::string autostartEntry() const {
+        return home_.file("config") + "/autostart/qor-kestro.desktop";
+    }
+    // Starts a desktop entry the way the session starts the autostart entries: GLib's launcher
+    // (`gio launch`), which parses the Exec line and starts its program in the background.
+    // Its own words go to launch.log; there is no session bus.
+    CommandResult launchEntry(const std::string& entry) const {
+        return runCommand(environment() + " DBUS_SESSION_BUS_ADDRESS=disabled: " +
+                          pair_.inNear("gio launch '" + entry + "'") + " >" +
+                          home_.file("launch.log") + " 2>&1");
     }
 
     // The program's icon is docked in the tray host.

@@ -8,11 +8,13 @@
 #include "core/program/program_model.h"
 #include "core/store/profile_record.h"
 #include "core/store/record_writer.h"
+#include "core/text/stored_texts.h"
 #include "fake_clock.h"
 #include "fake_network_info.h"
 #include "fake_ras_service.h"
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"
+#include "platform/linux/linux_settings_store.h"
 #include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
 #include "ui/dial_window.h"
@@ -40,6 +42,10 @@ class MainWindowRig {
     ui::QtDialogs dialogs;
     StoredFormLocale locale;
     MemorySettingsStore settings;
+    // With useSettingsFile(): the settings in a real file and the run-at-logon entry a real
+    // autostart entry, as the program keeps them.
+    std::unique_ptr<linux_backend::LinuxSettingsStore> settingsFile;
+    std::string programFile;  // the running program, as the composition passes it
     FakeNetworkInfo net;
     FakeRasService ras;
     FakeSoundPlayer sound;
@@ -49,14 +55,25 @@ class MainWindowRig {
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<ui::DialWindow> dialWindow;
 
+    // The settings the program uses: the file after useSettingsFile(), else the memory.
+    SettingsStore& store() {
+        return settingsFile ? static_cast<SettingsStore&>(*settingsFile) : settings;
+    }
     void setting(const std::string& name, const std::string& value,
                  const std::string& subKey = "") {
         const std::string key = "Software\\Qor\\Kestro v3.2";
-        settings.keys[subKey.empty() ? key : key + "\\" + subKey][name] = value;
+        store().writeValue(subKey.empty() ? key : key + "\\" + subKey, name, value);
     }
     std::string stored(const std::string& name) {
-        return settings.keys["Software\\Qor\\Kestro v3.2"][name];
+        return store().readValue("Software\\Qor\\Kestro v3.2", name).value_or("");
     }
+
+    void useSettingsFile() {
+        settingsFile = std::make_unique<linux_backend::LinuxSettingsStore>(
+            settingsPath(), autostartPath(), texts::decode(texts::RunAtLogonKey));
+    }
+    std::string settingsPath() const { return temp.file("config/qor-kestro/settings.ini"); }
+    std::string autostartPath() const { return temp.file("config/autostart/qor-kestro.desktop"); }
 
     // "home.kst" for the whole month, chosen in the settings.
     void personalFile() {
@@ -65,6 +82,15 @@ class MainWindowRig {
         writeRecordDurably(*file, 0, makeHeaderRecord("2024/03/01", "2024/04/01", 1, 31));
         setting("Personal Account", "home.kst");
     }
+    ProfileRecord recordOnDisk(std::uint64_t number) {
+        FsStatus status;
+        auto file = fs.open(folder_ + "home.kst", OpenMode::Read, status);
+        ProfileRecord read;
+        if (!file || !readRecord(*file, number, read)) {
+            throw std::runtime_error("no record " + std::to_string(number));
+        }
+        return read;
+    }
     std::uintmax_t recordsOnDisk() const {
         return std::filesystem::file_size(folder_ + "home.kst") / kRecordSize;
     }
@@ -72,8 +98,8 @@ class MainWindowRig {
     // Builds the models and the window and starts them; false when another copy runs.
     bool start(bool trayAvailable = true) {
         program = std::make_unique<ProgramModel>(
-            ProgramPorts{fs, clock, dialogs, locale, settings, net, ras, sound, lock, alertHost},
-            ui::designedSetup(folder_));
+            ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost},
+            ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable);
         dialWindow = std::make_unique<ui::DialWindow>(program->dialup());
         ui::attachDialWindow(*window, *dialWindow);

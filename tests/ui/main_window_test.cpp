@@ -1,11 +1,13 @@
 // The main window as the user meets it: its state after start-up, Stop and Disabled, Close
-// with and without the tray, a span showing up in the fields, the tray pictures, and the
-// general error handler.
+// with and without the tray and without a notification area, a log-off, a span showing up in
+// the fields, the Position box and the run-at-logon entry, the tray pictures, and the general
+// error handler.
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <stdexcept>
 
 #include "app/program_folders.h"
+#include "core/store/stamp.h"
 #include "main_window_rig.h"
 #include "modal_box_answerer.h"
 #include "ui/kestro_application.h"
@@ -68,6 +71,19 @@ class FailingObject final : public QObject {
             throw std::runtime_error("Disk full while saving");
         }
         return QObject::event(e);
+    }
+};
+
+// Counts the Return keys that reach a widget.
+class KeySpy final : public QObject {
+  public:
+    int returns = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+            ++returns;
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -409,6 +425,170 @@ class MainWindowTest final : public QObject {
         QCOMPARE(QString::fromStdString(rig->stored("MainTop")), QString());  // not stored
     }
 
+    // Where no notification area shows the tray, Close and the window's close box end the
+    // program with the running span's last save, even with "Show icon in tray" on.
+    void closeEndsWhereNoNotificationAreaShowsTheTray_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("positionStored");
+        QTest::newRow("Close of the main menu") << "menu" << true;
+        QTest::newRow("the window's close box") << "close box" << false;
+    }
+    void closeEndsWhereNoNotificationAreaShowsTheTray() {
+        QFETCH(QString, how);
+        QFETCH(bool, positionStored);
+        rig = std::make_unique<MainWindowRig>();
+        onlineOnEth0();
+        rig->setting("Check In Tray", "1");
+        QVERIFY(rig->start(false));
+        ui::MainWindow& w = *rig->window;
+        QVERIFY(w.isVisible());
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!w.TrayIcon->isVisible());
+        tickAt(0);  // the span opens
+        tickAt(7);
+        QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(0));  // no save second yet
+
+        QSignalSpy ended(&w, &ui::MainWindow::programEnded);
+        if (how == "menu") {
+            w.mmClose->trigger();
+        } else {
+            QVERIFY(w.close());
+        }
+        QCOMPARE(ended.count(), qsizetype{1});
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.MainTimer->isActive());
+        QCOMPARE(rig->recordOnDisk(1).startStamp, stampAt(0));
+        QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(7));
+        QCOMPARE(rig->stored("MainTop").empty(), !positionStored);
+    }
+
+    // With a notification area the window keeps its designed frame: no close box.
+    void theCloseBoxIsThereOnlyWithoutANotificationArea() {
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(rig->start(true));
+        QVERIFY(!rig->window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
+    // A log-off first asks every program to save, and the user may still cancel it: the span
+    // is saved and tracking goes on. The application's end then ends the program with the last
+    // save of the span.
+    void aLogOffRequestSavesTheSpanAndTrackingGoesOnUntilTheEnd_data() {
+        QTest::addColumn<bool>("quitRequested");
+        // The session manager's end asks the application to quit, which closes its windows.
+        QTest::newRow("the application quits") << true;
+        // The event loop ends without closing any window.
+        QTest::newRow("the event loop ends") << false;
+    }
+    void aLogOffRequestSavesTheSpanAndTrackingGoesOnUntilTheEnd() {
+        QFETCH(bool, quitRequested);
+        rig = std::make_unique<MainWindowRig>();
+        onlineOnEth0();
+        rig->setting("Check In Tray", "1");
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        tickAt(0);
+        tickAt(7);
+        QSignalSpy ended(&w, &ui::MainWindow::programEnded);
+
+        w.saveForSessionEnd();
+        QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(7));
+        QCOMPARE(ended.count(), qsizetype{0});
+        QVERIFY(w.MainTimer->isActive());
+        QVERIFY(w.TrayIcon->isVisible());
+        QVERIFY(rig->program->mainWindow().tickEnabled);
+
+        // Tracking goes on in the same span and record: the next save second saves it.
+        tickAt(15);
+        QCOMPARE(rig->recordsOnDisk(), std::uintmax_t{2});
+        QCOMPARE(rig->recordOnDisk(1).startStamp, stampAt(0));
+        QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(15));
+        tickAt(21);
+
+        // The session ends.
+        QTimer::singleShot(0, qApp, [quitRequested] {
+            quitRequested ? QCoreApplication::quit() : QCoreApplication::exit(0);
+        });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });  // never hangs
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(ended.count(), qsizetype{1});
+        QVERIFY(!w.MainTimer->isActive());
+        QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(21));
+    }
+
+    // Enter in the Position box stores its text in the settings file, and the key goes no
+    // further; with no text nothing is stored and the key goes on to the window.
+    void enterInThePositionBoxStoresIt_data() {
+        QTest::addColumn<QString>("storedBefore");  // "-" for none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedAfter");  // "-" for none
+        QTest::addColumn<bool>("swallowed");
+        QTest::newRow("the designed position") << "-"
+                                               << ""
+                                               << "Lower Right" << true;
+        QTest::newRow("stored in other letters") << "upper right"
+                                                 << ""
+                                                 << "Upper Right" << true;
+        QTest::newRow("typed") << "-"
+                               << "Upper L"
+                               << "Upper Left" << true;
+        QTest::newRow("stored text that is no item") << "Middle"
+                                                     << ""
+                                                     << "Middle" << false;
+    }
+    void enterInThePositionBoxStoresIt() {
+        QFETCH(QString, storedBefore);
+        QFETCH(QString, typed);
+        QFETCH(QString, storedAfter);
+        QFETCH(bool, swallowed);
+        rig = std::make_unique<MainWindowRig>();
+        rig->useSettingsFile();
+        if (storedBefore != "-") {
+            rig->setting("ComboBoxAlertPos", storedBefore.toStdString());
+        }
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        w.PageControl1->setCurrentWidget(w.tabSettings);
+        KeySpy beyond;
+        w.gbAlert->installEventFilter(&beyond);
+        QTest::keyClicks(w.cbAlertPos, typed);
+        QTest::keyClick(w.cbAlertPos, Qt::Key_Return);
+        const std::string file = readFile(rig->settingsPath());
+        if (storedAfter == "-") {
+            QVERIFY2(file.find("ComboBoxAlertPos=") == std::string::npos, file.c_str());
+        } else {
+            const std::string line = "ComboBoxAlertPos=" + storedAfter.toStdString() + "\n";
+            QVERIFY2(file.find(line) != std::string::npos, file.c_str());
+        }
+        QCOMPARE(beyond.returns, swallowed ? 0 : 1);
+    }
+
+    // "Run at system startup" writes the desktop's autostart entry for the running program,
+    // and an entry left for a file that is not there is written again at start.
+    void runAtSystemStartupMakesAnEntryForTheRunningProgram() {
+        rig = std::make_unique<MainWindowRig>();
+        rig->useSettingsFile();
+        rig->programFile = "/opt/Qor Kestro 2/bin/zuraravid";
+        linux_backend::AutostartEntry entry(rig->autostartPath());
+        QVERIFY(entry.write("Qor Kestro v3.2", rig->temp.file("zuraravid.exe")));
+        rig->setting("CheckRunWhenWinStarts", "1");
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        QVERIFY(w.chkRunMe->isChecked());
+        QVERIFY(!w.isVisible());  // started in the tray
+        QCOMPARE(entry.read("Qor Kestro v3.2"), std::optional<std::string>(rig->programFile));
+        QVERIFY(
+            readFile(rig->autostartPath()).find("\nExec=\"/opt/Qor Kestro 2/bin/zuraravid\"\n") !=
+            std::string::npos);
+
+        w.findChild<QAction*>("mnuOpen")->trigger();
+        w.chkRunMe->click();
+        QVERIFY(!entry.exists());
+        QCOMPARE(QString::fromStdString(rig->stored("CheckRunWhenWinStarts")), QString("0"));
+        w.chkRunMe->click();
+        QCOMPARE(entry.read("Qor Kestro v3.2"), std::optional<std::string>(rig->programFile));
+        QCOMPARE(QString::fromStdString(rig->stored("CheckRunWhenWinStarts")), QString("1"));
+    }
+
     void adapterTicksTakeEffectOnApplyAndComeBackAtTheNextStart() {
         rig = std::make_unique<MainWindowRig>();
         for (const char* name : {"eth0", "wlan0", "docker0", "lo", "tun0"}) {
@@ -539,6 +719,24 @@ class MainWindowTest final : public QObject {
     }
 
   private:
+    // "home.kst" chosen, and eth0 with an address and a name server watched from the list:
+    // online from the first tick.
+    void onlineOnEth0() {
+        rig->personalFile();
+        rig->setting("Check Options Adapters", "2");
+        rig->setting("0", "eth0", "Adapters");
+        rig->net.params.dnsServers = {"192.0.2.53"};
+        rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+    }
+    static LocalDateTime at(int second) { return {2024, 3, 20, 10, 0, second}; }
+    static std::string stampAt(int second) { return formatStamp(at(second)); }
+    // The main timer's tick at 10:00 and `second` seconds.
+    void tickAt(int second) {
+        rig->clock.set(at(second));
+        rig->program->tick();
+        rig->window->refresh();
+    }
+
     std::unique_ptr<MainWindowRig> rig;
     std::unique_ptr<ModalBoxAnswerer> boxes;
 };

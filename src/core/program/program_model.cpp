@@ -28,7 +28,7 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       trayMenu_(trayMenuCaptions()),
       main_(settings_, runAtLogon_, ports_.dialogs, *this,
             MainWindowSetup{setup_.programFolder, setup_.separator, setup_.designedTop,
-                            setup_.designedLeft}),
+                            setup_.designedLeft, setup_.programFile}),
       dial_(ports_.ras, ports_.dialogs, *this, trayMenu_),
       alertSound_(ports_.fs, ports_.sound, setup_.programFolder, ports_.alertWindows, *this),
       alertWindows_(ports_.clock, alertSound_),
@@ -88,6 +88,12 @@ void ProgramModel::resetSpan() {
 
 void ProgramModel::saveBeforeEnd() {
     if (main_.end.saveRunningSpanFirst) {
+        engine_.saveRunningSpan();
+    }
+}
+
+void ProgramModel::saveRunningSpanNow() {
+    if (main_.tickEnabled) {
         engine_.saveRunningSpan();
     }
 }

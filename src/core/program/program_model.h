@@ -50,6 +50,7 @@ struct ProgramSetup {
     int pointerHome = 0;     // the minute pointer's left edge at minute 0
     float scaleStep = 1.0f;  // the minute scale's width / 60
     bool legacyWindows = false;
+    std::string programFile = {};  // the running executable, which the run-at-logon entry starts
 };
 
 class ProgramModel final : private TickSources,
@@ -72,6 +73,9 @@ class ProgramModel final : private TickSources,
     void resetSpan();
     // The program is about to end: the running span's record gets its last moment.
     void saveBeforeEnd();
+    // The desktop session may be about to end (it can still be cancelled): the running span's
+    // record gets its moment now and tracking goes on. While Disabled nothing is saved.
+    void saveRunningSpanNow();
 
     // The hidden test controls of the main tab.
     void toggleTestOnline() { engine_.toggleTestOnline(); }

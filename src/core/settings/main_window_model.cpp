@@ -22,7 +22,8 @@ void MainWindowModel::runAtStartupChanged() {
     ++runMeDepth_;
     const bool wanted = runAtStartup.checked();
     const std::string name(kProgramCaption);
-    const bool done = wanted ? runAtLogon_.addEntry(name, runAtLogonCommand(setup_.programFolder))
+    const bool done = wanted ? runAtLogon_.addEntry(name, runAtLogonCommand(setup_.programFolder,
+                                                                            setup_.programFile))
                              : runAtLogon_.removeEntry(name);
     // A failure flips the box back, which runs this once more for the new state. That inner
     // run never flips again: when both directions fail the box stays as the inner run left it,
@@ -99,7 +100,9 @@ void MainWindowModel::dialFromTray() {
 void MainWindowModel::closeFromMenu() {
     settings_.writeNumber(Setting::MainTop, window.top);
     settings_.writeNumber(Setting::MainLeft, window.left);
-    if (!trayInUse) {
+    // Hiding into a tray that no notification area shows would leave the program running with
+    // no way back to it: without a tray host Close ends the program as it does without the tray.
+    if (!trayInUse || !trayHostAvailable_) {
         endProgram();
         return;
     }

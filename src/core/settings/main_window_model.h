@@ -39,6 +39,7 @@ struct MainWindowSetup {
     char separator = '/';
     int designedTop = 0;
     int designedLeft = 0;
+    std::string programFile = {};  // the running program, which the run-at-logon entry starts
 };
 
 struct TrayIcon {
@@ -91,6 +92,8 @@ class MainWindowModel {
     // The watch mode and "Always record data for all" belong to the adapter group, which
     // loads them itself.
     void loadSettings();
+    // Whether the desktop has a notification area to hold the tray icon (it has, until told).
+    void setTrayHostAvailable(bool available) { trayHostAvailable_ = available; }
 
     void toggleDisabled();              // the Stop button, by click or accelerator
     void toggleDisabledFromMenu();      // "Disabled" in the popup; it checks itself
@@ -122,6 +125,7 @@ class MainWindowModel {
     MainWindowPeers& peers_;
     MainWindowSetup setup_;
     int runMeDepth_ = 0;
+    bool trayHostAvailable_ = true;
 };
 
 }  // namespace kestro

@@ -10,11 +10,14 @@
 
 namespace kestro {
 
-// The fixed file name that the entry starts, inside the program folder.
+// The fixed file name of the program, inside the program folder, where the program lives in
+// its folder and the running file is not known.
 inline constexpr const char* kRunAtLogonFileName = "zuraravid.exe";
 
-// The entry's command: the program folder (with its trailing separator) and the fixed file name.
-std::string runAtLogonCommand(const std::string& programFolder);
+// The entry's command: the running program's file (an absolute path), so that logon starts
+// this very program; without one, the program folder (with its trailing separator) and the
+// fixed file name.
+std::string runAtLogonCommand(const std::string& programFolder, const std::string& programFile);
 
 class RunAtLogon {
   public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <vector>
 
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/text_file.h"
@@ -12,16 +13,18 @@ namespace kestro::linux_backend {
 namespace {
 
 constexpr const char* kReserved = " \t\n\"'\\><~|&;$*?#()`";
+// Starts the program of its argument. GLib checks that an entry's program exists before it
+// turns "%%" into "%", so an entry whose program path holds a "%" names this one first.
+constexpr const char* kStarter = "/usr/bin/env";
 
-}  // namespace
-
-std::string AutostartEntry::execValueFor(const std::string& program) {
+// One argument of an Exec line: quoted when it holds a reserved character, "%" doubled.
+std::string execArgument(const std::string& text) {
     std::string arg;
-    if (program.find_first_of(kReserved) == std::string::npos && !program.empty()) {
-        arg = program;
+    if (text.find_first_of(kReserved) == std::string::npos && !text.empty()) {
+        arg = text;
     } else {
         arg = "\"";
-        for (char c : program) {
+        for (char c : text) {
             if (c == '"' || c == '`' || c == '$' || c == '\\') {
                 arg += '\\';
             }
@@ -36,32 +39,65 @@ std::string AutostartEntry::execValueFor(const std::string& program) {
             withPercents += '%';
         }
     }
-    return backslashEscaped(withPercents);
+    return withPercents;
+}
+
+// The arguments of an Exec line whose string escapes are already undone, or nullopt when a
+// quote is not closed.
+std::optional<std::vector<std::string>> execArguments(const std::string& line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        std::string arg;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    ++i;
+                }
+                arg += line[i++];
+            }
+            if (i == line.size()) {
+                return std::nullopt;
+            }
+            ++i;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                arg += line[i++];
+            }
+        }
+        std::string plain;
+        for (std::size_t k = 0; k < arg.size(); ++k) {
+            plain += arg[k];
+            if (arg[k] == '%' && k + 1 < arg.size() && arg[k + 1] == '%') {
+                ++k;
+            }
+        }
+        args.push_back(std::move(plain));
+    }
+    return args;
+}
+
+}  // namespace
+
+std::string AutostartEntry::execValueFor(const std::string& program) {
+    const std::string arg = execArgument(program);
+    return backslashEscaped(program.find('%') == std::string::npos ? arg : kStarter + (" " + arg));
 }
 
 std::optional<std::string> AutostartEntry::programOfExecValue(const std::string& exec) {
-    const std::string raw = backslashUnescaped(exec);
-    std::string arg;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        arg += raw[i];
-        if (raw[i] == '%' && i + 1 < raw.size() && raw[i + 1] == '%') {
-            ++i;
-        }
-    }
-    if (arg.size() < 2 || arg.front() != '"') {
-        return arg;
-    }
-    if (arg.back() != '"') {
+    const auto args = execArguments(backslashUnescaped(exec));
+    if (!args || args->empty()) {
         return std::nullopt;
     }
-    std::string program;
-    for (std::size_t i = 1; i + 1 < arg.size(); ++i) {
-        if (arg[i] == '\\' && i + 2 < arg.size()) {
-            ++i;
-        }
-        program += arg[i];
+    if (args->size() == 2 && (*args)[0] == kStarter) {
+        return (*args)[1];
     }
-    return program;
+    return args->front();
 }
 
 std::optional<std::string> AutostartEntry::field(const std::string& key) const {

@@ -22,7 +22,8 @@ class AutostartEntry {
 
     const std::string& path() const { return path_; }
 
-    // The Exec value for a program path, and back.
+    // The Exec value for a program path, and back. A path with a "%" is started through
+    // /usr/bin/env, which every launcher finds before it undoes "%%".
     static std::string execValueFor(const std::string& program);
     static std::optional<std::string> programOfExecValue(const std::string& exec);
 

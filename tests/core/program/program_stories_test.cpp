@@ -131,6 +131,35 @@ TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:05:07 am");
 }
 
+// The session asks to save before a log-off that can still be cancelled: the running span is
+// saved there and then, tracking goes on in the same record; while Disabled nothing is written.
+TEST(ProgramStories, ASaveRequestOfTheSessionSavesTheSpanAndTrackingGoesOn) {
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "Disabled" : "tracking");
+        ProgramRig rig("2024/03/20 10:00:00");
+        rig.personalFile();
+        rig.ras.addConnection("Office");
+        ASSERT_TRUE(rig.start());
+        rig.play({}, "2024/03/20 10:05:07");
+        if (disabled) {
+            rig.program->mainWindow().toggleDisabled();
+        }
+        const auto before = rig.store.bytesOf("home.kst");
+        const std::string start = rig.records()[1].startStamp;
+        rig.program->saveRunningSpanNow();
+        EXPECT_FALSE(rig.program->mainWindow().end.requested);
+        if (disabled) {
+            EXPECT_EQ(rig.store.bytesOf("home.kst"), before);
+            continue;
+        }
+        EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:05:07 am");
+        rig.play({}, "2024/03/20 10:06:30");
+        ASSERT_EQ(rig.records().size(), 2u);
+        EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:06:30 am");
+        EXPECT_EQ(rig.records()[1].startStamp, start);
+    }
+}
+
 TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
     ProgramRig rig;
     ASSERT_TRUE(rig.start());

@@ -85,7 +85,9 @@ TEST(loadSettings, FirstStartWritesNothing) {
     EXPECT_TRUE(env.main.profile.personalFileName.empty());
 }
 
-TEST(loadSettings, RunAtLogonEntryIsRewrittenWithTheCurrentFolder) {
+// An entry left by an older copy (elsewhere, or starting a file that no longer exists) is
+// written again at start: logon starts the program now running.
+TEST(loadSettings, RunAtLogonEntryIsRewrittenWithTheRunningProgram) {
     SettingsEnv env;
     env.store.keys[kRunKey][kRunName] = "/old/place/zuraravid.exe";
     env.put({{"CheckRunWhenWinStarts", "1"}});

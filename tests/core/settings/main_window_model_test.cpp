@@ -75,18 +75,32 @@ TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
     struct Row {
         const char* situation;
         std::map<std::string, std::string> stored;
+        bool trayHost;  // the desktop has a notification area
         bool dialShowing;
         bool ends;
         bool taskbarButton;
     };
     const Row rows[] = {
-        {"tray", {{"Check In Tray", "1"}}, false, false, false},
-        {"tray, dial-up window open", {{"Check In Tray", "1"}}, true, false, true},
-        {"run at logon keeps the tray", {{"CheckRunWhenWinStarts", "1"}}, false, false, false},
-        {"no tray", {}, false, true, true},
+        {"tray", {{"Check In Tray", "1"}}, true, false, false, false},
+        {"tray, dial-up window open", {{"Check In Tray", "1"}}, true, true, false, true},
+        {"run at logon keeps the tray",
+         {{"CheckRunWhenWinStarts", "1"}},
+         true,
+         false,
+         false,
+         false},
+        {"no tray", {}, true, false, true, true},
+        {"tray on, no notification area", {{"Check In Tray", "1"}}, false, false, true, true},
+        {"run at logon, no notification area",
+         {{"CheckRunWhenWinStarts", "1"}},
+         false,
+         true,
+         true,
+         true},
     };
     for (const Row& row : rows) {
         Started env(row.stored);
+        env.main.setTrayHostAvailable(row.trayHost);
         env.main.openFromTray();
         env.peers.dialShowing = row.dialShowing;
         env.main.window.top = 33;
@@ -96,6 +110,7 @@ TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
         EXPECT_EQ(env.stored("MainTop"), "33");
         EXPECT_EQ(env.stored("MainLeft"), "-8");
         EXPECT_EQ(env.main.end.requested, row.ends);
+        EXPECT_EQ(env.main.end.saveRunningSpanFirst, row.ends);
         EXPECT_EQ(env.main.window.taskbarButton, row.taskbarButton);
         if (!row.ends) {
             EXPECT_FALSE(env.main.window.visible);

@@ -12,10 +12,24 @@ const std::string kAddNotice =
 const std::string kRemoveNotice = texts::decode(texts::RunAtLogonRemoveFailed) + " " +
                                   texts::decode(texts::RunAtLogonRemoveAdvice);
 
-TEST(RunAtLogonCommand, IsTheProgramFolderAndTheFixedFileName) {
-    EXPECT_EQ(runAtLogonCommand("/home/ann/.local/share/qor-kestro/"),
-              "/home/ann/.local/share/qor-kestro/zuraravid.exe");
-    EXPECT_EQ(runAtLogonCommand("C:\\"), "C:\\zuraravid.exe");
+TEST(RunAtLogonCommand, IsTheRunningProgramElseTheFixedFileInTheProgramFolder) {
+    struct Row {
+        const char* situation;
+        const char* folder;
+        const char* programFile;
+        const char* command;
+    };
+    const Row rows[] = {
+        {"installed elsewhere than the data folder", "/home/ann/.local/share/qor-kestro/",
+         "/usr/bin/zuraravid", "/usr/bin/zuraravid"},
+        {"run from a build folder with spaces", "/home/ann/.local/share/qor-kestro/",
+         "/home/ann/my src/build 100%/zuraravid", "/home/ann/my src/build 100%/zuraravid"},
+        {"running file unknown, program in its folder", "C:\\Kestro\\", "",
+         "C:\\Kestro\\zuraravid.exe"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(runAtLogonCommand(row.folder, row.programFile), row.command) << row.situation;
+    }
 }
 
 TEST(RunAtLogon, AddWritesTheEntryUnderTheRunKey) {

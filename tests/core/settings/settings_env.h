@@ -33,7 +33,9 @@ class ScriptedPeers final : public MainWindowPeers {
 inline const std::string kProgramFolder = "/kestro/";
 inline const std::string kRunKey = texts::decode(texts::RunAtLogonKey);
 inline const std::string kRunName = "Qor Kestro v3.2";
-inline const std::string kRunCommand = "/kestro/zuraravid.exe";
+// The running program, installed elsewhere than the program folder; the run-at-logon entry
+// starts it.
+inline const std::string kRunCommand = "/opt/Qor Kestro 100%/bin/zuraravid";
 
 struct SettingsEnv {
     MemorySettingsStore store;
@@ -42,7 +44,8 @@ struct SettingsEnv {
     ScriptedPeers peers;
     Settings settings{store, SettingsKeys::decode()};
     RunAtLogon runAtLogon{store, fs, dialogs};
-    MainWindowModel main{settings, runAtLogon, dialogs, peers, {kProgramFolder, '/', 120, 240}};
+    MainWindowModel main{
+        settings, runAtLogon, dialogs, peers, {kProgramFolder, '/', 120, 240, kRunCommand}};
 
     const std::string key = SettingsKeys::decode().settingsKey;
 
