@@ -47,7 +47,7 @@ class DialModel {
 
     // ---- window events ----
     void start();
-    // The main window's "Dial": normal state, shown (runs FormShow).
+    // The main window's "Dial": normal state, shown (runs shown()).
     void show();
     void shown();
     // The user picked entry `index` (its change event); entryClicked follows it.
@@ -82,7 +82,7 @@ class DialModel {
     void disconnectFromTray();
 
   private:
-    // dialling (dial_window.cpp)
+    // dialling (dial_model.cpp)
     void listPhoneBookEntries();
     void saveDialParams();
     void resetRedial();
