@@ -335,7 +335,7 @@ class MainWindowTest final : public QObject {
         ui::MainWindow& w = *rig->window;
         QCOMPARE(w.TrayIcon->toolTip(), QString("Qor Kestro v3.2"));
         const qsizetype fixedItems = w.PopupMenu1->actions().size();
-        rig->dialWindow->ActiveTimer->setInterval(5);
+        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
         const RasHandle line = rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
         QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
@@ -359,7 +359,7 @@ class MainWindowTest final : public QObject {
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        rig->dialWindow->ActiveTimer->setInterval(5);
+        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
         rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(rig->program->dialup().isConnected(), 3000);
         QVERIFY(!w.TrayIcon->isVisible());
