@@ -242,8 +242,9 @@ void CalculationTab::btnSearchDirClick() {
     FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
                           ListBox1->window());
     chooser.exec();
-    if (chooser.Tag == 1 && !chooser.edToPath->text().isEmpty()) {
-        rebuild(chooser.edToPath->text().toStdString());
+    const std::optional<QString> folder = chooser.chosenFolder();
+    if (folder && !folder->isEmpty()) {
+        rebuild(folder->toStdString());
     }
 }
 

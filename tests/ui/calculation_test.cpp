@@ -298,8 +298,8 @@ class CalculationTest final : public QObject {
                 return;
             }
             chooser->setTreeFolder(folder);
-            chosen = chooser->edToPath->text() == folder;
-            chooser->btnOK->click();
+            chosen = child<QLineEdit>(*chooser, "edToPath")->text() == folder;
+            child<QPushButton>(*chooser, "btnOK")->click();
         });
         tab().btnSearchDir->click();
         QVERIFY(chosen);
