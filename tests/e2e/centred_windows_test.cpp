@@ -171,18 +171,19 @@ class CentredWindowsTest final : public QObject {
         rig.window->move(0, 0);
         bool shot = false;
         driver.inDialog([](ui::ProfileDialog& dialog) {
-            dialog.cbStartingDay->setCurrentText("15");
-            dialog.cbEndingDay->setCurrentText("14");
-            dialog.btnOK->click();
+            child<QComboBox>(dialog, "cbStartingDay")->setCurrentText("15");
+            child<QComboBox>(dialog, "cbEndingDay")->setCurrentText("14");
+            child<QPushButton>(dialog, "btnOK")->click();
         });
         driver.inPrompt([&](QInputDialog& prompt) {
             const QImage screen = screenshot("name-prompt.png");
             shot = shownWhereItLies(screen, prompt);
             prompt.reject();
         });
-        driver.inDialog([](ui::ProfileDialog& dialog) { dialog.btnCancel->click(); });
+        driver.inDialog(
+            [](ui::ProfileDialog& dialog) { child<QPushButton>(dialog, "btnCancel")->click(); });
 
-        rig.window->btnCreateModify->click();
+        child<QPushButton>(*rig.window, "btnCreateModify")->click();
 
         QVERIFY(driver.allPlayed());
         QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(" | ")));
