@@ -318,7 +318,7 @@ class MainWindowTest final : public QObject {
         ui::AlertWindow* alert = rig->alertHost.alertWindows().front();
         QVERIFY(alert->isVisible());
         QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        const QString message = alert->mMsg->toPlainText();
+        const QString message = child<QTextEdit>(*alert, "mMsg")->toPlainText();
         QVERIFY2(message.startsWith("1 hour"), qPrintable(message));
         QVERIFY2(message.contains("Downloaded Bytes: "), qPrintable(message));
         QVERIFY2(rig->sound.requested.empty(), "no sound was asked for");
