@@ -177,7 +177,7 @@ class CalculationTest final : public QObject {
         QVERIFY(tab().lblUsedTime->text().isEmpty());
         QCOMPARE(tab().stbOnCal->currentMessage(), QString::fromStdString(programFolder()));
         QCOMPARE(listing(), QStringList());
-        QVERIFY(tab().messageOut().lblTotalTime->text().isEmpty());
+        QVERIFY(child<QLabel>(tab().messageOut(), "lblTotalTime")->text().isEmpty());
     }
 
     // The figures and the listing agree with kestro-report on the same file; a file with one
@@ -218,9 +218,9 @@ class CalculationTest final : public QObject {
             QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
         }
         const ui::DetailWindow& detail = tab().messageOut();
-        QCOMPARE(detail.lblTotalTime->text(), tab().lblUsedTime->text());
-        QCOMPARE(detail.lblTotalReceived->text(), tab().lblReceivedBytes->text());
-        QCOMPARE(detail.lblTotalSent->text(), tab().lblSentBytes->text());
+        QCOMPARE(child<QLabel>(detail, "lblTotalTime")->text(), tab().lblUsedTime->text());
+        QCOMPARE(child<QLabel>(detail, "lblTotalReceived")->text(), tab().lblReceivedBytes->text());
+        QCOMPARE(child<QLabel>(detail, "lblTotalSent")->text(), tab().lblSentBytes->text());
         QCOMPARE(tab().stbOnCal->currentMessage(),
                  QString::fromStdString(fs::path(file).parent_path().string() + "/"));
     }
@@ -378,7 +378,7 @@ class CalculationTest final : public QObject {
         tab().btnDetail->click();
         QVERIFY(detail.isVisible());
         QCOMPARE(detail.windowTitle(), QString("Message Output"));
-        detail.btnOK->click();
+        child<QPushButton>(detail, "btnOK")->click();
         QVERIFY(!detail.isVisible());
     }
 
@@ -387,17 +387,17 @@ class CalculationTest final : public QObject {
         QCOMPARE(first.pos(), QPoint(276, 21));
         first.show();
         first.move(100, 200);
-        first.btnOK->click();
+        child<QPushButton>(first, "btnOK")->click();
         QCOMPARE(rig->stored("MsgOutLeft"), std::string("100"));
         QCOMPARE(rig->stored("MsgOutTop"), std::string("200"));
         ui::DetailWindow again(settings(), rig->dialogs, 768);
         QCOMPARE(again.pos(), QPoint(100, 200));
-        QCOMPARE(again.lbMessage->height(), 351);
+        QCOMPARE(child<QTableView>(again, "lbMessage")->height(), 351);
     }
 
     void aTallScreenMakesTheListTaller() {
         ui::DetailWindow tall(settings(), rig->dialogs, 1024);
-        QCOMPARE(tall.lbMessage->height(), 501);
+        QCOMPARE(child<QTableView>(tall, "lbMessage")->height(), 501);
     }
 
     // A stored position that is not a number: the error box, and the set-up goes no further.
@@ -408,7 +408,7 @@ class CalculationTest final : public QObject {
         ui::DetailWindow detail(settings(), rig->dialogs, 1200);
         QCOMPARE(boxes->answered, QStringList{"'left' is not a valid integer value"});
         QCOMPARE(detail.pos(), QPoint(276, 200));
-        QCOMPARE(detail.lbMessage->height(), 351);
+        QCOMPARE(child<QTableView>(detail, "lbMessage")->height(), 351);
     }
 
   private:
@@ -468,7 +468,8 @@ class CalculationTest final : public QObject {
     // The listing as the detail window shows it.
     QStringList listing() {
         tab().btnDetail->click();
-        const QAbstractItemModel* model = tab().messageOut().lbMessage->model();
+        const QAbstractItemModel* model =
+            child<QTableView>(tab().messageOut(), "lbMessage")->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row) {
             lines.append(model->index(row, 0).data().toString());
