@@ -45,6 +45,54 @@ class MainWindow final : public QMainWindow {
     // The desktop session ends (true) or its end was cancelled (false).
     void sessionEnding(bool ending);
 
+    // Answers the file-open dialog of "Create / Modify". A deliberate injection point: the
+    // toolkit's dialog by default; tests put their answer here instead of driving the dialog.
+    ProfileFileChooser chooseProfileFile = chooseFileWithDialog;
+
+  signals:
+    // The program is to end: its last span save has been made.
+    void programEnded();
+    // The widgets show the models again; the dial-up window follows.
+    void refreshed();
+    // "Dial" or "Dial Up" asked for the dial-up window.
+    void dialWindowRequested();
+    // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
+    void smAboutClick();
+    void openHelp();
+    void openHomePage();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* buildMainTab();
+    QWidget* buildStatusGroup();
+    QWidget* buildOthersGroup();
+    QWidget* buildTestControls();
+    QWidget* buildSettingsTab();
+    QWidget* buildAlertGroup();
+    QWidget* buildAdapterGroup();
+    QWidget* buildAlertTab();
+    QWidget* buildSettings2Tab();
+    void buildMenus();
+    void buildTimers();
+    void connectSettings();
+    void connectAdapters();
+    void btnCreateModifyClick();
+
+    // Runs an event's handler, then shows its outcome.
+    template <class Handler>
+    void handle(Handler&& handler);
+    void refreshStatus();
+    void refreshOptions();
+    void refreshAdapters();
+    void refreshTray();
+    void refreshWindow();
+    void storePosition();
+    void endIfRequested();
+
+    // ---- controls, menus, tray and timers; each carries its name as objectName ----
     // ---- page control ----
     QTabWidget* PageControl1;
     QWidget* tabMain;
@@ -119,52 +167,6 @@ class MainWindow final : public QMainWindow {
     // ---- timers ----
     QTimer* MainTimer;
     QTimer* tmAutoPlusTime;
-
-    // Answers the file-open dialog of "Create / Modify" (tests put their answer here).
-    ProfileFileChooser chooseProfileFile = chooseFileWithDialog;
-
-  signals:
-    // The program is to end: its last span save has been made.
-    void programEnded();
-    // The widgets show the models again; the dial-up window follows.
-    void refreshed();
-    // "Dial" or "Dial Up" asked for the dial-up window.
-    void dialWindowRequested();
-    // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
-    void smAboutClick();
-    void openHelp();
-    void openHomePage();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    QWidget* buildMainTab();
-    QWidget* buildStatusGroup();
-    QWidget* buildOthersGroup();
-    QWidget* buildTestControls();
-    QWidget* buildSettingsTab();
-    QWidget* buildAlertGroup();
-    QWidget* buildAdapterGroup();
-    QWidget* buildAlertTab();
-    QWidget* buildSettings2Tab();
-    void buildMenus();
-    void buildTimers();
-    void connectSettings();
-    void connectAdapters();
-    void btnCreateModifyClick();
-
-    // Runs an event's handler, then shows its outcome.
-    template <class Handler>
-    void handle(Handler&& handler);
-    void refreshStatus();
-    void refreshOptions();
-    void refreshAdapters();
-    void refreshTray();
-    void refreshWindow();
-    void storePosition();
-    void endIfRequested();
 
     ProgramModel& program_;
     bool trayAvailable_;
