@@ -67,13 +67,13 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     // The system menu and a minimize box; no Close: the program is left through its menus.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
-    PageControl1 = named<QTabWidget>("PageControl1");
-    tabMain = buildMainTab();
-    tabCalculation = named<QWidget>("tabCalculation");
-    calculation = new CalculationTab(program_, tabCalculation);
-    tabSettings = buildSettingsTab();
-    tabAlert = buildAlertTab();
-    tabSettings2 = buildSettings2Tab();
+    auto* PageControl1 = named<QTabWidget>("PageControl1");
+    QWidget* tabMain = buildMainTab();
+    QWidget* tabCalculation = named<QWidget>("tabCalculation");
+    new CalculationTab(program_, tabCalculation);  // owned by its page
+    QWidget* tabSettings = buildSettingsTab();
+    QWidget* tabAlert = buildAlertTab();
+    QWidget* tabSettings2 = buildSettings2Tab();
     PageControl1->addTab(tabMain, "Main");
     PageControl1->addTab(tabCalculation, "Calculation");
     PageControl1->addTab(tabSettings, "Settings");
@@ -158,7 +158,6 @@ void MainWindow::buildMenus() {
                  item.name);
         }
     }
-    mmClose = findChild<QAction*>("mmClose");
 
     PopupMenu1 = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {

@@ -13,7 +13,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,12 +20,9 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTabWidget;
 class QTimer;
 
 namespace kestro::ui {
-
-class CalculationTab;
 
 // Where the minute pointer starts and how far it moves per minute on the drawn scale.
 ProgramSetup designedSetup(std::string programFolder);
@@ -93,19 +89,9 @@ class MainWindow final : public QMainWindow {
     void endIfRequested();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
-    // ---- page control ----
-    QTabWidget* PageControl1;
-    QWidget* tabMain;
-    QWidget* tabCalculation;
-    CalculationTab* calculation;  // the tab's content
-    QWidget* tabSettings;
-    QWidget* tabAlert;
-    QWidget* tabSettings2;
-
     // ---- "Main" ----
     QPushButton* btnCreateModify;
     QLabel* lblDayPeriod;
-    QGroupBox* gbCurrentStatus;
     QPushButton* btnDisabled;
     QPushButton* btnResetData;
     QLabel* lblOnlineStatus;
@@ -115,7 +101,6 @@ class MainWindow final : public QMainWindow {
     QLabel* lblSpendingHour;
     QLabel* imgScale;
     QLabel* imgPointer;
-    QGroupBox* gbOthers;
     QLineEdit* edIP;
     QLineEdit* edElapsed;
     QLineEdit* edReceived;
@@ -131,13 +116,11 @@ class MainWindow final : public QMainWindow {
     // ---- "Settings" ----
     QCheckBox* chkRunMe;
     QCheckBox* chkInTray;
-    QGroupBox* gbAlert;
     QCheckBox* chkSixtyMinsToAlert;
     QCheckBox* chkAutoClose_60MinsForm;
     QCheckBox* chkAlertNoSound;
     QCheckBox* chkAfterDisconnection;
     QComboBox* cbAlertPos;
-    QGroupBox* gbAdapters;
     QListWidget* lstAdapters;
     QRadioButton* rbRAS;
     QRadioButton* rbAll;
@@ -149,17 +132,13 @@ class MainWindow final : public QMainWindow {
     QSpinBox* seAlertMin;
     QCheckBox* chkKeepAlertSet;
     QLabel* lblAlertStatus;
-    QGroupBox* gbRecordEntries;
-    QListWidget* lstPhoneBook;
     QCheckBox* chkAlwaysRecord;
-    QGroupBox* gbFee;
     QLineEdit* edBasicFee;
     QLineEdit* edAMinFee;
 
     // ---- menus and tray ----
     QMenu* PopupMenu1;
     QAction* mnuDisabled;
-    QAction* mmClose;
     QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
     QSystemTrayIcon* TrayIcon;
     std::array<QPixmap, 15> ilOnlineMin;

@@ -88,18 +88,11 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(),
-                 child<QWidget>(w, "tabMain"));
-        QVERIFY(
-            !child<QTabWidget>(w, "PageControl1")
-                 ->isTabVisible(
-                     child<QTabWidget>(w, "PageControl1")->indexOf(child<QWidget>(w, "tabAlert"))));
-        QVERIFY(!child<QTabWidget>(w, "PageControl1")
-                     ->isTabVisible(child<QTabWidget>(w, "PageControl1")
-                                        ->indexOf(child<QWidget>(w, "tabSettings2"))));
-        QVERIFY(child<QTabWidget>(w, "PageControl1")
-                    ->isTabVisible(child<QTabWidget>(w, "PageControl1")
-                                       ->indexOf(child<QWidget>(w, "tabSettings"))));
+        const QTabWidget* pages = child<QTabWidget>(w, "PageControl1");
+        QCOMPARE(pages->currentWidget(), child<QWidget>(w, "tabMain"));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabAlert"))));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabSettings2"))));
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabSettings"))));
         for (QWidget* hidden : {static_cast<QWidget*>(child<QGroupBox>(w, "gbFee")),
                                 static_cast<QWidget*>(child<QGroupBox>(w, "gbRecordEntries")),
                                 static_cast<QWidget*>(child<QCheckBox>(w, "chkAfterDisconnection")),
