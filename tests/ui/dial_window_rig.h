@@ -45,7 +45,7 @@ class DialWindowRig : public MainWindowRig {
     }
 
     void menu(const char* name) {
-        w().findChild<QAction*>(name)->trigger();
+        child<QAction>(w(), name)->trigger();
         settle();
     }
 

@@ -140,7 +140,7 @@ class MainWindowTest final : public QObject {
         }
         QCOMPARE(tabs, (QStringList{"Main", "Calculation", "Settings", "Alert", "Settings 2"}));
         QCOMPARE(captionsOf(w.menuBar()->actions()), (QStringList{"Close", "Dial", "Help"}));
-        QCOMPARE(captionsOf(w.findChild<QMenu*>("mmHelp")->actions()),
+        QCOMPARE(captionsOf(child<QMenu>(w, "mmHelp")->actions()),
                  (QStringList{"Kestro Help", "-", "Qor's Home Page", "About"}));
         QCOMPARE(captionsOf(child<QMenu>(w, "PopupMenu1")->actions()),
                  (QStringList{"About", "Help", "-", "Dial Up", "Open", "-", "Disabled", "Remove"}));
@@ -267,7 +267,7 @@ class MainWindowTest final : public QObject {
         rig->setting("Check In Tray", inTray.toStdString());
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        w.findChild<QAction*>("mnuOpen")->trigger();
+        child<QAction>(w, "mnuOpen")->trigger();
         QVERIFY(w.isVisible());
         QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         child<QAction>(w, "mmClose")->trigger();
@@ -419,7 +419,7 @@ class MainWindowTest final : public QObject {
         QVERIFY(w.isVisible());
         QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         if (how == "remove") {
-            w.findChild<QAction*>("mnuRemove")->trigger();
+            child<QAction>(w, "mnuRemove")->trigger();
         } else if (how == "close") {
             QVERIFY(w.close() == ends);
         } else {

@@ -219,11 +219,11 @@ class ProfileWindowTest final : public QObject {
             QCOMPARE(widget->property("text").toString(), caption);
         }
         QVERIFY(child<QLabel>(d, "Label1")->font().bold());
-        QVERIFY(d.findChild<QLabel*>("lblInformation")->text().startsWith("Kestro is a program"));
-        QVERIFY(d.findChild<QLabel*>("lblInformation")->wordWrap());
-        QCOMPARE(d.findChild<QFrame*>("Bevel1")->frameShape(), QFrame::HLine);
-        auto* starting = d.findChild<QComboBox*>("cbStartingDay");
-        auto* ending = d.findChild<QComboBox*>("cbEndingDay");
+        QVERIFY(child<QLabel>(d, "lblInformation")->text().startsWith("Kestro is a program"));
+        QVERIFY(child<QLabel>(d, "lblInformation")->wordWrap());
+        QCOMPARE(child<QFrame>(d, "Bevel1")->frameShape(), QFrame::HLine);
+        auto* starting = child<QComboBox>(d, "cbStartingDay");
+        auto* ending = child<QComboBox>(d, "cbEndingDay");
         QVERIFY(starting->isEditable() && ending->isEditable());
         QCOMPARE(starting->count(), 28);
         QCOMPARE(ending->count(), 31);
