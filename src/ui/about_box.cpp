@@ -70,7 +70,7 @@ AboutBox::AboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_
     setFont(pixelFont("MS Sans Serif", kFontPixels));
     setFixedSize(kClientSize);
 
-    imgQor = named<QLabel>("imgQor");
+    auto* imgQor = named<QLabel>("imgQor");
     imgQor->setFixedSize(kLogoSize);
     imgQor->setScaledContents(true);
     imgQor->setPixmap(drawLogo());
@@ -84,7 +84,7 @@ AboutBox::AboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_
     lblWare->setFixedSize(kWareSize);
     lblCpyRightAuthor = named<QLabel>("lblCpyRightAuthor");
     lblCpyRightAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    OKButton = named<QPushButton>("OKButton", qs(about::kOkButton));
+    auto* OKButton = named<QPushButton>("OKButton", qs(about::kOkButton));
     OKButton->setDefault(true);  // Escape is the dialog's own cancel
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -103,7 +103,7 @@ AboutBox::AboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_
 }
 
 QWidget* AboutBox::buildLinks() {
-    GroupBox1 = named<QGroupBox>("GroupBox1");
+    auto* GroupBox1 = named<QGroupBox>("GroupBox1");
     lblNotice = named<QLabel>("lblNotice");
     lblNotice->setWordWrap(true);
     lblNotice->setFixedSize(kNoticeSize);

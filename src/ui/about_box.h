@@ -9,9 +9,7 @@
 
 #include "core/about/help_commands.h"
 
-class QGroupBox;
 class QLabel;
-class QPushButton;
 
 namespace kestro::ui {
 
@@ -21,17 +19,6 @@ class AboutBox final : public QDialog {
   public:
     AboutBox(HelpCommands& commands, const QIcon& programIcon);
 
-    QLabel* imgQor;
-    QLabel* imgMainIcon;
-    QLabel* lblProgNameVer;
-    QLabel* lblWare;
-    QLabel* lblCpyRightAuthor;
-    QGroupBox* GroupBox1;
-    QLabel* lblNotice;
-    QLabel* lblEmail;
-    QLabel* lblHomePage;
-    QPushButton* OKButton;
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -39,6 +26,15 @@ class AboutBox final : public QDialog {
   private:
     void start(const QIcon& programIcon);
     QWidget* buildLinks();
+
+    // ---- controls filled from the commands' texts; each carries its name as objectName ----
+    QLabel* imgMainIcon;
+    QLabel* lblProgNameVer;
+    QLabel* lblWare;
+    QLabel* lblCpyRightAuthor;
+    QLabel* lblNotice;
+    QLabel* lblEmail;
+    QLabel* lblHomePage;
 
     HelpCommands& commands_;
 };

@@ -118,9 +118,9 @@ AlertWindow::AlertWindow(std::shared_ptr<AlertModel> model) : model_(std::move(m
 }
 
 QWidget* AlertWindow::buildPanel() {
-    Panel1 = named<QFrame>("Panel1");
+    auto* Panel1 = named<QFrame>("Panel1");
     paintBackground(Panel1, lightYellow());
-    mMsg = named<QTextEdit>("mMsg");
+    auto* mMsg = named<QTextEdit>("mMsg");
     mMsg->setReadOnly(true);
     mMsg->setFrameShape(QFrame::NoFrame);
     mMsg->setFocusPolicy(Qt::NoFocus);
@@ -138,10 +138,10 @@ QWidget* AlertWindow::buildPanel() {
     SpinEdit1 = named<QSpinBox>("SpinEdit1");
     SpinEdit1->setRange(0, AlertModel::kMaxReminderMinutes);
     lblMinutes = named<QLabel>("lblMinutes", qs(alerts::kMinutesLabel));
-    btnOK = named<QPushButton>("btnOK", qs(alerts::kOkButton));
+    auto* btnOK = named<QPushButton>("btnOK", qs(alerts::kOkButton));
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
-    lblProgName = new RecessedLabel(qs(model_->programNameLabel()));
+    auto* lblProgName = new RecessedLabel(qs(model_->programNameLabel()));
     lblProgName->setObjectName("lblProgName");
     lblProgName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(btnOK, &QPushButton::clicked, this, &AlertWindow::acknowledge);

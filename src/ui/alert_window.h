@@ -11,11 +11,8 @@
 #include "core/alerts/alert_model.h"
 #include "core/alerts/alert_placement.h"
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class QSpinBox;
-class QTextEdit;
 class QTimer;
 
 namespace kestro::ui {
@@ -36,16 +33,6 @@ class AlertWindow final : public QWidget {
     bool sliding() const;
     const AlertModel& model() const { return *model_; }
 
-    QFrame* Panel1;
-    QTextEdit* mMsg;
-    QLabel* lblRemindMe;
-    QSpinBox* SpinEdit1;
-    QLabel* lblMinutes;
-    QPushButton* btnOK;
-    QLabel* lblProgName;
-    QTimer* Timer1;
-    QTimer* tmSlide;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -57,6 +44,13 @@ class AlertWindow final : public QWidget {
     void slideStep();
     void refresh();
     void dropStayOnTop();
+
+    // ---- controls and timers the model's state drives; each carries its name as objectName ----
+    QLabel* lblRemindMe;
+    QSpinBox* SpinEdit1;
+    QLabel* lblMinutes;
+    QTimer* Timer1;  // the model's 800 ms tick
+    QTimer* tmSlide;
 
     std::shared_ptr<AlertModel> model_;
     SlideIn slide_;

@@ -80,9 +80,6 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     connect(progressTimer_, &QTimer::timeout, this, &CalculationTab::showProgress);
     connect(ListBox1, &QListWidget::itemClicked, this, &CalculationTab::ListBox1Click);
     connect(ListBox1, &QListWidget::itemActivated, this, &CalculationTab::ListBox1Click);
-    connect(btnSearchDir, &QPushButton::clicked, this, &CalculationTab::btnSearchDirClick);
-    connect(btnRefresh, &QPushButton::clicked, this, &CalculationTab::refresh);
-    connect(btnDetail, &QPushButton::clicked, this, &CalculationTab::btnDetailClick);
 
     messageOut_ =
         std::make_unique<DetailWindow>(program.settings(), program.ports().dialogs, screenHeight());
@@ -98,14 +95,14 @@ QWidget* CalculationTab::buildButtons() {
     auto* column = new QWidget;
     auto* buttons = new QVBoxLayout(column);
     buttons->setContentsMargins(0, 0, 0, 0);
-    btnSearchDir = named<QPushButton>("btnSearchDir");
+    auto* btnSearchDir = named<QPushButton>("btnSearchDir");
     btnSearchDir->setIcon(column->style()->standardIcon(QStyle::SP_DirOpenIcon));
     btnSearchDir->setToolTip("Search");
-    btnRefresh = named<QPushButton>("btnRefresh");
+    auto* btnRefresh = named<QPushButton>("btnRefresh");
     btnRefresh->setIcon(column->style()->standardIcon(QStyle::SP_BrowserReload));
     btnRefresh->setToolTip("Refresh");
-    btnDetail = named<QPushButton>("btnDetail", "&Show detail");
-    btnImg = named<QToolButton>("btnImg");  // decoration only
+    auto* btnDetail = named<QPushButton>("btnDetail", "&Show detail");
+    auto* btnImg = named<QToolButton>("btnImg");  // decoration only
     btnImg->setAutoRaise(true);
     btnImg->setIcon(column->style()->standardIcon(QStyle::SP_FileDialogInfoView));
     btnImg->setFocusPolicy(Qt::NoFocus);
@@ -114,11 +111,14 @@ QWidget* CalculationTab::buildButtons() {
         buttons->addWidget(w);
     }
     buttons->addStretch();
+    connect(btnSearchDir, &QPushButton::clicked, this, &CalculationTab::btnSearchDirClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &CalculationTab::refresh);
+    connect(btnDetail, &QPushButton::clicked, this, &CalculationTab::btnDetailClick);
     return column;
 }
 
 QWidget* CalculationTab::buildFigures() {
-    gbCal = named<QGroupBox>("gbCal");
+    auto* gbCal = named<QGroupBox>("gbCal");
     auto* grid = new QGridLayout(gbCal);
     lblFileCreated = named<QLabel>("lblFileCreated", "file created :");
     lblFrom = named<QLabel>("lblFrom", "From :");
@@ -132,18 +132,18 @@ QWidget* CalculationTab::buildFigures() {
     grid->addWidget(lblLastRecord, 3, 0, 1, 2);
     // A fixed caption beside a bold value, empty until a summary fills it; the fee stays so.
     int row = 4;
-    auto figure = [&](QLabel*& caption, const char* captionName, const char* text, QLabel*& value,
+    auto figure = [&](const char* captionName, const char* text, QLabel*& value,
                       const char* valueName) {
-        caption = named<QLabel>(captionName, text);
+        auto* caption = named<QLabel>(captionName, text);
         value = boldLabel(valueName);
         grid->addWidget(caption, row, 0);
         grid->addWidget(value, row++, 1);
     };
-    figure(lblTotalTime, "lblTotalTime", "Total Time : ", lblUsedTime, "lblUsedTime");
-    figure(lblTotalReceived, "lblTotalReceived", "Downloaded :", lblReceivedBytes,
-           "lblReceivedBytes");
-    figure(lblTotalSent, "lblTotalSent", "Uploaded :", lblSentBytes, "lblSentBytes");
-    figure(lblCurFee, "lblCurFee", "Fee :", lblResultedFee, "lblResultedFee");
+    figure("lblTotalTime", "Total Time : ", lblUsedTime, "lblUsedTime");
+    figure("lblTotalReceived", "Downloaded :", lblReceivedBytes, "lblReceivedBytes");
+    figure("lblTotalSent", "Uploaded :", lblSentBytes, "lblSentBytes");
+    QLabel* lblResultedFee = nullptr;
+    figure("lblCurFee", "Fee :", lblResultedFee, "lblResultedFee");
     return gbCal;
 }
 
@@ -242,8 +242,9 @@ void CalculationTab::btnSearchDirClick() {
     FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
                           ListBox1->window());
     chooser.exec();
-    if (chooser.Tag == 1 && !chooser.edToPath->text().isEmpty()) {
-        rebuild(chooser.edToPath->text().toStdString());
+    const std::optional<QString> folder = chooser.chosenFolder();
+    if (folder && !folder->isEmpty()) {
+        rebuild(folder->toStdString());
     }
 }
 

@@ -15,14 +15,11 @@
 #include "core/reports/period_summary.h"
 #include "core/reports/personal_file_list.h"
 
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
-class QPushButton;
 class QStatusBar;
 class QTimer;
-class QToolButton;
 
 namespace kestro::ui {
 
@@ -36,37 +33,13 @@ class CalculationTab final : public QObject {
     CalculationTab(ProgramModel& program, QWidget* page);
     ~CalculationTab() override;
 
+    // Lists the personal files of `folder`; refresh() lists the searched folder again.
     void rebuild(const std::string& folder);
-    void ListBox1Click();
-    void btnSearchDirClick();
     void refresh();
-    void btnDetailClick();
 
     bool summarizing() const { return job_ != nullptr; }
     const PersonalFileList& fileList() const { return files_; }
     DetailWindow& messageOut() { return *messageOut_; }
-
-    QListWidget* ListBox1;
-    QPushButton* btnSearchDir;
-    QPushButton* btnRefresh;
-    QPushButton* btnDetail;
-    QToolButton* btnImg;
-    QStatusBar* stbOnCal;
-    QProgressBar* pbSummary;  // shown while a long summary runs
-    QGroupBox* gbCal;
-    QLabel* lblFileCreated;
-    QLabel* lblFrom;
-    QLabel* lblTo;
-    QLabel* lblFirstRecord;
-    QLabel* lblLastRecord;
-    QLabel* lblTotalTime;
-    QLabel* lblUsedTime;
-    QLabel* lblTotalReceived;
-    QLabel* lblReceivedBytes;
-    QLabel* lblTotalSent;
-    QLabel* lblSentBytes;
-    QLabel* lblCurFee;
-    QLabel* lblResultedFee;
 
   signals:
     // A summary has ended, however it ended, and its outcome is shown.
@@ -75,6 +48,9 @@ class CalculationTab final : public QObject {
   private:
     struct Job;
 
+    void ListBox1Click();
+    void btnSearchDirClick();
+    void btnDetailClick();
     QWidget* buildButtons();
     QWidget* buildFigures();
     void summarize(const ChosenFile& file);
@@ -83,6 +59,19 @@ class CalculationTab final : public QObject {
     void showFigures(const PeriodFigures& figures);
     void showProgress();
     void fail(const std::string& message);
+
+    // ---- controls the summary is shown in; each carries its name as objectName ----
+    QListWidget* ListBox1;
+    QStatusBar* stbOnCal;
+    QProgressBar* pbSummary;  // shown while a long summary runs
+    QLabel* lblFileCreated;
+    QLabel* lblFrom;
+    QLabel* lblTo;
+    QLabel* lblFirstRecord;
+    QLabel* lblLastRecord;
+    QLabel* lblUsedTime;
+    QLabel* lblReceivedBytes;
+    QLabel* lblSentBytes;
 
     ProgramModel& program_;
     PersonalFileList files_;

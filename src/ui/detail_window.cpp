@@ -66,19 +66,19 @@ DetailWindow::DetailWindow(Settings& settings, Dialogs& dialogs, int screenHeigh
     lines_ = new ListingModel(this);
     lbMessage->setModel(lines_);
 
-    pnBottom = named<QFrame>("pnBottom");
+    auto* pnBottom = named<QFrame>("pnBottom");
     pnBottom->setFixedHeight(kBottomHeight);
     auto* bottom = new QVBoxLayout(pnBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    gbTotalTime = totalGroup("gbTotalTime", " Total time ", lblTotalTime, "lblTotalTime");
+    auto* gbTotalTime = totalGroup("gbTotalTime", " Total time ", lblTotalTime, "lblTotalTime");
     bottom->addWidget(gbTotalTime);
     auto* bytes = new QHBoxLayout;
-    GroupBox1 = totalGroup("GroupBox1", " Downloaded ", lblTotalReceived, "lblTotalReceived");
-    GroupBox2 = totalGroup("GroupBox2", " Uploaded ", lblTotalSent, "lblTotalSent");
+    auto* GroupBox1 = totalGroup("GroupBox1", " Downloaded ", lblTotalReceived, "lblTotalReceived");
+    auto* GroupBox2 = totalGroup("GroupBox2", " Uploaded ", lblTotalSent, "lblTotalSent");
     bytes->addWidget(GroupBox1);
     bytes->addWidget(GroupBox2);
     bottom->addLayout(bytes);
-    btnOK = named<QPushButton>("btnOK", "&OK");
+    auto* btnOK = named<QPushButton>("btnOK", "&OK");
     bottom->addWidget(btnOK, 0, Qt::AlignRight | Qt::AlignBottom);
     connect(btnOK, &QPushButton::clicked, this, &QWidget::close);
 

@@ -10,11 +10,9 @@
 #include "core/reports/kept_listing.h"
 #include "core/settings/settings_access.h"
 
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QTableView;
-class QPushButton;
 
 namespace kestro::ui {
 
@@ -49,16 +47,6 @@ class DetailWindow final : public QWidget {
     // "&Show detail": back to the normal state and shown, not modal.
     void showDetail();
 
-    QTableView* lbMessage;  // one column, a row per line: millions of rows stay quick
-    QFrame* pnBottom;
-    QGroupBox* gbTotalTime;
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QLabel* lblTotalTime;
-    QLabel* lblTotalReceived;
-    QLabel* lblTotalSent;
-    QPushButton* btnOK;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -67,6 +55,12 @@ class DetailWindow final : public QWidget {
     void start(int screenHeight);
     QGroupBox* totalGroup(const char* name, const char* caption, QLabel*& value,
                           const char* valueName);
+
+    // ---- controls the listing is shown in; each carries its name as objectName ----
+    QTableView* lbMessage;  // one column, a row per line: millions of rows stay quick
+    QLabel* lblTotalTime;
+    QLabel* lblTotalReceived;
+    QLabel* lblTotalSent;
 
     Settings& settings_;
     Dialogs& dialogs_;

@@ -93,10 +93,10 @@ DialWindow::~DialWindow() {
 
 void DialWindow::buildControls() {
     lstentries = named<QComboBox>("lstentries");  // a list to pick from, no typing
-    lblAccount = named<QLabel>("lblAccount", qs(dialtext::AccountLabel));
-    lblUserName = named<QLabel>("lblUserName", qs(dialtext::UserNameLabel));
+    auto* lblAccount = named<QLabel>("lblAccount", qs(dialtext::AccountLabel));
+    auto* lblUserName = named<QLabel>("lblUserName", qs(dialtext::UserNameLabel));
     txtUserName = named<QLineEdit>("txtUserName");
-    lblPassword = named<QLabel>("lblPassword", qs(dialtext::PasswordLabel));
+    auto* lblPassword = named<QLabel>("lblPassword", qs(dialtext::PasswordLabel));
     txtPassword = named<QLineEdit>("txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");  // '*'

@@ -36,26 +36,10 @@ class DialWindow final : public QWidget {
     // The program ends: the timers stop and nothing more is handled.
     void end();
 
-    // The timers' ticks (tests call them instead of waiting a second).
+    // A second of the connection watch and of the redial count-down: what the ActiveTimer and
+    // RedialTimer run (tests call them instead of waiting a second).
     void watchTick();
     void redialTick();
-
-    // ---- controls, in the window's order ----
-    QComboBox* lstentries;
-    QLabel* lblAccount;
-    QLabel* lblUserName;
-    QLineEdit* txtUserName;
-    QLabel* lblPassword;
-    QLineEdit* txtPassword;
-    QPushButton* btnDialEntry;
-    QPushButton* btnHangup;
-    QPushButton* btnExit;
-    QLabel* lblStatus;
-    QTimer* ActiveTimer;
-    QLineEdit* edErrCode;
-    QListWidget* lstErrMsg;
-    QTimer* RedialTimer;
-    QPushButton* btnRefresh;
 
   signals:
     // An event of this window has changed the models; the main window shows its share.
@@ -77,6 +61,20 @@ class DialWindow final : public QWidget {
     void refreshLog();
     void refreshTimers();
     void refreshVisibility();
+
+    // ---- controls, in the window's order; each carries its name as objectName ----
+    QComboBox* lstentries;
+    QLineEdit* txtUserName;
+    QLineEdit* txtPassword;
+    QPushButton* btnDialEntry;
+    QPushButton* btnHangup;
+    QPushButton* btnExit;
+    QLabel* lblStatus;
+    QTimer* ActiveTimer;
+    QLineEdit* edErrCode;
+    QListWidget* lstErrMsg;
+    QTimer* RedialTimer;
+    QPushButton* btnRefresh;
 
     DialModel& dial_;
     bool ended_ = false;

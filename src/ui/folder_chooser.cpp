@@ -129,7 +129,7 @@ void FolderChooser::showEvent(QShowEvent* event) {
 }
 
 QWidget* FolderChooser::buildTop() {
-    pnTop = named<QWidget>("pnTop");
+    auto* pnTop = named<QWidget>("pnTop");
     auto* bands = new QHBoxLayout(pnTop);
     bands->setContentsMargins(0, 0, 0, 0);
     cbHistoryPath = named<QComboBox>("cbHistoryPath");
@@ -142,16 +142,16 @@ QWidget* FolderChooser::buildTop() {
             [this](int item) { cbHistoryPathClick(item); });
     bands->addWidget(cbHistoryPath, 1);
 
-    pnCB = named<QWidget>("pnCB");
+    auto* pnCB = named<QWidget>("pnCB");
     auto* tools = new QHBoxLayout(pnCB);
     tools->setContentsMargins(0, 0, 0, 0);
     cbDrives = named<QComboBox>("cbDrives");
     cbDrives->setToolTip("Mount point");
     connect(cbDrives, &QComboBox::activated, this,
             [this](int item) { setTreeFolder(cbDrives->itemText(item)); });
-    btnUp1 = flatButton("btnUp1", QStyle::SP_FileDialogToParent, "Up one level");
-    btnCollapse1 = flatButton("btnCollapse1", QStyle::SP_TitleBarShadeButton, "Collapse");
-    btnRefresh1 = flatButton("btnRefresh1", QStyle::SP_BrowserReload, "Refresh");
+    auto* btnUp1 = flatButton("btnUp1", QStyle::SP_FileDialogToParent, "Up one level");
+    auto* btnCollapse1 = flatButton("btnCollapse1", QStyle::SP_TitleBarShadeButton, "Collapse");
+    auto* btnRefresh1 = flatButton("btnRefresh1", QStyle::SP_BrowserReload, "Refresh");
     connect(btnUp1, &QToolButton::clicked, this, &FolderChooser::btnUp1Click);
     connect(btnCollapse1, &QToolButton::clicked, this, &FolderChooser::btnCollapse1Click);
     connect(btnRefresh1, &QToolButton::clicked, this, &FolderChooser::btnRefresh1Click);
@@ -199,12 +199,12 @@ QWidget* FolderChooser::buildPanes() {
 }
 
 QWidget* FolderChooser::buildBottom() {
-    pnBottom = named<QWidget>("pnBottom");
+    auto* pnBottom = named<QWidget>("pnBottom");
     auto* row = new QHBoxLayout(pnBottom);
     row->setContentsMargins(0, 0, 0, 0);
     edToPath = named<QLineEdit>("edToPath", QDir::tempPath());
-    btnOK = named<QPushButton>("btnOK", "&OK");
-    btnCancel = named<QPushButton>("btnCancel", "&Cancel");
+    auto* btnOK = named<QPushButton>("btnOK", "&OK");
+    auto* btnCancel = named<QPushButton>("btnCancel", "&Cancel");
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &FolderChooser::acceptChosenFolder);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -411,8 +411,12 @@ void FolderChooser::acceptChosenFolder() {
     if (!history_.accept(edToPath->text().toStdString())) {
         return;  // the box was shown; the window stays open
     }
-    Tag = 1;
+    tag_ = 1;
     accept();
+}
+
+std::optional<QString> FolderChooser::chosenFolder() const {
+    return tag_ == 1 ? std::optional<QString>(edToPath->text()) : std::nullopt;
 }
 
 void FolderChooser::done(int result) {

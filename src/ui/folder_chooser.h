@@ -1,7 +1,7 @@
 #pragma once
 // The directory chooser: a folder tree beside the chosen folder's files, a selector of the
 // machine's mount points, the history of the last ten folders and the path box. Created for
-// each use and shown modally; Tag is 1 after OK, 0 otherwise.
+// each use and shown modally; after OK it gives the chosen folder.
 
 #include <QDialog>
 #include <optional>
@@ -12,9 +12,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
-class QPushButton;
 class QSplitter;
-class QToolButton;
 class QTreeView;
 
 namespace kestro::ui {
@@ -28,34 +26,12 @@ class FolderChooser final : public QDialog {
     FolderChooser(FolderHistory& history, Settings& settings, Dialogs& dialogs,
                   QWidget* parent = nullptr);
 
-    int Tag = 0;
+    // The folder OK accepted (the path box's text), none when the window was left otherwise.
+    std::optional<QString> chosenFolder() const;
 
     // The tree's operations: its folder, the selected folder ("" when none).
     void setTreeFolder(const QString& path);
     QString selectedFolder() const;
-
-    void btnUp1Click();
-    void btnCollapse1Click();
-    void btnRefresh1Click();
-    // A history item (or, with none, the typed text) is chosen.
-    void cbHistoryPathClick(std::optional<int> item);
-    void acceptChosenFolder();
-
-    QWidget* pnTop;
-    QComboBox* cbHistoryPath;
-    QWidget* pnCB;
-    QComboBox* cbDrives;
-    QToolButton* btnUp1;
-    QToolButton* btnCollapse1;
-    QToolButton* btnRefresh1;
-    QSplitter* Splitter1;
-    QWidget* pnTree;
-    QTreeView* tvFolders;
-    QTreeView* lvFiles;
-    QWidget* pnBottom;
-    QLineEdit* edToPath;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 
   public slots:
     // Closing by any means: the tree's width is remembered.
@@ -66,6 +42,12 @@ class FolderChooser final : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void btnUp1Click();
+    void btnCollapse1Click();
+    void btnRefresh1Click();
+    // A history item (or, with none, the typed text) is chosen.
+    void cbHistoryPathClick(std::optional<int> item);
+    void acceptChosenFolder();
     QWidget* buildTop();
     QWidget* buildPanes();
     QWidget* buildBottom();
@@ -86,6 +68,15 @@ class FolderChooser final : public QDialog {
     std::optional<int> selectedHistoryItem() const;
     void fail(const char* message);
 
+    // ---- controls; each carries its name as objectName ----
+    QComboBox* cbHistoryPath;
+    QComboBox* cbDrives;
+    QSplitter* Splitter1;
+    QWidget* pnTree;
+    QTreeView* tvFolders;
+    QTreeView* lvFiles;
+    QLineEdit* edToPath;
+
     FolderHistory& history_;
     Settings& settings_;
     Dialogs& dialogs_;
@@ -93,6 +84,7 @@ class FolderChooser final : public QDialog {
     QFileSystemModel* files_ = nullptr;
     int treeWidth_ = kDesignedTreeWidth;
     bool following_ = false;
+    int tag_ = 0;  // 1 once OK has accepted the path box's folder
 };
 
 }  // namespace kestro::ui

@@ -72,13 +72,13 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     program_.mainWindow().setTrayHostAvailable(trayAvailable_);
-    PageControl1 = named<QTabWidget>("PageControl1");
-    tabMain = buildMainTab();
-    tabCalculation = named<QWidget>("tabCalculation");
-    calculation = new CalculationTab(program_, tabCalculation);
-    tabSettings = buildSettingsTab();
-    tabAlert = buildAlertTab();
-    tabSettings2 = buildSettings2Tab();
+    auto* PageControl1 = named<QTabWidget>("PageControl1");
+    QWidget* tabMain = buildMainTab();
+    QWidget* tabCalculation = named<QWidget>("tabCalculation");
+    new CalculationTab(program_, tabCalculation);  // owned by its page
+    QWidget* tabSettings = buildSettingsTab();
+    QWidget* tabAlert = buildAlertTab();
+    QWidget* tabSettings2 = buildSettings2Tab();
     PageControl1->addTab(tabMain, "Main");
     PageControl1->addTab(tabCalculation, "Calculation");
     PageControl1->addTab(tabSettings, "Settings");
@@ -163,7 +163,6 @@ void MainWindow::buildMenus() {
                  item.name);
         }
     }
-    mmClose = findChild<QAction*>("mmClose");
 
     PopupMenu1 = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {

@@ -13,7 +13,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,12 +20,9 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTabWidget;
 class QTimer;
 
 namespace kestro::ui {
-
-class CalculationTab;
 
 // Where the minute pointer starts and how far it moves per minute on the drawn scale; the
 // program file is the running executable, which the run-at-logon entry starts.
@@ -51,82 +47,8 @@ class MainWindow final : public QMainWindow {
     // The desktop session ends (true) or its end was cancelled (false).
     void sessionEnding(bool ending);
 
-    // ---- page control ----
-    QTabWidget* PageControl1;
-    QWidget* tabMain;
-    QWidget* tabCalculation;
-    CalculationTab* calculation;  // the tab's content
-    QWidget* tabSettings;
-    QWidget* tabAlert;
-    QWidget* tabSettings2;
-
-    // ---- "Main" ----
-    QPushButton* btnCreateModify;
-    QLabel* lblDayPeriod;
-    QGroupBox* gbCurrentStatus;
-    QPushButton* btnDisabled;
-    QPushButton* btnResetData;
-    QLabel* lblOnlineStatus;
-    QLineEdit* edAdapter;
-    QLineEdit* edStartTime;
-    QLineEdit* edEndTime;
-    QLabel* lblSpendingHour;
-    QLabel* imgScale;
-    QLabel* imgPointer;
-    QGroupBox* gbOthers;
-    QLineEdit* edIP;
-    QLineEdit* edElapsed;
-    QLineEdit* edReceived;
-    QLineEdit* edSent;
-    QLabel* lblStatusBar;
-    QLabel* lblTest_CurMin;
-    QLabel* lblTest_UsedTimeNPrevMin;
-    QLabel* lblTest_FilePointer;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-
-    // ---- "Settings" ----
-    QCheckBox* chkRunMe;
-    QCheckBox* chkInTray;
-    QGroupBox* gbAlert;
-    QCheckBox* chkSixtyMinsToAlert;
-    QCheckBox* chkAutoClose_60MinsForm;
-    QCheckBox* chkAlertNoSound;
-    QCheckBox* chkAfterDisconnection;
-    QComboBox* cbAlertPos;
-    QGroupBox* gbAdapters;
-    QListWidget* lstAdapters;
-    QRadioButton* rbRAS;
-    QRadioButton* rbAll;
-    QRadioButton* rbFromList;
-    QPushButton* btnAdaptersApply;
-    QPushButton* btnAdaptersRefresh;
-
-    // ---- "Alert" and "Settings 2", hidden ----
-    QSpinBox* seAlertMin;
-    QCheckBox* chkKeepAlertSet;
-    QLabel* lblAlertStatus;
-    QGroupBox* gbRecordEntries;
-    QListWidget* lstPhoneBook;
-    QCheckBox* chkAlwaysRecord;
-    QGroupBox* gbFee;
-    QLineEdit* edBasicFee;
-    QLineEdit* edAMinFee;
-
-    // ---- menus and tray ----
-    QMenu* PopupMenu1;
-    QAction* mnuDisabled;
-    QAction* mmClose;
-    QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
-    QSystemTrayIcon* TrayIcon;
-    std::array<QPixmap, 15> ilOnlineMin;
-
-    // ---- timers ----
-    QTimer* MainTimer;
-    QTimer* tmAutoPlusTime;
-
-    // Answers the file-open dialog of "Create / Modify" (tests put their answer here).
+    // Answers the file-open dialog of "Create / Modify". A deliberate injection point: the
+    // toolkit's dialog by default; tests put their answer here instead of driving the dialog.
     ProfileFileChooser chooseProfileFile = chooseFileWithDialog;
 
   signals:
@@ -171,6 +93,65 @@ class MainWindow final : public QMainWindow {
     void refreshWindow();
     void storePosition();
     void endIfRequested();
+
+    // ---- controls, menus, tray and timers; each carries its name as objectName ----
+    // ---- "Main" ----
+    QPushButton* btnCreateModify;
+    QLabel* lblDayPeriod;
+    QPushButton* btnDisabled;
+    QPushButton* btnResetData;
+    QLabel* lblOnlineStatus;
+    QLineEdit* edAdapter;
+    QLineEdit* edStartTime;
+    QLineEdit* edEndTime;
+    QLabel* lblSpendingHour;
+    QLabel* imgScale;
+    QLabel* imgPointer;
+    QLineEdit* edIP;
+    QLineEdit* edElapsed;
+    QLineEdit* edReceived;
+    QLineEdit* edSent;
+    QLabel* lblStatusBar;
+    QLabel* lblTest_CurMin;
+    QLabel* lblTest_UsedTimeNPrevMin;
+    QLabel* lblTest_FilePointer;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+
+    // ---- "Settings" ----
+    QCheckBox* chkRunMe;
+    QCheckBox* chkInTray;
+    QCheckBox* chkSixtyMinsToAlert;
+    QCheckBox* chkAutoClose_60MinsForm;
+    QCheckBox* chkAlertNoSound;
+    QCheckBox* chkAfterDisconnection;
+    QComboBox* cbAlertPos;
+    QListWidget* lstAdapters;
+    QRadioButton* rbRAS;
+    QRadioButton* rbAll;
+    QRadioButton* rbFromList;
+    QPushButton* btnAdaptersApply;
+    QPushButton* btnAdaptersRefresh;
+
+    // ---- "Alert" and "Settings 2", hidden ----
+    QSpinBox* seAlertMin;
+    QCheckBox* chkKeepAlertSet;
+    QLabel* lblAlertStatus;
+    QCheckBox* chkAlwaysRecord;
+    QLineEdit* edBasicFee;
+    QLineEdit* edAMinFee;
+
+    // ---- menus and tray ----
+    QMenu* PopupMenu1;
+    QAction* mnuDisabled;
+    QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
+    QSystemTrayIcon* TrayIcon;
+    std::array<QPixmap, 15> ilOnlineMin;
+
+    // ---- timers ----
+    QTimer* MainTimer;
+    QTimer* tmAutoPlusTime;
 
     ProgramModel& program_;
     bool trayAvailable_;

@@ -91,7 +91,7 @@ QWidget* MainWindow::buildMainTab() {
 }
 
 QWidget* MainWindow::buildStatusGroup() {
-    gbCurrentStatus = named<QGroupBox>("gbCurrentStatus", " Current Status ");
+    auto* gbCurrentStatus = named<QGroupBox>("gbCurrentStatus", " Current Status ");
     auto* layout = new QVBoxLayout(gbCurrentStatus);
     auto* buttons = new QHBoxLayout;
     btnDisabled = named<QPushButton>("btnDisabled", qs(kStopCaption));
@@ -135,7 +135,7 @@ QWidget* MainWindow::buildStatusGroup() {
 }
 
 QWidget* MainWindow::buildOthersGroup() {
-    gbOthers = named<QGroupBox>("gbOthers", " Others ");
+    auto* gbOthers = named<QGroupBox>("gbOthers", " Others ");
     auto* fields = new QFormLayout(gbOthers);
     edIP = readOnlyField("edIP");
     edElapsed = readOnlyField("edElapsed");
@@ -182,7 +182,7 @@ QWidget* MainWindow::buildSettingsTab() {
 }
 
 QWidget* MainWindow::buildAlertGroup() {
-    gbAlert = named<QGroupBox>("gbAlert", " Alert ");
+    auto* gbAlert = named<QGroupBox>("gbAlert", " Alert ");
     auto* layout = new QVBoxLayout(gbAlert);
     chkSixtyMinsToAlert = named<QCheckBox>("chkSixtyMinsToAlert", "Every 60 mins ");
     chkAutoClose_60MinsForm =
@@ -207,7 +207,7 @@ QWidget* MainWindow::buildAlertGroup() {
 }
 
 QWidget* MainWindow::buildAdapterGroup() {
-    gbAdapters = named<QGroupBox>("gbAdapters", qs(AdapterGroupCaptions::Adapters));
+    auto* gbAdapters = named<QGroupBox>("gbAdapters", qs(AdapterGroupCaptions::Adapters));
     auto* layout = new QHBoxLayout(gbAdapters);
     lstAdapters = named<QListWidget>("lstAdapters");
     layout->addWidget(lstAdapters, 1);
@@ -246,9 +246,10 @@ QWidget* MainWindow::buildAlertTab() {
 QWidget* MainWindow::buildSettings2Tab() {
     auto* page = named<QWidget>("tabSettings2");
     auto* layout = new QVBoxLayout(page);
-    gbRecordEntries = named<QGroupBox>("gbRecordEntries", qs(AdapterGroupCaptions::PhoneBooks));
+    auto* gbRecordEntries =
+        named<QGroupBox>("gbRecordEntries", qs(AdapterGroupCaptions::PhoneBooks));
     auto* entries = new QVBoxLayout(gbRecordEntries);
-    lstPhoneBook = named<QListWidget>("lstPhoneBook");
+    auto* lstPhoneBook = named<QListWidget>("lstPhoneBook");
     chkAlwaysRecord = named<QCheckBox>("chkAlwaysRecord", qs(AdapterGroupCaptions::AlwaysRecord));
     entries->addWidget(lstPhoneBook);
     entries->addWidget(chkAlwaysRecord);
@@ -258,7 +259,7 @@ QWidget* MainWindow::buildSettings2Tab() {
     entries->addWidget(
         named<QPushButton>("btnPhoneBookSave", qs(AdapterGroupCaptions::PhoneBookSave)));
     gbRecordEntries->hide();
-    gbFee = named<QGroupBox>("gbFee", " Fee ");
+    auto* gbFee = named<QGroupBox>("gbFee", " Fee ");
     auto* fee = new QFormLayout(gbFee);
     edBasicFee = named<QLineEdit>("edBasicFee");
     edBasicFee->setMaxLength(6);

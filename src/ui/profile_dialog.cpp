@@ -70,17 +70,17 @@ void ProfileDialog::build() {
     lblInformation->setWordWrap(true);
     lblInformation->setFixedSize(kInformationWidth, kInformationHeight);
     lblInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Bevel1 = named<QFrame>("Bevel1");
+    auto* Bevel1 = named<QFrame>("Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Label1 = boldLabel("Label1", profiletext::StartingDayLabel);
+    auto* Label1 = boldLabel("Label1", profiletext::StartingDayLabel);
     cbStartingDay = dayBox("cbStartingDay");
-    Label2 = boldLabel("Label2", profiletext::EndingDayLabel);
+    auto* Label2 = boldLabel("Label2", profiletext::EndingDayLabel);
     cbEndingDay = dayBox("cbEndingDay");
     lblActiveUser = named<QLabel>("lblActiveUser");
-    btnLoad = named<QPushButton>("btnLoad", qs(profiletext::Load));
-    btnOK = named<QPushButton>("btnOK", qs(profiletext::OK));
-    btnCancel = named<QPushButton>("btnCancel", qs(profiletext::Cancel));
+    auto* btnLoad = named<QPushButton>("btnLoad", qs(profiletext::Load));
+    auto* btnOK = named<QPushButton>("btnOK", qs(profiletext::OK));
+    auto* btnCancel = named<QPushButton>("btnCancel", qs(profiletext::Cancel));
     btnOK->setDefault(true);
 
     auto* days = new QGridLayout;

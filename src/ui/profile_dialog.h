@@ -9,9 +9,7 @@
 #include "core/profile/profile_dialog_model.h"
 
 class QComboBox;
-class QFrame;
 class QLabel;
-class QPushButton;
 
 namespace kestro::ui {
 
@@ -29,17 +27,6 @@ class ProfileDialog final : public QDialog, private ProfilePrompts {
     ProfileDialog(ProfileDialogModel& model, QWidget* owner,
                   ProfileFileChooser chooseFile = chooseFileWithDialog);
 
-    QLabel* lblInformation;
-    QFrame* Bevel1;
-    QLabel* Label1;
-    QComboBox* cbStartingDay;
-    QLabel* Label2;
-    QComboBox* cbEndingDay;
-    QLabel* lblActiveUser;
-    QPushButton* btnLoad;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
   private:
     void build();
     void showModel();
@@ -51,6 +38,12 @@ class ProfileDialog final : public QDialog, private ProfilePrompts {
                                        const std::string& text) override;
     std::optional<std::string> chooseFile(const std::string& folder,
                                           const std::string& filter) override;
+
+    // ---- controls the model's state is copied into; each carries its name as objectName ----
+    QLabel* lblInformation;
+    QComboBox* cbStartingDay;
+    QComboBox* cbEndingDay;
+    QLabel* lblActiveUser;
 
     ProfileDialogModel& model_;
     ProfileFileChooser chooseFile_;

@@ -30,11 +30,11 @@ WarningWindow::WarningWindow(std::shared_ptr<WarningModel> model) : model_(std::
     setWindowIcon(QApplication::windowIcon());
     setWindowTitle(qs(model_->caption()));
 
-    imgWarning = named<QLabel>("imgWarning");
+    auto* imgWarning = named<QLabel>("imgWarning");
     imgWarning->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPictureSize, kPictureSize));
     imgWarning->setFixedSize(kPictureSize, kPictureSize);
-    lblWarn = named<QLabel>("lblWarn", qs(model_->text()));
+    auto* lblWarn = named<QLabel>("lblWarn", qs(model_->text()));
     lblWarn->setWordWrap(true);
     lblWarn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblWarn->setFixedWidth(kTextSize.width());

@@ -8,7 +8,6 @@
 
 #include "core/alerts/warning_model.h"
 
-class QLabel;
 class QPushButton;
 
 namespace kestro::ui {
@@ -25,15 +24,12 @@ class WarningWindow final : public QWidget {
     void showCentred();
     const WarningModel& model() const { return *model_; }
 
-    QLabel* imgWarning;
-    QLabel* lblWarn;
-    QPushButton* btnOK;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    QPushButton* btnOK;  // named "btnOK"; it has the focus when the window shows
     std::shared_ptr<WarningModel> model_;
 };
 

@@ -82,7 +82,8 @@ class AlertCornersTest final : public QObject {
 
         QPointer<ui::AlertWindow> alert = rig.hourlyAlertAt(60);
         QVERIFY(alert);
-        alert->Timer1->stop();  // no auto close, no re-raising while the picture is taken
+        child<QTimer>(*alert, "Timer1")
+            ->stop();  // no auto close, no re-raising while the picture is taken
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
 
         const QSize size = alert->frameGeometry().size();
@@ -117,13 +118,14 @@ class AlertCornersTest final : public QObject {
         QPointer<ui::AlertWindow> alert =
             rig.hourlyAlertAt(9999 * 60, "1,023.99 TB", "1,023.99 TB");
         QVERIFY(alert);
-        alert->Timer1->stop();
+        child<QTimer>(*alert, "Timer1")->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 20000);
         const QImage screen = screenshot("alert-widest-figures.png");
-        QCOMPARE(wrappedLines(*alert->mMsg), QStringList());
-        QVERIFY(!scrolls(*alert->mMsg));
+        QCOMPARE(wrappedLines(*child<QTextEdit>(*alert, "mMsg")), QStringList());
+        QVERIFY(!scrolls(*child<QTextEdit>(*alert, "mMsg")));
         // The panel's yellow all along the message area's right edge: no scroll bar drawn there.
-        const QRect area(alert->mMsg->mapToGlobal(QPoint(0, 0)), alert->mMsg->size());
+        const QRect area(child<QTextEdit>(*alert, "mMsg")->mapToGlobal(QPoint(0, 0)),
+                         child<QTextEdit>(*alert, "mMsg")->size());
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QCOMPARE(pixel(screen, QPoint(area.right(), y)), kPanelYellow.rgb() & 0xFFFFFFu);
         }
@@ -138,7 +140,8 @@ class AlertCornersTest final : public QObject {
         ui::WarningWindow* warning = rig.host.warningWindows().front();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.host.alertWindows().front()->sliding(), 20000);
         screenshot("warning-missing-sound.png");
-        QCOMPARE(warning->lblWarn->text(), QString("alertB.wav not found. Play no sound."));
+        QCOMPARE(child<QLabel>(*warning, "lblWarn")->text(),
+                 QString("alertB.wav not found. Play no sound."));
         QVERIFY(std::abs(warning->frameGeometry().center().x() - kScreenCentre.x()) <= 1);
         QVERIFY(std::abs(warning->frameGeometry().center().y() - kScreenCentre.y()) <= 1);
         closeAll(rig.host);

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "dial_window_rig.h"
+#include "find_widget.h"
 #include "memory_settings_store.h"
 #include "modal_box_answerer.h"
 #include "profile_dialog_driver.h"
@@ -103,7 +104,8 @@ class CentredWindowsTest final : public QObject {
         mainWindow.show();
 
         auto* chooser = new ui::FolderChooser(history, settings, dialogs, &mainWindow);
-        auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        auto* folders =
+            qobject_cast<QFileSystemModel*>(child<QTreeView>(*chooser, "tvFolders")->model());
         QVERIFY(folders != nullptr);
         QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
         chooser->show();
@@ -122,17 +124,21 @@ class CentredWindowsTest final : public QObject {
                                                      });
                                              }),
                                  10000);
-        QTRY_COMPARE(chooser->lvFiles->model()->rowCount(chooser->lvFiles->rootIndex()), 3);
+        QTRY_COMPARE(child<QTreeView>(*chooser, "lvFiles")
+                         ->model()
+                         ->rowCount(child<QTreeView>(*chooser, "lvFiles")->rootIndex()),
+                     3);
 
         const QImage screen = screenshot("dir-chooser.png");
         QVERIFY2(centredOnScreen(*chooser), qPrintable(placeOf(*chooser)));
         QVERIFY(shownWhereItLies(screen, *chooser));
-        const QModelIndex node = chooser->tvFolders->currentIndex();
+        const QModelIndex node = child<QTreeView>(*chooser, "tvFolders")->currentIndex();
         QCOMPARE(chooser->selectedFolder(), chosen);
-        QVERIFY(chooser->tvFolders->visualRect(node).intersects(
-            chooser->tvFolders->viewport()->rect()));
-        const QHeaderView* header = chooser->lvFiles->header();
-        QVERIFY2(header->length() <= chooser->lvFiles->viewport()->width(),
+        QVERIFY(child<QTreeView>(*chooser, "tvFolders")
+                    ->visualRect(node)
+                    .intersects(child<QTreeView>(*chooser, "tvFolders")->viewport()->rect()));
+        const QHeaderView* header = child<QTreeView>(*chooser, "lvFiles")->header();
+        QVERIFY2(header->length() <= child<QTreeView>(*chooser, "lvFiles")->viewport()->width(),
                  "columns beyond the list's edge");
         for (int column = 0; column < header->count(); ++column) {
             if (!header->isSectionHidden(column)) {
@@ -165,18 +171,19 @@ class CentredWindowsTest final : public QObject {
         rig.window->move(0, 0);
         bool shot = false;
         driver.inDialog([](ui::ProfileDialog& dialog) {
-            dialog.cbStartingDay->setCurrentText("15");
-            dialog.cbEndingDay->setCurrentText("14");
-            dialog.btnOK->click();
+            child<QComboBox>(dialog, "cbStartingDay")->setCurrentText("15");
+            child<QComboBox>(dialog, "cbEndingDay")->setCurrentText("14");
+            child<QPushButton>(dialog, "btnOK")->click();
         });
         driver.inPrompt([&](QInputDialog& prompt) {
             const QImage screen = screenshot("name-prompt.png");
             shot = shownWhereItLies(screen, prompt);
             prompt.reject();
         });
-        driver.inDialog([](ui::ProfileDialog& dialog) { dialog.btnCancel->click(); });
+        driver.inDialog(
+            [](ui::ProfileDialog& dialog) { child<QPushButton>(dialog, "btnCancel")->click(); });
 
-        rig.window->btnCreateModify->click();
+        child<QPushButton>(*rig.window, "btnCreateModify")->click();
 
         QVERIFY(driver.allPlayed());
         QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(" | ")));

@@ -77,12 +77,13 @@ class AboutHelpTest final : public QObject {
             ui::AboutBox* box = menu->openAboutBox();
             QVERIFY(box != nullptr);
             QCOMPARE(box->windowTitle(), QString("Qor Kestro v3.2.0 - About"));
-            QCOMPARE(box->lblProgNameVer->text(), QString("Qor Kestro v3.2.0"));
-            QCOMPARE(box->lblEmail->text(), QString("help@kestro.example"));
-            QCOMPARE(box->lblHomePage->text(), QString("https://kestro.example/"));
+            QCOMPARE(child<QLabel>(*box, "lblProgNameVer")->text(), QString("Qor Kestro v3.2.0"));
+            QCOMPARE(child<QLabel>(*box, "lblEmail")->text(), QString("help@kestro.example"));
+            QCOMPARE(child<QLabel>(*box, "lblHomePage")->text(),
+                     QString("https://kestro.example/"));
             QVERIFY(box->isModal());
-            QVERIFY(!box->imgMainIcon->pixmap().isNull());
-            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+            QVERIFY(!child<QLabel>(*box, "imgMainIcon")->pixmap().isNull());
+            QTest::mouseClick(child<QPushButton>(*box, "OKButton"), Qt::LeftButton);
         });
         trigger(*rig->window, "mmAbout");  // returns when the box has closed
 
@@ -127,7 +128,7 @@ class AboutHelpTest final : public QObject {
                 boxes->expectBox();
             }
             QTest::mouseClick(label, Qt::LeftButton);
-            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*box, "OKButton"), Qt::LeftButton);
         });
         trigger(*rig->window, "mmAbout");
 

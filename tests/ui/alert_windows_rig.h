@@ -19,6 +19,7 @@
 #include "core/settings/alert_options.h"
 #include "fake_clock.h"
 #include "fake_sound_player.h"
+#include "find_widget.h"
 #include "memory_settings_store.h"
 #include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
@@ -82,7 +83,7 @@ struct AlertWindowsRig {
 
 // One tick of the window's own 800 ms timer, at once.
 inline void tick(ui::AlertWindow* window) {
-    QMetaObject::invokeMethod(window->Timer1, "timeout");
+    QMetaObject::invokeMethod(child<QTimer>(*window, "Timer1"), "timeout");
 }
 
 // Drops the offscreen platform's notice that it cannot raise windows, which every shown alert

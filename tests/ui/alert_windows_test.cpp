@@ -75,16 +75,16 @@ class AlertWindowsTest final : public QObject {
 
         QVERIFY(alert != nullptr);
         QVERIFY(alert->isVisible());
-        QCOMPARE(alert->mMsg->toPlainText(),
+        QCOMPARE(child<QTextEdit>(*alert, "mMsg")->toPlainText(),
                  firstLine + "\n\nDownloaded Bytes: 1.50 MB\n\nUploaded Bytes: 210 KB");
-        QVERIFY(alert->mMsg->isReadOnly());
+        QVERIFY(child<QTextEdit>(*alert, "mMsg")->isReadOnly());
         QVERIFY(alert->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(alert->lblProgName->text(), QString("Qor Kestro v3.2"));
+        QCOMPARE(child<QLabel>(*alert, "lblProgName")->text(), QString("Qor Kestro v3.2"));
         QCOMPARE(alert->windowTitle(), QString("Message"));
-        for (QWidget* reminder : {static_cast<QWidget*>(alert->lblRemindMe),
-                                  static_cast<QWidget*>(alert->SpinEdit1),
-                                  static_cast<QWidget*>(alert->lblMinutes)}) {
+        for (QWidget* reminder : {static_cast<QWidget*>(child<QLabel>(*alert, "lblRemindMe")),
+                                  static_cast<QWidget*>(child<QSpinBox>(*alert, "SpinEdit1")),
+                                  static_cast<QWidget*>(child<QLabel>(*alert, "lblMinutes"))}) {
             QVERIFY2(!reminder->isVisibleTo(alert), qPrintable(reminder->objectName()));
         }
         const std::vector<std::string> played = noSound || !soundFileThere
@@ -99,13 +99,13 @@ class AlertWindowsTest final : public QObject {
         if (!warning.isEmpty()) {
             ui::WarningWindow* w = warnings.front();
             QVERIFY(w->isVisible());
-            QCOMPARE(w->lblWarn->text(), warning);
+            QCOMPARE(child<QLabel>(*w, "lblWarn")->text(), warning);
             QCOMPARE(w->windowTitle(), QString("Qor Kestro v3.2"));
             QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(w->frameGeometry().center(), availableArea().center());
             // Closing it in the tray with no main window showing hides the task-bar button.
             const QPointer<ui::WarningWindow> gone = w;
-            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOK"), Qt::LeftButton);
             QTRY_VERIFY(gone.isNull());
             QCOMPARE(rig->application.events.back(), std::string("hide task-bar button"));
         }
@@ -140,7 +140,7 @@ class AlertWindowsTest final : public QObject {
             rig->hourlyAlertAt(9999 * 60, figure.toStdString(), figure.toStdString());
 
         QVERIFY(alert != nullptr);
-        const QTextEdit& area = *alert->mMsg;
+        const QTextEdit& area = *child<QTextEdit>(*alert, "mMsg");
         if (!font.isEmpty()) {
             QCOMPARE(area.fontInfo().family(), font);
         }
@@ -178,7 +178,8 @@ class AlertWindowsTest final : public QObject {
         QCOMPARE(left ? start.left() : start.right(), left ? area.left() : area.right());
 
         std::vector<int> tops;
-        connect(alert->tmSlide, &QTimer::timeout, this, [&] { tops.push_back(alert->y()); });
+        connect(child<QTimer>(*alert, "tmSlide"), &QTimer::timeout, this,
+                [&] { tops.push_back(alert->y()); });
         QTRY_VERIFY_WITH_TIMEOUT(!alert->sliding(), 10000);
 
         QCOMPARE(static_cast<int>(tops.size()), height);
@@ -204,9 +205,9 @@ class AlertWindowsTest final : public QObject {
         rig->options.autoCloseAlert.setChecked(autoClose);
         QPointer<ui::AlertWindow> alert = rig->hourlyAlertAt(60);
         QVERIFY(alert);
-        QVERIFY(alert->Timer1->isActive());
-        QCOMPARE(alert->Timer1->interval(), 800);
-        alert->Timer1->stop();  // the test ticks it
+        QVERIFY(child<QTimer>(*alert, "Timer1")->isActive());
+        QCOMPARE(child<QTimer>(*alert, "Timer1")->interval(), 800);
+        child<QTimer>(*alert, "Timer1")->stop();  // the test ticks it
 
         for (int i = 1; i <= 7; ++i) {
             tick(alert);
@@ -230,9 +231,9 @@ class AlertWindowsTest final : public QObject {
         model->show();
         rig->host.showAlert(model, AlertCorner::UpperLeft);
         QPointer<ui::AlertWindow> alert = rig->host.alertWindows().back();
-        alert->Timer1->stop();
-        alert->SpinEdit1->setValue(5);
-        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        child<QTimer>(*alert, "Timer1")->stop();
+        child<QSpinBox>(*alert, "SpinEdit1")->setValue(5);
+        QTest::mouseClick(child<QPushButton>(*alert, "btnOK"), Qt::LeftButton);
         QVERIFY(!alert->isVisible());
         for (int i = 0; i < 8; ++i) {
             tick(alert);
@@ -243,11 +244,11 @@ class AlertWindowsTest final : public QObject {
 
     void aReminderOfOneMinuteComesBackAtTheNextMinute() {
         QPointer<ui::AlertWindow> alert = rig->reminderAlert();
-        alert->Timer1->stop();
-        QVERIFY(alert->SpinEdit1->isVisibleTo(alert));
-        QCOMPARE(alert->SpinEdit1->maximum(), 99);
-        alert->SpinEdit1->setValue(1);  // 10:00:50
-        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        child<QTimer>(*alert, "Timer1")->stop();
+        QVERIFY(child<QSpinBox>(*alert, "SpinEdit1")->isVisibleTo(alert));
+        QCOMPARE(child<QSpinBox>(*alert, "SpinEdit1")->maximum(), 99);
+        child<QSpinBox>(*alert, "SpinEdit1")->setValue(1);  // 10:00:50
+        QTest::mouseClick(child<QPushButton>(*alert, "btnOK"), Qt::LeftButton);
         QVERIFY(alert);
         QVERIFY(!alert->isVisible());
 
@@ -259,22 +260,22 @@ class AlertWindowsTest final : public QObject {
         rig->clock.set({2024, 3, 20, 10, 1, 0});
         tick(alert);
         QVERIFY(alert->isVisible());
-        QCOMPARE(alert->SpinEdit1->value(), 0);
+        QCOMPARE(child<QSpinBox>(*alert, "SpinEdit1")->value(), 0);
         QCOMPARE(rig->player.requested, std::vector<std::string>{rig->soundPath()});
 
         // With the minutes back at 0, OK closes it for good.
-        QTest::mouseClick(alert->btnOK, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*alert, "btnOK"), Qt::LeftButton);
         QTRY_VERIFY(alert.isNull());
     }
 
     void twoAlertsLeftOpenAreNumberedZeroAndOne() {
         ui::AlertWindow* first = rig->hourlyAlertAt(60);
         QVERIFY(first != nullptr);
-        first->Timer1->stop();
+        child<QTimer>(*first, "Timer1")->stop();
         tick(first);
         ui::AlertWindow* second = rig->hourlyAlertAt(120);
         QVERIFY(second != nullptr);
-        second->Timer1->stop();
+        child<QTimer>(*second, "Timer1")->stop();
         QCOMPARE(second->windowTitle(), QString("Message"));
         tick(second);
         tick(first);
@@ -286,7 +287,7 @@ class AlertWindowsTest final : public QObject {
     void turningToAnotherWindowStopsTheRaisingButKeepsItOnTop() {
         ui::AlertWindow* alert = rig->hourlyAlertAt(60);
         QVERIFY(alert != nullptr);
-        alert->Timer1->stop();
+        child<QTimer>(*alert, "Timer1")->stop();
         QTRY_VERIFY(alert->isActiveWindow());
         tick(alert);
         QVERIFY(!alert->model().state().lostFocus);

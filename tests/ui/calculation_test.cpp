@@ -156,28 +156,31 @@ class CalculationTest final : public QObject {
         QVERIFY(rig->start());
         QCOMPARE(items(), QStringList({"home.kst", "1.kst"}));
         QCOMPARE(tab().fileList().searchFolder(), backups);
-        for (QLabel* empty : {tab().lblUsedTime, tab().lblReceivedBytes, tab().lblSentBytes,
-                              tab().lblResultedFee}) {
+        for (QLabel* empty :
+             {child<QLabel>(page(), "lblUsedTime"), child<QLabel>(page(), "lblReceivedBytes"),
+              child<QLabel>(page(), "lblSentBytes"), child<QLabel>(page(), "lblResultedFee")}) {
             QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
         }
-        QCOMPARE(tab().btnDetail->text(), QString("&Show detail"));
-        QCOMPARE(tab().btnSearchDir->toolTip(), QString("Search"));
-        QCOMPARE(tab().btnRefresh->toolTip(), QString("Refresh"));
+        QCOMPARE(child<QPushButton>(page(), "btnDetail")->text(), QString("&Show detail"));
+        QCOMPARE(child<QPushButton>(page(), "btnSearchDir")->toolTip(), QString("Search"));
+        QCOMPARE(child<QPushButton>(page(), "btnRefresh")->toolTip(), QString("Refresh"));
     }
 
     void aFileOfOnlyItsHeaderShowsItsPeriodAndNoSpans() {
         rig->personalFile();
         QVERIFY(rig->start());
         QVERIFY(clickAndWait("home.kst"));
-        QCOMPARE(tab().lblFileCreated->text(), QString("File created : 2024/03/01"));
-        QCOMPARE(tab().lblFrom->text(), QString("From : 1"));
-        QCOMPARE(tab().lblTo->text(), QString("To : 31"));
-        QCOMPARE(tab().lblFirstRecord->text(), QString("first record :"));
-        QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
-        QVERIFY(tab().lblUsedTime->text().isEmpty());
-        QCOMPARE(tab().stbOnCal->currentMessage(), QString::fromStdString(programFolder()));
+        QCOMPARE(child<QLabel>(page(), "lblFileCreated")->text(),
+                 QString("File created : 2024/03/01"));
+        QCOMPARE(child<QLabel>(page(), "lblFrom")->text(), QString("From : 1"));
+        QCOMPARE(child<QLabel>(page(), "lblTo")->text(), QString("To : 31"));
+        QCOMPARE(child<QLabel>(page(), "lblFirstRecord")->text(), QString("first record :"));
+        QCOMPARE(child<QLabel>(page(), "lblLastRecord")->text(), QString("last record :"));
+        QVERIFY(child<QLabel>(page(), "lblUsedTime")->text().isEmpty());
+        QCOMPARE(child<QStatusBar>(page(), "stbOnCal")->currentMessage(),
+                 QString::fromStdString(programFolder()));
         QCOMPARE(listing(), QStringList());
-        QVERIFY(tab().messageOut().lblTotalTime->text().isEmpty());
+        QVERIFY(child<QLabel>(tab().messageOut(), "lblTotalTime")->text().isEmpty());
     }
 
     // The figures and the listing agree with kestro-report on the same file; a file with one
@@ -215,13 +218,16 @@ class CalculationTest final : public QObject {
         QStringList marked = listing().filter(" *");
         QCOMPARE(marked, markedLines);
         if (records.size() == 2) {
-            QCOMPARE(tab().lblLastRecord->text(), QString("last record :"));
+            QCOMPARE(child<QLabel>(page(), "lblLastRecord")->text(), QString("last record :"));
         }
         const ui::DetailWindow& detail = tab().messageOut();
-        QCOMPARE(detail.lblTotalTime->text(), tab().lblUsedTime->text());
-        QCOMPARE(detail.lblTotalReceived->text(), tab().lblReceivedBytes->text());
-        QCOMPARE(detail.lblTotalSent->text(), tab().lblSentBytes->text());
-        QCOMPARE(tab().stbOnCal->currentMessage(),
+        QCOMPARE(child<QLabel>(detail, "lblTotalTime")->text(),
+                 child<QLabel>(page(), "lblUsedTime")->text());
+        QCOMPARE(child<QLabel>(detail, "lblTotalReceived")->text(),
+                 child<QLabel>(page(), "lblReceivedBytes")->text());
+        QCOMPARE(child<QLabel>(detail, "lblTotalSent")->text(),
+                 child<QLabel>(page(), "lblSentBytes")->text());
+        QCOMPARE(child<QStatusBar>(page(), "stbOnCal")->currentMessage(),
                  QString::fromStdString(fs::path(file).parent_path().string() + "/"));
     }
 
@@ -254,10 +260,12 @@ class CalculationTest final : public QObject {
         QVERIFY(clickAndWait("damaged.kst"));
         QCOMPARE(boxes->answered.size(), 1);
         QVERIFY2(boxes->answered[0].contains("2024/13/45"), qPrintable(boxes->answered[0]));
-        QCOMPARE(tab().lblFirstRecord->text(), QString("first record : 2024/03/05, 10:00:10 am"));
-        QCOMPARE(tab().lblUsedTime->text(), QString("00:00:30"));
+        QCOMPARE(child<QLabel>(page(), "lblFirstRecord")->text(),
+                 QString("first record : 2024/03/05, 10:00:10 am"));
+        QCOMPARE(child<QLabel>(page(), "lblUsedTime")->text(), QString("00:00:30"));
         QCOMPARE(listing().size(), 6);
-        QCOMPARE(tab().stbOnCal->currentMessage(), QString::fromStdString(programFolder()));
+        QCOMPARE(child<QStatusBar>(page(), "stbOnCal")->currentMessage(),
+                 QString::fromStdString(programFolder()));
     }
 
     // The search folder vanished: Refresh lists the active file alone and keeps the folder; a
@@ -270,17 +278,17 @@ class CalculationTest final : public QObject {
         tab().rebuild(folder);
         QCOMPARE(items(), QStringList({"home.kst", "gone.kst"}));
         QVERIFY(clickAndWait("home.kst"));
-        const QString created = tab().lblFileCreated->text();
+        const QString created = child<QLabel>(page(), "lblFileCreated")->text();
 
         fs::remove(file);
         boxes->expectBox();
         QVERIFY(clickAndWait("gone.kst"));
         QCOMPARE(boxes->answered,
                  QStringList{QString::fromStdString("File not found. Filename : " + file)});
-        QCOMPARE(tab().lblFileCreated->text(), created);
+        QCOMPARE(child<QLabel>(page(), "lblFileCreated")->text(), created);
 
         fs::remove_all(folder);
-        tab().btnRefresh->click();
+        child<QPushButton>(page(), "btnRefresh")->click();
         QCOMPARE(items(), QStringList({"home.kst"}));
         QCOMPARE(tab().fileList().searchFolder(), folder);
     }
@@ -298,10 +306,10 @@ class CalculationTest final : public QObject {
                 return;
             }
             chooser->setTreeFolder(folder);
-            chosen = chooser->edToPath->text() == folder;
-            chooser->btnOK->click();
+            chosen = child<QLineEdit>(*chooser, "edToPath")->text() == folder;
+            child<QPushButton>(*chooser, "btnOK")->click();
         });
-        tab().btnSearchDir->click();
+        child<QPushButton>(page(), "btnSearchDir")->click();
         QVERIFY(chosen);
         QCOMPARE(items(), QStringList({"home.kst", "other.kst"}));
         QCOMPARE(tab().fileList().searchFolder(), folder.toStdString() + "/");
@@ -325,7 +333,8 @@ class CalculationTest final : public QObject {
         QVERIFY(ended.wait(20000));
         QTest::qWait(50);
         QCOMPARE(ended.size(), 1);
-        QCOMPARE(tab().lblFileCreated->text(), QString("File created : 2024/03/01"));
+        QCOMPARE(child<QLabel>(page(), "lblFileCreated")->text(),
+                 QString("File created : 2024/03/01"));
         QCOMPARE(listing(), QStringList());
     }
 
@@ -348,37 +357,38 @@ class CalculationTest final : public QObject {
         QVERIFY(program.start());
         window.start();
         window.show();
-        window.PageControl1->setCurrentWidget(window.tabCalculation);
-        ui::CalculationTab& calculation = *window.calculation;
+        child<QTabWidget>(window, "PageControl1")
+            ->setCurrentWidget(child<QWidget>(window, "tabCalculation"));
+        ui::CalculationTab& calculation = *child<ui::CalculationTab>(window, "CalculationTab");
         calculation.rebuild(temp().path().string());
         QSignalSpy ended(&calculation, &ui::CalculationTab::summaryEnded);
-        calculation.ListBox1->setCurrentRow(
-            calculation.ListBox1->row(calculation.ListBox1->findItems("slow.kst", {}).front()));
-        calculation.ListBox1Click();
+        auto* files = child<QListWidget>(window, "ListBox1");
+        files->setCurrentRow(files->row(files->findItems("slow.kst", {}).front()));
+        emit files->itemClicked(files->currentItem());
 
         int ticks = 0;
         QTimer ticking;
         connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
         ticking.start(10);
-        QTRY_VERIFY(calculation.pbSummary->isVisible());
+        QTRY_VERIFY(child<QProgressBar>(window, "pbSummary")->isVisible());
         QVERIFY(ticks > 0);
         QVERIFY(calculation.summarizing());
         QVERIFY(ended.isEmpty());
 
         gated.release();
         QVERIFY(ended.wait(20000));
-        QVERIFY(!calculation.pbSummary->isVisible());
-        QCOMPARE(calculation.lblUsedTime->text(), QString("00:00:30"));
+        QVERIFY(!child<QProgressBar>(window, "pbSummary")->isVisible());
+        QCOMPARE(child<QLabel>(window, "lblUsedTime")->text(), QString("00:00:30"));
     }
 
     void showDetailShowsTheDetailWindowWhichOkHides() {
         QVERIFY(rig->start());
         ui::DetailWindow& detail = tab().messageOut();
         QVERIFY(!detail.isVisible());
-        tab().btnDetail->click();
+        child<QPushButton>(page(), "btnDetail")->click();
         QVERIFY(detail.isVisible());
         QCOMPARE(detail.windowTitle(), QString("Message Output"));
-        detail.btnOK->click();
+        child<QPushButton>(detail, "btnOK")->click();
         QVERIFY(!detail.isVisible());
     }
 
@@ -387,17 +397,17 @@ class CalculationTest final : public QObject {
         QCOMPARE(first.pos(), QPoint(276, 21));
         first.show();
         first.move(100, 200);
-        first.btnOK->click();
+        child<QPushButton>(first, "btnOK")->click();
         QCOMPARE(rig->stored("MsgOutLeft"), std::string("100"));
         QCOMPARE(rig->stored("MsgOutTop"), std::string("200"));
         ui::DetailWindow again(settings(), rig->dialogs, 768);
         QCOMPARE(again.pos(), QPoint(100, 200));
-        QCOMPARE(again.lbMessage->height(), 351);
+        QCOMPARE(child<QTableView>(again, "lbMessage")->height(), 351);
     }
 
     void aTallScreenMakesTheListTaller() {
         ui::DetailWindow tall(settings(), rig->dialogs, 1024);
-        QCOMPARE(tall.lbMessage->height(), 501);
+        QCOMPARE(child<QTableView>(tall, "lbMessage")->height(), 501);
     }
 
     // A stored position that is not a number: the error box, and the set-up goes no further.
@@ -408,7 +418,7 @@ class CalculationTest final : public QObject {
         ui::DetailWindow detail(settings(), rig->dialogs, 1200);
         QCOMPARE(boxes->answered, QStringList{"'left' is not a valid integer value"});
         QCOMPARE(detail.pos(), QPoint(276, 200));
-        QCOMPARE(detail.lbMessage->height(), 351);
+        QCOMPARE(child<QTableView>(detail, "lbMessage")->height(), 351);
     }
 
   private:
@@ -418,7 +428,9 @@ class CalculationTest final : public QObject {
         }
         return *settings_;
     }
-    ui::CalculationTab& tab() { return *rig->window->calculation; }
+    ui::CalculationTab& tab() { return *child<ui::CalculationTab>(*rig->window, "CalculationTab"); }
+    // The tab's page in the main window, which holds its controls.
+    QWidget& page() { return *child<QWidget>(*rig->window, "tabCalculation"); }
     TempFolder& temp() { return rig->temp; }
     std::string programFolder() { return temp().path().string() + "/"; }
 
@@ -432,17 +444,19 @@ class CalculationTest final : public QObject {
 
     QStringList items() {
         QStringList texts;
-        for (int i = 0; i < tab().ListBox1->count(); ++i) {
-            texts.append(tab().ListBox1->item(i)->text());
+        for (int i = 0; i < child<QListWidget>(page(), "ListBox1")->count(); ++i) {
+            texts.append(child<QListWidget>(page(), "ListBox1")->item(i)->text());
         }
         return texts;
     }
 
     void click(const QString& item) {
-        rig->window->PageControl1->setCurrentWidget(rig->window->tabCalculation);
-        const QList<QListWidgetItem*> found = tab().ListBox1->findItems(item, Qt::MatchExactly);
+        child<QTabWidget>(*rig->window, "PageControl1")
+            ->setCurrentWidget(child<QWidget>(*rig->window, "tabCalculation"));
+        const QList<QListWidgetItem*> found =
+            child<QListWidget>(page(), "ListBox1")->findItems(item, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(item));
-        QListWidget* list = tab().ListBox1;
+        QListWidget* list = child<QListWidget>(page(), "ListBox1");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(found.front()).center());
     }
@@ -454,21 +468,22 @@ class CalculationTest final : public QObject {
     }
 
     QStringList figureLines() {
-        const ui::CalculationTab& t = tab();
-        return {t.lblFileCreated->text(),
-                t.lblFrom->text(),
-                t.lblTo->text(),
-                t.lblFirstRecord->text(),
-                t.lblLastRecord->text(),
-                "Total Time : " + t.lblUsedTime->text(),
-                "Downloaded : " + t.lblReceivedBytes->text(),
-                "Uploaded : " + t.lblSentBytes->text()};
+        const QWidget& t = page();
+        return {child<QLabel>(t, "lblFileCreated")->text(),
+                child<QLabel>(t, "lblFrom")->text(),
+                child<QLabel>(t, "lblTo")->text(),
+                child<QLabel>(t, "lblFirstRecord")->text(),
+                child<QLabel>(t, "lblLastRecord")->text(),
+                "Total Time : " + child<QLabel>(t, "lblUsedTime")->text(),
+                "Downloaded : " + child<QLabel>(t, "lblReceivedBytes")->text(),
+                "Uploaded : " + child<QLabel>(t, "lblSentBytes")->text()};
     }
 
     // The listing as the detail window shows it.
     QStringList listing() {
-        tab().btnDetail->click();
-        const QAbstractItemModel* model = tab().messageOut().lbMessage->model();
+        child<QPushButton>(page(), "btnDetail")->click();
+        const QAbstractItemModel* model =
+            child<QTableView>(tab().messageOut(), "lbMessage")->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row) {
             lines.append(model->index(row, 0).data().toString());

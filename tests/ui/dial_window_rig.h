@@ -37,14 +37,15 @@ class DialWindowRig : public MainWindowRig {
         if (!start()) {
             return false;
         }
-        for (QTimer* timer : {d().ActiveTimer, d().RedialTimer, w().MainTimer}) {
+        for (QTimer* timer : {child<QTimer>(d(), "ActiveTimer"), child<QTimer>(d(), "RedialTimer"),
+                              child<QTimer>(w(), "MainTimer")}) {
             timer->setInterval(std::chrono::hours(1));
         }
         return true;
     }
 
     void menu(const char* name) {
-        w().findChild<QAction*>(name)->trigger();
+        child<QAction>(w(), name)->trigger();
         settle();
     }
 
@@ -53,10 +54,10 @@ class DialWindowRig : public MainWindowRig {
 
     // One second: the timers that are on fire, then the service moves on.
     void second() {
-        if (d().RedialTimer->isActive()) {
+        if (child<QTimer>(d(), "RedialTimer")->isActive()) {
             d().redialTick();
         }
-        if (d().ActiveTimer->isActive()) {
+        if (child<QTimer>(d(), "ActiveTimer")->isActive()) {
             d().watchTick();
         }
         ras.advanceSeconds(1);
@@ -77,22 +78,23 @@ class DialWindowRig : public MainWindowRig {
 
     // The user types the password and clicks Connect.
     void connectWith(const QString& password) {
-        QTest::keyClicks(d().txtPassword, password);
-        QTest::mouseClick(d().btnDialEntry, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(d(), "txtPassword"), password);
+        QTest::mouseClick(child<QPushButton>(d(), "btnDialEntry"), Qt::LeftButton);
         settle();
     }
 
     QStringList log() {
         QStringList lines;
-        for (int i = 0; i < d().lstErrMsg->count(); ++i) {
-            lines << d().lstErrMsg->item(i)->text();
+        const QListWidget* lstErrMsg = child<QListWidget>(d(), "lstErrMsg");
+        for (int i = 0; i < lstErrMsg->count(); ++i) {
+            lines << lstErrMsg->item(i)->text();
         }
         return lines;
     }
 
     QStringList disconnectItems() {
         QStringList items;
-        for (QAction* action : w().PopupMenu1->actions()) {
+        for (QAction* action : child<QMenu>(w(), "PopupMenu1")->actions()) {
             if (action->text().startsWith("Disconnect")) {
                 items << action->text();
             }

@@ -61,37 +61,38 @@ class DialWindowTest final : public QObject {
                                  "btnExit", "lblStatus", "edErrCode", "lstErrMsg", "btnRefresh"}) {
             QVERIFY2(d.findChild<QWidget*>(name) != nullptr, name);
         }
-        QCOMPARE(d.lblAccount->text(), QString("Account :"));
-        QCOMPARE(d.lblUserName->text(), QString("User Name :"));
-        QCOMPARE(d.lblPassword->text(), QString("Password :"));
-        QCOMPARE(d.btnDialEntry->toolTip(), QString("Connect to the remote computer"));
-        QCOMPARE(d.btnHangup->text(), QString("Hang up"));
-        QCOMPARE(d.btnHangup->toolTip(), QString("Hang up current connection"));
-        QVERIFY(!d.btnHangup->isEnabled());
-        QCOMPARE(d.btnExit->text(), QString("E&xit"));
-        QCOMPARE(d.btnRefresh->text(), QString("Refresh"));
-        QVERIFY(!d.lstentries->isEditable());
-        QCOMPARE(d.txtPassword->echoMode(), QLineEdit::Password);
-        QVERIFY(d.edErrCode->isReadOnly());
-        QVERIFY(!d.edErrCode->isVisibleTo(&d));
-        QVERIFY(d.lblStatus->wordWrap());
-        QCOMPARE(d.ActiveTimer->objectName(), QString("ActiveTimer"));
-        QVERIFY(d.ActiveTimer->isActive());
-        QVERIFY(!d.RedialTimer->isActive());
+        QCOMPARE(child<QLabel>(d, "lblAccount")->text(), QString("Account :"));
+        QCOMPARE(child<QLabel>(d, "lblUserName")->text(), QString("User Name :"));
+        QCOMPARE(child<QLabel>(d, "lblPassword")->text(), QString("Password :"));
+        QCOMPARE(child<QPushButton>(d, "btnDialEntry")->toolTip(),
+                 QString("Connect to the remote computer"));
+        QCOMPARE(child<QPushButton>(d, "btnHangup")->text(), QString("Hang up"));
+        QCOMPARE(child<QPushButton>(d, "btnHangup")->toolTip(),
+                 QString("Hang up current connection"));
+        QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
+        QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("E&xit"));
+        QCOMPARE(child<QPushButton>(d, "btnRefresh")->text(), QString("Refresh"));
+        QVERIFY(!child<QComboBox>(d, "lstentries")->isEditable());
+        QCOMPARE(child<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
+        QVERIFY(child<QLineEdit>(d, "edErrCode")->isReadOnly());
+        QVERIFY(!child<QLineEdit>(d, "edErrCode")->isVisibleTo(&d));
+        QVERIFY(child<QLabel>(d, "lblStatus")->wordWrap());
+        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
 
-        QCOMPARE(d.lstentries->count(), 2);
-        QCOMPARE(d.lstentries->currentText(), QString("Office"));
-        QCOMPARE(d.txtUserName->text(), QString("anna"));
-        d.lstentries->setCurrentIndex(1);
-        emit d.lstentries->activated(1);
-        QCOMPARE(d.txtUserName->text(), QString("bert"));
+        QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 2);
+        QCOMPARE(child<QComboBox>(d, "lstentries")->currentText(), QString("Office"));
+        QCOMPARE(child<QLineEdit>(d, "txtUserName")->text(), QString("anna"));
+        child<QComboBox>(d, "lstentries")->setCurrentIndex(1);
+        emit child<QComboBox>(d, "lstentries")->activated(1);
+        QCOMPARE(child<QLineEdit>(d, "txtUserName")->text(), QString("bert"));
         QCOMPARE(rig->model().entries.itemIndex, 1);
 
         rig->addEntry("Mobile", {}, "carl");
-        d.btnRefresh->click();
-        QCOMPARE(d.lstentries->count(), 3);
-        QCOMPARE(d.lstentries->itemText(2), QString("Mobile"));
-        QCOMPARE(d.lstentries->currentText(), QString("Office"));
+        child<QPushButton>(d, "btnRefresh")->click();
+        QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 3);
+        QCOMPARE(child<QComboBox>(d, "lstentries")->itemText(2), QString("Mobile"));
+        QCOMPARE(child<QComboBox>(d, "lstentries")->currentText(), QString("Office"));
     }
 
     void dialMenusShowTheWindowAndExitHidesIt_data() {
@@ -115,18 +116,18 @@ class DialWindowTest final : public QObject {
         const QPoint left(40, 30);
         d.move(left);  // the user puts it elsewhere
 
-        QTest::keyClicks(d.txtPassword, "secret");
-        d.btnExit->click();
+        QTest::keyClicks(child<QLineEdit>(d, "txtPassword"), "secret");
+        child<QPushButton>(d, "btnExit")->click();
         QVERIFY(!d.isVisible());
         QVERIFY(!rig->model().showing);
-        QCOMPARE(d.txtPassword->text(), QString());
+        QCOMPARE(child<QLineEdit>(d, "txtPassword")->text(), QString());
         QVERIFY(!rig->program->mainWindow().window.taskbarButton);
 
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
         QCOMPARE(d.pos(), left);  // back where the user left it
         QVERIFY(rig->model().showing);
-        QVERIFY(d.ActiveTimer->isActive());  // the watch ran all the while
+        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());  // the watch ran all the while
     }
 
     // A busy line: the Connect button counts down and the entry is dialled again, at most
@@ -150,15 +151,15 @@ class DialWindowTest final : public QObject {
         ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->connectWith("pw");
-        QVERIFY(!d.ActiveTimer->isActive());
-        QVERIFY(rig->secondsUntil([&] { return d.RedialTimer->isActive(); }));
-        QCOMPARE(d.lblStatus->text(), QString("The line is busy."));
-        QVERIFY(d.btnDialEntry->isEnabled());
+        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("The line is busy."));
+        QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
 
         QStringList captions;
         for (int i = 0; i < 6; ++i) {
             rig->second();
-            captions << d.btnDialEntry->text();
+            captions << child<QPushButton>(d, "btnDialEntry")->text();
         }
         QCOMPARE(captions, QStringList({"Redial 5", "Redial 4", "Redial 3", "Redial 2", "Redial 1",
                                         "Connect"}));
@@ -170,8 +171,8 @@ class DialWindowTest final : public QObject {
         rig->seconds(2);
         QCOMPARE(rig->ras.dials.size(), std::size_t(dials));
         QCOMPARE(rig->log().last(), lastLogLine);
-        QCOMPARE(d.btnDialEntry->text(), QString("Connect"));
-        QVERIFY(!d.RedialTimer->isActive());
+        QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
+        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
         QCOMPARE(d.isVisible(), !connected);
         QCOMPARE(rig->program->dialup().isConnected(), connected);
     }
@@ -191,28 +192,28 @@ class DialWindowTest final : public QObject {
         const std::size_t dials = static_cast<std::size_t>(busyTimes) + 1;
         QVERIFY(rig->secondsUntil([&] { return rig->ras.dials.size() == dials; }));
         rig->second();
-        QCOMPARE(d.btnExit->text(), QString("Cancel"));
-        QVERIFY(!d.btnDialEntry->isEnabled());
-        QVERIFY(!d.txtPassword->isEnabled());
-        QVERIFY(d.btnHangup->isEnabled());
+        QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Cancel"));
+        QVERIFY(!child<QPushButton>(d, "btnDialEntry")->isEnabled());
+        QVERIFY(!child<QLineEdit>(d, "txtPassword")->isEnabled());
+        QVERIFY(child<QPushButton>(d, "btnHangup")->isEnabled());
         const std::size_t hangUps = rig->ras.hangUps.size();
 
-        d.btnExit->click();
+        child<QPushButton>(d, "btnExit")->click();
         QVERIFY(d.isVisible());
         const QStringList log = rig->log();
         QCOMPARE(log.mid(log.size() - 2), QStringList({"Received cancel command", kDisconnection}));
         rig->settle();  // the service's answer to the hang-up: 631
-        QCOMPARE(d.lblStatus->text(), kUserDisconnected);
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), kUserDisconnected);
         QCOMPARE(rig->ras.hangUps.size(), hangUps + 1);
-        QCOMPARE(d.btnExit->text(), QString("Exit"));
-        QVERIFY(!d.btnHangup->isEnabled());
-        QVERIFY(d.btnDialEntry->isEnabled());
-        QVERIFY(d.ActiveTimer->isActive());
+        QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Exit"));
+        QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
+        QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
+        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
 
         rig->seconds(10);
         QCOMPARE(rig->ras.dials.size(), dials);
-        QVERIFY(!d.RedialTimer->isActive());
-        QCOMPARE(d.lblStatus->text(), QString("Not connected"));
+        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Not connected"));
     }
 
     void countdownStops_data() {
@@ -231,29 +232,30 @@ class DialWindowTest final : public QObject {
         ui::DialWindow& d = rig->d();
         rig->menu("mnuDialUp");
         rig->connectWith("pw");
-        QVERIFY(rig->secondsUntil([&] { return d.RedialTimer->isActive(); }));
+        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
         rig->seconds(2);
-        QCOMPARE(d.btnDialEntry->text(), QString("Redial 4"));
+        QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Redial 4"));
 
         switch (stop) {
             case CountdownStop::Exit:
-                d.btnExit->click();
+                child<QPushButton>(d, "btnExit")->click();
                 break;
             case CountdownStop::MouseDownOnConnect:
-                QTest::mousePress(d.btnDialEntry, Qt::LeftButton);
+                QTest::mousePress(child<QPushButton>(d, "btnDialEntry"), Qt::LeftButton);
                 break;
             case CountdownStop::PasswordEdited:
-                QTest::keyClick(d.txtPassword, Qt::Key_Backspace);
+                QTest::keyClick(child<QLineEdit>(d, "txtPassword"), Qt::Key_Backspace);
                 break;
         }
-        QVERIFY(!d.RedialTimer->isActive());
-        QCOMPARE(d.btnDialEntry->text(), QString("Connect"));
+        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
         QCOMPARE(rig->program->dialup().redialSecond(), std::uint8_t{0});
         QCOMPARE(d.isVisible(), shown);
         rig->seconds(8);
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
         if (stop == CountdownStop::MouseDownOnConnect) {
-            QTest::mouseRelease(d.btnDialEntry, Qt::LeftButton);  // the click dials by hand
+            QTest::mouseRelease(child<QPushButton>(d, "btnDialEntry"),
+                                Qt::LeftButton);  // the click dials by hand
             QCOMPARE(rig->ras.dials.size(), std::size_t{2});
         }
     }
@@ -278,16 +280,17 @@ class DialWindowTest final : public QObject {
         ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->connectWith("pw");
-        QVERIFY(rig->secondsUntil([&] { return d.btnExit->text() == "Exit"; }));
-        QCOMPARE(d.lblStatus->text(), status);
-        QCOMPARE(d.edErrCode->text(), QString::number(code));
+        QVERIFY(
+            rig->secondsUntil([&] { return child<QPushButton>(d, "btnExit")->text() == "Exit"; }));
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), status);
+        QCOMPARE(child<QLineEdit>(d, "edErrCode")->text(), QString::number(code));
         const QStringList expectedLog =
             logLine.isEmpty() ? QStringList{kDisconnection} : QStringList{logLine, kDisconnection};
         QCOMPARE(rig->log(), expectedLog);
-        QVERIFY(!d.btnHangup->isEnabled());
-        QVERIFY(d.btnDialEntry->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
+        QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
         rig->seconds(8);
-        QVERIFY(!d.RedialTimer->isActive());
+        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
     }
 
@@ -297,18 +300,19 @@ class DialWindowTest final : public QObject {
         ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         boxes->expectBox();
-        d.btnDialEntry->click();
+        child<QPushButton>(d, "btnDialEntry")->click();
         QCOMPARE(boxes->answered, QStringList{"Please enter password"});
-        QVERIFY(!d.ActiveTimer->isActive());  // the watch waits for the next dial or hang-up
+        QVERIFY(!child<QTimer>(d, "ActiveTimer")
+                     ->isActive());  // the watch waits for the next dial or hang-up
         QVERIFY(rig->ras.dials.empty());
 
-        QTest::keyClick(d.txtPassword, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(d, "txtPassword"), Qt::Key_Return);
         QVERIFY(rig->ras.dials.empty());
-        QTest::keyClicks(d.txtPassword, "pw");
-        QTest::keyClick(d.txtPassword, Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(d, "txtPassword"), "pw");
+        QTest::keyClick(child<QLineEdit>(d, "txtPassword"), Qt::Key_Return);
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
         QCOMPARE(rig->ras.dials[0].password, std::string("pw"));
-        QCOMPARE(d.btnExit->text(), QString("Cancel"));
+        QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Cancel"));
     }
 
     void emptyPhoneBookTellsThereIsNoEntry() {
@@ -316,9 +320,9 @@ class DialWindowTest final : public QObject {
         ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
         rig->second();  // the watch enables Connect
-        QCOMPARE(d.lstentries->count(), 0);
+        QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 0);
         boxes->expectBox();
-        d.btnDialEntry->click();
+        child<QPushButton>(d, "btnDialEntry")->click();
         QCOMPARE(boxes->answered, QStringList{"No phone book entry"});
     }
 
@@ -329,15 +333,15 @@ class DialWindowTest final : public QObject {
         QVERIFY(rig->startParked());
         ui::DialWindow& d = rig->d();
         ui::MainWindow& w = rig->w();
-        const qsizetype fixedItems = w.PopupMenu1->actions().size();
+        const qsizetype fixedItems = child<QMenu>(w, "PopupMenu1")->actions().size();
         rig->menu("mmClose");
         rig->menu("mnuDialUp");
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return !d.isVisible(); }));
-        QCOMPARE(d.lblStatus->text(), QString("Connected"));
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Connected"));
         QVERIFY(!rig->model().showing);
-        QCOMPARE(d.txtPassword->text(), QString());
-        QCOMPARE(d.btnExit->text(), QString("Exit"));
+        QCOMPARE(child<QLineEdit>(d, "txtPassword")->text(), QString());
+        QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Exit"));
         QVERIFY(!rig->ras.phoneBook[0].stored.passwordSaved);
         QCOMPARE(rig->ras.phoneBook[0].stored.userName, std::string("anna"));
         QVERIFY(!rig->program->mainWindow().window.taskbarButton);
@@ -345,27 +349,28 @@ class DialWindowTest final : public QObject {
         rig->seconds(2);
         QVERIFY(rig->program->dialup().isConnected());
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
-        QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
-        QVERIFY(!d.btnDialEntry->isEnabled());
-        QVERIFY(!d.btnRefresh->isEnabled());
-        QVERIFY(d.btnHangup->isEnabled());
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().last()->text(),
+                 QString("Disconnect Office"));
+        QVERIFY(!child<QPushButton>(d, "btnDialEntry")->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "btnRefresh")->isEnabled());
+        QVERIFY(child<QPushButton>(d, "btnHangup")->isEnabled());
 
-        w.chkInTray->click();
-        w.chkInTray->click();
+        child<QCheckBox>(w, "chkInTray")->click();
+        child<QCheckBox>(w, "chkInTray")->click();
         rig->seconds(2);
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
-        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().size(), fixedItems + 1);
 
         const RasHandle line = rig->program->dialup().connection().handle;
-        w.mnuDisconnect->trigger();
+        child<QAction>(w, "mnuDisconnect")->trigger();
         QCOMPARE(rig->ras.hangUps, std::vector<RasHandle>{line});
         QVERIFY(rig->disconnectItems().isEmpty());
         rig->second();
-        QCOMPARE(d.lblStatus->text(), QString("Not connected"));
+        QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Not connected"));
         QVERIFY(!rig->program->dialup().isConnected());
-        QVERIFY(d.btnDialEntry->isEnabled());
-        QVERIFY(!d.btnHangup->isEnabled());
-        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems);
+        QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().size(), fixedItems);
     }
 
     void aConnectionMadeElsewhereHidesTheShownWindow() {
@@ -381,7 +386,7 @@ class DialWindowTest final : public QObject {
         QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
         rig->menu("mmDial");  // shown again on request, connected
         QVERIFY(d.isVisible());
-        QVERIFY(!d.btnDialEntry->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "btnDialEntry")->isEnabled());
     }
 
     void theWatchStopsWhenTheProgramEnds() {
@@ -389,9 +394,9 @@ class DialWindowTest final : public QObject {
         QVERIFY(rig->startParked());
         ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
-        QVERIFY(d.ActiveTimer->isActive());
+        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
         rig->menu("mnuRemove");
-        QVERIFY(!d.ActiveTimer->isActive());
+        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
         QVERIFY(!d.isVisible());
         const int watched = rig->ras.enumConnectionsCalls;
         d.watchTick();

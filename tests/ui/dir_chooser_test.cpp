@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "find_widget.h"
 #include "memory_settings_store.h"
 #include "modal_box_answerer.h"
 #include "platform/posix/posix_file_system.h"
@@ -59,10 +60,11 @@ class DirChooserTest final : public QObject {
         settings->write(Setting::LastDirectory, b.toStdString());
         open();
         QCOMPARE(chooser->windowTitle(), QString("Directory"));
-        QCOMPARE(chooser->edToPath->text(), b);
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), b);
         QCOMPARE(chooser->selectedFolder(), b);
         QCOMPARE(comboItems(), QStringList({a, b}));
-        QVERIFY(chooser->tvFolders->isExpanded(chooser->tvFolders->currentIndex()));
+        const QTreeView* tvFolders = child<QTreeView>(*chooser, "tvFolders");
+        QVERIFY(tvFolders->isExpanded(tvFolders->currentIndex()));
     }
 
     // Opened from a main window at the screen's edge, the chooser lies in the middle of the
@@ -85,23 +87,24 @@ class DirChooserTest final : public QObject {
 
         QVERIFY2(centredOnScreen(*chooser), qPrintable(placeOf(*chooser)));
         QCOMPARE(chooser->selectedFolder(), chosen);
-        const QModelIndex node = chooser->tvFolders->currentIndex();
+        const QModelIndex node = child<QTreeView>(*chooser, "tvFolders")->currentIndex();
         QCOMPARE(node.row(), 70);
-        const QRect inView = chooser->tvFolders->viewport()->rect();
-        QVERIFY2(chooser->tvFolders->visualRect(node).intersects(inView),
+        const QRect inView = child<QTreeView>(*chooser, "tvFolders")->viewport()->rect();
+        QVERIFY2(child<QTreeView>(*chooser, "tvFolders")->visualRect(node).intersects(inView),
                  qPrintable(QString("row at %1 in a view %2 high")
-                                .arg(chooser->tvFolders->visualRect(node).y())
+                                .arg(child<QTreeView>(*chooser, "tvFolders")->visualRect(node).y())
                                 .arg(inView.height())));
 
         // The program folder's kind of content fits beside the tree as the window opens.
         QTRY_COMPARE(fileNames(), (QStringList{"alertB.wav", "period.kst", "sub"}));
         checkColumnsWhole();
-        QVERIFY2(chooser->lvFiles->header()->length() <= chooser->lvFiles->viewport()->width(),
+        QVERIFY2(child<QTreeView>(*chooser, "lvFiles")->header()->length() <=
+                     child<QTreeView>(*chooser, "lvFiles")->viewport()->width(),
                  "columns beyond the list's edge");
 
         // A longer type's name widens its column, also after a refresh.
         writeFile(temp->file("many/d80/notes.txt"), "plain words\n");
-        chooser->btnRefresh1->click();
+        child<QToolButton>(*chooser, "btnRefresh1")->click();
         QTRY_COMPARE(fileNames(), (QStringList{"alertB.wav", "notes.txt", "period.kst", "sub"}));
         QTRY_VERIFY(typeNames().size() == 4 && !typeNames().contains(QString()));
         checkColumnsWhole();
@@ -118,14 +121,16 @@ class DirChooserTest final : public QObject {
         if (QTest::currentTestFailed()) {
             return;
         }
-        QScrollBar* bar = chooser->tvFolders->verticalScrollBar();
+        QScrollBar* bar = child<QTreeView>(*chooser, "tvFolders")->verticalScrollBar();
         QVERIFY(bar->value() > 0);
 
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
         QCOMPARE(bar->value(), 0);
-        const auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        const auto* folders =
+            qobject_cast<QFileSystemModel*>(child<QTreeView>(*chooser, "tvFolders")->model());
         const QModelIndex opened = folders->index(folder("many/d10"));
-        chooser->tvFolders->expand(opened);  // the user opens a folder far above
+        // the user opens a folder far above
+        child<QTreeView>(*chooser, "tvFolders")->expand(opened);
         QTRY_COMPARE(folders->rowCount(opened), 5);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -136,7 +141,7 @@ class DirChooserTest final : public QObject {
         settings->write(Setting::LastDirectory, temp->file("gone"));
         open();
         QCOMPARE(chooser->selectedFolder(), QDir::currentPath());
-        QCOMPARE(chooser->edToPath->text(), QDir::currentPath());
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), QDir::currentPath());
     }
 
     // A bare "C:" names the root of that drive: it is stored with its separator.
@@ -145,8 +150,8 @@ class DirChooserTest final : public QObject {
         const QString before = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(temp->path().string()));
         open();
-        chooser->cbHistoryPath->setEditText("C:");
-        QTest::keyClick(chooser->cbHistoryPath->lineEdit(), Qt::Key_Return);
+        child<QComboBox>(*chooser, "cbHistoryPath")->setEditText("C:");
+        QTest::keyClick(child<QComboBox>(*chooser, "cbHistoryPath")->lineEdit(), Qt::Key_Return);
         QDir::setCurrent(before);
         QCOMPARE(storedHistory(), QStringList({"C:/"}));
         QCOMPARE(chooser->selectedFolder(), drive);
@@ -159,8 +164,8 @@ class DirChooserTest final : public QObject {
         storeHistory({x, known, y});
         open();
         chooser->setTreeFolder(upper);
-        chooser->btnOK->click();
-        QCOMPARE(chooser->Tag, 1);
+        child<QPushButton>(*chooser, "btnOK")->click();
+        QVERIFY(chooser->chosenFolder().has_value());
         QCOMPARE(storedHistory(), QStringList({x, known, y}));
         QCOMPARE(settings->stored(Setting::LastDirectory), upper.toStdString());
     }
@@ -174,7 +179,7 @@ class DirChooserTest final : public QObject {
         const QString fresh = folder("fresh");
         open();
         chooser->setTreeFolder(fresh);
-        chooser->btnOK->click();
+        child<QPushButton>(*chooser, "btnOK")->click();
         QCOMPARE(storedHistory(), QStringList{fresh} + ten.mid(0, 9));
     }
 
@@ -187,16 +192,16 @@ class DirChooserTest final : public QObject {
         storeHistory({a, gone, file, b});
         fs::remove(gone.toStdString());
         open();
-        const QString shown = chooser->edToPath->text();
+        const QString shown = child<QLineEdit>(*chooser, "edToPath")->text();
         for (int item : {1, 1}) {
             boxes->expectBox();
-            emit chooser->cbHistoryPath->activated(item);
+            emit child<QComboBox>(*chooser, "cbHistoryPath")->activated(item);
         }
         QCOMPARE(boxes->answered,
                  QStringList({"Directory does not exist.", "Directory does not exist."}));
         QCOMPARE(storedHistory(), QStringList({a, b}));
         QCOMPARE(storeValues(settings->keys().folderHistoryKey), QStringList({"0", "1"}));
-        QCOMPARE(chooser->edToPath->text(), shown);
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), shown);
         chooser.reset();
         open();
         QCOMPARE(comboItems(), QStringList({a, b}));
@@ -206,9 +211,9 @@ class DirChooserTest final : public QObject {
         const QString a = folder("a"), b = folder("b");
         storeHistory({a, b});
         open();
-        emit chooser->cbHistoryPath->activated(1);
+        emit child<QComboBox>(*chooser, "cbHistoryPath")->activated(1);
         QCOMPARE(chooser->selectedFolder(), b);
-        QCOMPARE(chooser->edToPath->text(), b);
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), b);
         QCOMPARE(storedHistory(), QStringList({a, b}));
     }
 
@@ -220,12 +225,12 @@ class DirChooserTest final : public QObject {
     void okWithoutAFolderKeepsTheWindowOpenAndStoresNothing() {
         QFETCH(QString, path);
         open();
-        chooser->edToPath->setText(path);
+        child<QLineEdit>(*chooser, "edToPath")->setText(path);
         boxes->expectBox();
-        chooser->btnOK->click();
+        child<QPushButton>(*chooser, "btnOK")->click();
         QCOMPARE(boxes->answered, QStringList{"Failing to get folder name."});
         QVERIFY(chooser->isVisible());
-        QCOMPARE(chooser->Tag, 0);
+        QVERIFY(!chooser->chosenFolder().has_value());
         QCOMPARE(settings->stored(Setting::LastDirectory), std::string());
         QCOMPARE(storedHistory(), QStringList());
     }
@@ -234,11 +239,11 @@ class DirChooserTest final : public QObject {
         storeHistory({folder("a")});
         open();
         chooser->setTreeFolder(folder("b"));
-        chooser->btnCancel->click();
-        QCOMPARE(chooser->Tag, 0);
+        child<QPushButton>(*chooser, "btnCancel")->click();
+        QVERIFY(!chooser->chosenFolder().has_value());
         QVERIFY(!chooser->isVisible());
         QCOMPARE(settings->stored(Setting::DirWidthOfShellTree),
-                 std::to_string(chooser->pnTree->width()));
+                 std::to_string(child<QWidget>(*chooser, "pnTree")->width()));
         QCOMPARE(storedHistory(), QStringList({folder("a")}));
         QCOMPARE(settings->stored(Setting::LastDirectory), std::string());
     }
@@ -268,26 +273,27 @@ class DirChooserTest final : public QObject {
         }
         open();
         QCOMPARE(boxes->answered, error.isEmpty() ? QStringList() : QStringList{error});
-        QCOMPARE(chooser->pnTree->width(), width);
+        QCOMPARE(child<QWidget>(*chooser, "pnTree")->width(), width);
     }
 
     void ctrlKeysOnTheTreeGoUpCollapseAndRefresh() {
-        const QString parent = folder("p"), child = folder("p/q");
+        const QString parent = folder("p"), inner = folder("p/q");
         open();
-        chooser->setTreeFolder(child);
-        QTest::keyRelease(chooser->tvFolders, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(chooser->selectedFolder(), child);
-        QTest::keyRelease(chooser->tvFolders, Qt::Key_U, Qt::ControlModifier);
+        QTreeView* tvFolders = child<QTreeView>(*chooser, "tvFolders");
+        chooser->setTreeFolder(inner);
+        QTest::keyRelease(tvFolders, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(chooser->selectedFolder(), inner);
+        QTest::keyRelease(tvFolders, Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(chooser->selectedFolder(), parent);
-        QCOMPARE(chooser->edToPath->text(), parent);
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), parent);
 
-        chooser->tvFolders->expand(chooser->tvFolders->currentIndex());
-        QTest::keyRelease(chooser->tvFolders, Qt::Key_Minus, Qt::ControlModifier);
-        QVERIFY(!chooser->tvFolders->isExpanded(chooser->tvFolders->currentIndex()));
+        tvFolders->expand(tvFolders->currentIndex());
+        QTest::keyRelease(tvFolders, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(!tvFolders->isExpanded(tvFolders->currentIndex()));
 
-        const QAbstractItemModel* before = chooser->tvFolders->model();
-        QTest::keyRelease(chooser->tvFolders, Qt::Key_Left, Qt::ControlModifier);
-        QVERIFY(chooser->tvFolders->model() != before);
+        const QAbstractItemModel* before = tvFolders->model();
+        QTest::keyRelease(tvFolders, Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(tvFolders->model() != before);
         QCOMPARE(chooser->selectedFolder(), parent);
     }
 
@@ -298,30 +304,31 @@ class DirChooserTest final : public QObject {
         writeFile(temp->file("shown/period.kst"), "x");
         open();
         chooser->setTreeFolder(shown);
-        QCOMPARE(chooser->cbDrives->currentText(), QStorageInfo(shown).rootPath());
+        QCOMPARE(child<QComboBox>(*chooser, "cbDrives")->currentText(),
+                 QStorageInfo(shown).rootPath());
         QTRY_COMPARE(fileNames(), QStringList{"period.kst"});
 
-        const int root = chooser->cbDrives->findText("/");
+        const int root = child<QComboBox>(*chooser, "cbDrives")->findText("/");
         QVERIFY(root >= 0);
-        emit chooser->cbDrives->activated(root);
+        emit child<QComboBox>(*chooser, "cbDrives")->activated(root);
         QCOMPARE(chooser->selectedFolder(), QString("/"));
-        QCOMPARE(chooser->edToPath->text(), QString("/"));
+        QCOMPARE(child<QLineEdit>(*chooser, "edToPath")->text(), QString("/"));
     }
 
     void refreshWithoutASelectedFolderIsTold() {
         open();
-        chooser->tvFolders->setCurrentIndex(QModelIndex());
+        child<QTreeView>(*chooser, "tvFolders")->setCurrentIndex(QModelIndex());
         boxes->expectBox();
-        chooser->btnRefresh1->click();
+        child<QToolButton>(*chooser, "btnRefresh1")->click();
         QCOMPARE(boxes->answered, QStringList{"There is no folder selected in the tree."});
     }
 
     void refreshAfterTheShownFolderVanishedShowsItsParent() {
-        const QString parent = folder("p"), child = folder("p/q");
+        const QString parent = folder("p"), inner = folder("p/q");
         open();
-        chooser->setTreeFolder(child);
-        fs::remove(child.toStdString());
-        chooser->btnRefresh1->click();
+        chooser->setTreeFolder(inner);
+        fs::remove(inner.toStdString());
+        child<QToolButton>(*chooser, "btnRefresh1")->click();
         QCOMPARE(chooser->selectedFolder(), parent);
     }
 
@@ -337,7 +344,8 @@ class DirChooserTest final : public QObject {
     // sorted.
     void openReadingAbove(const QString& selected, QWidget* owner = nullptr) {
         chooser = std::make_unique<ui::FolderChooser>(*history, *settings, dialogs, owner);
-        auto* folders = qobject_cast<QFileSystemModel*>(chooser->tvFolders->model());
+        auto* folders =
+            qobject_cast<QFileSystemModel*>(child<QTreeView>(*chooser, "tvFolders")->model());
         QVERIFY(folders != nullptr);
         QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
         chooser->show();
@@ -389,8 +397,8 @@ class DirChooserTest final : public QObject {
         return folders;
     }
     QStringList fileNames() {
-        const QAbstractItemModel* files = chooser->lvFiles->model();
-        const QModelIndex root = chooser->lvFiles->rootIndex();
+        const QAbstractItemModel* files = child<QTreeView>(*chooser, "lvFiles")->model();
+        const QModelIndex root = child<QTreeView>(*chooser, "lvFiles")->rootIndex();
         QStringList names;
         for (int row = 0; row < files->rowCount(root); ++row) {
             names.append(files->index(row, 0, root).data().toString());
@@ -399,8 +407,8 @@ class DirChooserTest final : public QObject {
         return names;
     }
     QStringList typeNames() {
-        const QAbstractItemModel* files = chooser->lvFiles->model();
-        const QModelIndex root = chooser->lvFiles->rootIndex();
+        const QAbstractItemModel* files = child<QTreeView>(*chooser, "lvFiles")->model();
+        const QModelIndex root = child<QTreeView>(*chooser, "lvFiles")->rootIndex();
         QStringList types;
         for (int row = 0; row < files->rowCount(root); ++row) {
             types.append(files->index(row, 2, root).data().toString());
@@ -409,8 +417,9 @@ class DirChooserTest final : public QObject {
     }
     // Each shown column of the file list at least as wide as its title and its widest item.
     void checkColumnsWhole() {
-        const QAbstractItemView* list = chooser->lvFiles;  // measures as the list does
-        const QHeaderView* header = chooser->lvFiles->header();
+        const QAbstractItemView* list =
+            child<QTreeView>(*chooser, "lvFiles");  // measures as the list does
+        const QHeaderView* header = child<QTreeView>(*chooser, "lvFiles")->header();
         int shownColumns = 0;
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column)) {
@@ -427,8 +436,8 @@ class DirChooserTest final : public QObject {
     }
     QStringList comboItems() {
         QStringList items;
-        for (int i = 0; i < chooser->cbHistoryPath->count(); ++i) {
-            items.append(chooser->cbHistoryPath->itemText(i));
+        for (int i = 0; i < child<QComboBox>(*chooser, "cbHistoryPath")->count(); ++i) {
+            items.append(child<QComboBox>(*chooser, "cbHistoryPath")->itemText(i));
         }
         return items;
     }

@@ -13,6 +13,7 @@
 #include "fake_network_info.h"
 #include "fake_ras_service.h"
 #include "fake_sound_player.h"
+#include "find_widget.h"
 #include "memory_settings_store.h"
 #include "platform/linux/linux_settings_store.h"
 #include "platform/posix/posix_file_system.h"

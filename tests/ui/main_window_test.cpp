@@ -104,20 +104,23 @@ class MainWindowTest final : public QObject {
         rig = std::make_unique<MainWindowRig>();
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QCOMPARE(w.PageControl1->currentWidget(), w.tabMain);
-        QVERIFY(!w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.tabAlert)));
-        QVERIFY(!w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.tabSettings2)));
-        QVERIFY(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.tabSettings)));
-        for (QWidget* hidden :
-             {static_cast<QWidget*>(w.gbFee), static_cast<QWidget*>(w.gbRecordEntries),
-              static_cast<QWidget*>(w.chkAfterDisconnection), static_cast<QWidget*>(w.imgPointer),
-              static_cast<QWidget*>(w.imgScale), static_cast<QWidget*>(w.lblSpendingHour),
-              static_cast<QWidget*>(w.Button1)}) {
+        const QTabWidget* pages = child<QTabWidget>(w, "PageControl1");
+        QCOMPARE(pages->currentWidget(), child<QWidget>(w, "tabMain"));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabAlert"))));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabSettings2"))));
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabSettings"))));
+        for (QWidget* hidden : {static_cast<QWidget*>(child<QGroupBox>(w, "gbFee")),
+                                static_cast<QWidget*>(child<QGroupBox>(w, "gbRecordEntries")),
+                                static_cast<QWidget*>(child<QCheckBox>(w, "chkAfterDisconnection")),
+                                static_cast<QWidget*>(child<QLabel>(w, "imgPointer")),
+                                static_cast<QWidget*>(child<QLabel>(w, "imgScale")),
+                                static_cast<QWidget*>(child<QLabel>(w, "lblSpendingHour")),
+                                static_cast<QWidget*>(child<QPushButton>(w, "Button1"))}) {
             QVERIFY2(!hidden->isVisibleTo(&w), qPrintable(hidden->objectName()));
         }
-        QVERIFY(w.MainTimer->isActive());
-        QCOMPARE(w.MainTimer->interval(), 1000);
-        QCOMPARE(w.btnDisabled->text(), QString("Sto&p"));
+        QVERIFY(child<QTimer>(w, "MainTimer")->isActive());
+        QCOMPARE(child<QTimer>(w, "MainTimer")->interval(), 1000);
+        QCOMPARE(child<QPushButton>(w, "btnDisabled")->text(), QString("Sto&p"));
         QCOMPARE(w.windowTitle(), QString("Qor Kestro v3.2"));
         // Nothing stored: no tray, so the window is shown.
         QVERIFY(w.isVisible());
@@ -148,39 +151,42 @@ class MainWindowTest final : public QObject {
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
         QStringList tabs;
-        for (int i = 0; i < w.PageControl1->count(); ++i) {
-            tabs << w.PageControl1->tabText(i);
+        for (int i = 0; i < child<QTabWidget>(w, "PageControl1")->count(); ++i) {
+            tabs << child<QTabWidget>(w, "PageControl1")->tabText(i);
         }
         QCOMPARE(tabs, (QStringList{"Main", "Calculation", "Settings", "Alert", "Settings 2"}));
         QCOMPARE(captionsOf(w.menuBar()->actions()), (QStringList{"Close", "Dial", "Help"}));
-        QCOMPARE(captionsOf(w.findChild<QMenu*>("mmHelp")->actions()),
+        QCOMPARE(captionsOf(child<QMenu>(w, "mmHelp")->actions()),
                  (QStringList{"Kestro Help", "-", "Qor's Home Page", "About"}));
-        QCOMPARE(captionsOf(w.PopupMenu1->actions()),
+        QCOMPARE(captionsOf(child<QMenu>(w, "PopupMenu1")->actions()),
                  (QStringList{"About", "Help", "-", "Dial Up", "Open", "-", "Disabled", "Remove"}));
-        QCOMPARE(w.lblOnlineStatus->text(), QString("Status :"));
-        QCOMPARE(w.cbAlertPos->currentText(), QString("Lower Right"));
+        QCOMPARE(child<QLabel>(w, "lblOnlineStatus")->text(), QString("Status :"));
+        QCOMPARE(child<QComboBox>(w, "cbAlertPos")->currentText(), QString("Lower Right"));
 
-        QCOMPARE(w.gbAdapters->title(), QString(" Record number of data in or out for adapters "));
-        QCOMPARE(w.rbRAS->text(), QString("RAS"));
-        QVERIFY(w.rbRAS->isChecked() && w.rbRAS->isVisibleTo(w.tabSettings));
-        QVERIFY(!w.rbAll->isVisibleTo(w.tabSettings));
-        QCOMPARE(w.rbFromList->text(), QString("From list"));
-        QCOMPARE(w.btnAdaptersApply->text(), QString("Apply"));
-        QCOMPARE(w.btnAdaptersRefresh->text(), QString("&Refresh"));
+        QCOMPARE(child<QGroupBox>(w, "gbAdapters")->title(),
+                 QString(" Record number of data in or out for adapters "));
+        QCOMPARE(child<QRadioButton>(w, "rbRAS")->text(), QString("RAS"));
+        QVERIFY(child<QRadioButton>(w, "rbRAS")->isChecked() &&
+                child<QRadioButton>(w, "rbRAS")->isVisibleTo(child<QWidget>(w, "tabSettings")));
+        QVERIFY(!child<QRadioButton>(w, "rbAll")->isVisibleTo(child<QWidget>(w, "tabSettings")));
+        QCOMPARE(child<QRadioButton>(w, "rbFromList")->text(), QString("From list"));
+        QCOMPARE(child<QPushButton>(w, "btnAdaptersApply")->text(), QString("Apply"));
+        QCOMPARE(child<QPushButton>(w, "btnAdaptersRefresh")->text(), QString("&Refresh"));
 
         // The hidden phone-book group: an empty list, "Always record data for all" ticked, and
         // its two buttons.
-        QCOMPARE(w.gbRecordEntries->title(),
+        QCOMPARE(child<QGroupBox>(w, "gbRecordEntries")->title(),
                  QString(" Record data for checked phone book entries only "));
-        QCOMPARE(w.lstPhoneBook->count(), 0);
-        QVERIFY(w.chkAlwaysRecord->isChecked());
+        QCOMPARE(child<QListWidget>(w, "lstPhoneBook")->count(), 0);
+        QVERIFY(child<QCheckBox>(w, "chkAlwaysRecord")->isChecked());
         QStringList entryButtons;
-        for (const QPushButton* button : w.gbRecordEntries->findChildren<QPushButton*>()) {
+        for (const QPushButton* button :
+             child<QGroupBox>(w, "gbRecordEntries")->findChildren<QPushButton*>()) {
             entryButtons << button->text();
         }
         entryButtons.sort();
         QCOMPARE(entryButtons, (QStringList{"&Refresh", "&Save"}));
-        auto* feeApply = w.gbFee->findChild<QPushButton*>("BitBtn1");
+        auto* feeApply = child<QGroupBox>(w, "gbFee")->findChild<QPushButton*>("BitBtn1");
         QVERIFY(feeApply != nullptr);
         QCOMPARE(feeApply->text(), QString("&Apply"));
     }
@@ -213,10 +219,12 @@ class MainWindowTest final : public QObject {
         rig->setting("Check Always Record", always.toStdString());
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        for (const QRadioButton* rb : {w.rbRAS, w.rbAll, w.rbFromList}) {
+        for (const QRadioButton* rb :
+             {child<QRadioButton>(w, "rbRAS"), child<QRadioButton>(w, "rbAll"),
+              child<QRadioButton>(w, "rbFromList")}) {
             QCOMPARE(rb->isChecked(), rb->objectName() == checkedButton);
         }
-        QCOMPARE(w.chkAlwaysRecord->isChecked(), alwaysTicked);
+        QCOMPARE(child<QCheckBox>(w, "chkAlwaysRecord")->isChecked(), alwaysTicked);
         QCOMPARE(rig->program->adapters().dialupMode(), checkedButton == "rbRAS");
         QCOMPARE(rig->program->adapters().listMode(), checkedButton == "rbFromList");
     }
@@ -236,27 +244,30 @@ class MainWindowTest final : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto toggle = [&] {
             if (by == "popup") {
-                w.mnuDisabled->trigger();
+                child<QAction>(w, "mnuDisabled")->trigger();
             } else if (by == "click") {
-                w.btnDisabled->click();
+                child<QPushButton>(w, "btnDisabled")->click();
             } else {
                 QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
                 QTest::qWait(250);  // the button shows its press before it acts
             }
         };
-        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[0]));
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(ui::drawTrayPicture(0)));
 
         toggle();
-        QVERIFY(!w.MainTimer->isActive());
-        QVERIFY(w.btnDisabled->isChecked());
-        QVERIFY(w.mnuDisabled->isChecked());
-        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[13]));
+        QVERIFY(!child<QTimer>(w, "MainTimer")->isActive());
+        QVERIFY(child<QPushButton>(w, "btnDisabled")->isChecked());
+        QVERIFY(child<QAction>(w, "mnuDisabled")->isChecked());
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(ui::drawTrayPicture(13)));
 
         toggle();
-        QVERIFY(w.MainTimer->isActive());
-        QVERIFY(!w.btnDisabled->isChecked());
-        QVERIFY(!w.mnuDisabled->isChecked());
-        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[0]));
+        QVERIFY(child<QTimer>(w, "MainTimer")->isActive());
+        QVERIFY(!child<QPushButton>(w, "btnDisabled")->isChecked());
+        QVERIFY(!child<QAction>(w, "mnuDisabled")->isChecked());
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(ui::drawTrayPicture(0)));
     }
 
     void closeHidesIntoTheTrayOrEnds_data() {
@@ -272,13 +283,13 @@ class MainWindowTest final : public QObject {
         rig->setting("Check In Tray", inTray.toStdString());
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        w.findChild<QAction*>("mnuOpen")->trigger();
+        child<QAction>(w, "mnuOpen")->trigger();
         QVERIFY(w.isVisible());
         QSignalSpy ended(&w, &ui::MainWindow::programEnded);
-        w.mmClose->trigger();
+        child<QAction>(w, "mmClose")->trigger();
         QCOMPARE(ended.count(), qsizetype{ends ? 1 : 0});
         QVERIFY(!w.isVisible());
-        QCOMPARE(w.MainTimer->isActive(), !ends);
+        QCOMPARE(child<QTimer>(w, "MainTimer")->isActive(), !ends);
         QCOMPARE(QString::fromStdString(rig->stored("MainTop")), QString::number(w.y()));
     }
 
@@ -292,24 +303,26 @@ class MainWindowTest final : public QObject {
         rig->net.addAdapter("eth0", 2, {{"0.0.0.0", "0.0.0.0"}}, 5000, 700);
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QCOMPARE(w.lstAdapters->count(), 1);
-        QCOMPARE(w.lstAdapters->item(0)->checkState(), Qt::Checked);
-        QVERIFY(w.rbFromList->isChecked());
-        w.MainTimer->setInterval(5);
-        QObject::connect(w.MainTimer, &QTimer::timeout, [this] { rig->clock.advanceSeconds(1); });
+        QCOMPARE(child<QListWidget>(w, "lstAdapters")->count(), 1);
+        QCOMPARE(child<QListWidget>(w, "lstAdapters")->item(0)->checkState(), Qt::Checked);
+        QVERIFY(child<QRadioButton>(w, "rbFromList")->isChecked());
+        child<QTimer>(w, "MainTimer")->setInterval(5);
+        QObject::connect(child<QTimer>(w, "MainTimer"), &QTimer::timeout,
+                         [this] { rig->clock.advanceSeconds(1); });
         QTest::qWait(50);
-        QVERIFY(w.edStartTime->text().isEmpty());
+        QVERIFY(child<QLineEdit>(w, "edStartTime")->text().isEmpty());
 
         rig->net.adapters[0].addresses = {{"192.0.2.10", "255.255.255.0"}};
-        QTRY_VERIFY_WITH_TIMEOUT(!w.edStartTime->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>(w, "edStartTime")->text().isEmpty(), 3000);
         QCOMPARE(rig->recordsOnDisk(), std::uintmax_t{2});
-        QVERIFY(w.imgPointer->isVisibleTo(&w));
-        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[1]));
+        QVERIFY(child<QLabel>(w, "imgPointer")->isVisibleTo(&w));
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(ui::drawTrayPicture(1)));
         // The later ticks fill the span's fields.
-        QTRY_VERIFY_WITH_TIMEOUT(w.edAdapter->text().contains("eth0"), 3000);
-        QVERIFY(w.edIP->text().contains("192.0.2.10"));
-        QVERIFY(!w.edElapsed->text().isEmpty());
-        QVERIFY(!w.edReceived->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>(w, "edAdapter")->text().contains("eth0"), 3000);
+        QVERIFY(child<QLineEdit>(w, "edIP")->text().contains("192.0.2.10"));
+        QVERIFY(!child<QLineEdit>(w, "edElapsed")->text().isEmpty());
+        QVERIFY(!child<QLineEdit>(w, "edReceived")->text().isEmpty());
     }
 
     // The whole way from the tick to the screen: the sixtieth counted minute of a span slides
@@ -325,16 +338,17 @@ class MainWindowTest final : public QObject {
         rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        w.MainTimer->setInterval(5);
+        child<QTimer>(w, "MainTimer")->setInterval(5);
         // Every tick is a minute later: each one counts a minute of the span.
-        QObject::connect(w.MainTimer, &QTimer::timeout, [this] { rig->clock.advanceSeconds(60); });
-        QTRY_VERIFY_WITH_TIMEOUT(!w.edStartTime->text().isEmpty(), 3000);
+        QObject::connect(child<QTimer>(w, "MainTimer"), &QTimer::timeout,
+                         [this] { rig->clock.advanceSeconds(60); });
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>(w, "edStartTime")->text().isEmpty(), 3000);
 
         QTRY_COMPARE_WITH_TIMEOUT(rig->alertHost.alertWindows().size(), qsizetype{1}, 10000);
         ui::AlertWindow* alert = rig->alertHost.alertWindows().front();
         QVERIFY(alert->isVisible());
         QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        const QString message = alert->mMsg->toPlainText();
+        const QString message = child<QTextEdit>(*alert, "mMsg")->toPlainText();
         QVERIFY2(message.startsWith("1 hour"), qPrintable(message));
         QVERIFY2(message.contains("Downloaded Bytes: "), qPrintable(message));
         QVERIFY2(rig->sound.requested.empty(), "no sound was asked for");
@@ -349,19 +363,24 @@ class MainWindowTest final : public QObject {
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QCOMPARE(w.TrayIcon->toolTip(), QString("Qor Kestro v3.2"));
-        const qsizetype fixedItems = w.PopupMenu1->actions().size();
-        rig->dialWindow->ActiveTimer->setInterval(5);
+        QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(), QString("Qor Kestro v3.2"));
+        const qsizetype fixedItems = child<QMenu>(w, "PopupMenu1")->actions().size();
+        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
         const RasHandle line = rig->ras.addConnection("Office");
-        QTRY_VERIFY_WITH_TIMEOUT(w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
-        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems + 1);
-        QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            child<QMenu>(w, "PopupMenu1")->actions().contains(child<QAction>(w, "mnuDisconnect")),
+            3000);
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().size(), fixedItems + 1);
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().last()->text(),
+                 QString("Disconnect Office"));
 
-        w.mnuDisconnect->trigger();
+        child<QAction>(w, "mnuDisconnect")->trigger();
         QCOMPARE(rig->ras.hangUps, std::vector<RasHandle>{line});
         rig->ras.dropConnection(line);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.PopupMenu1->actions().contains(w.mnuDisconnect), 3000);
-        QCOMPARE(w.PopupMenu1->actions().size(), fixedItems);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !child<QMenu>(w, "PopupMenu1")->actions().contains(child<QAction>(w, "mnuDisconnect")),
+            3000);
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().size(), fixedItems);
     }
 
     void showIconInTrayWhileConnectedAddsOneDisconnectItemAndTheClock_data() {
@@ -375,22 +394,26 @@ class MainWindowTest final : public QObject {
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        rig->dialWindow->ActiveTimer->setInterval(5);
+        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
         rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(rig->program->dialup().isConnected(), 3000);
-        QVERIFY(!w.TrayIcon->isVisible());
-        QVERIFY(!w.PopupMenu1->actions().contains(w.mnuDisconnect));
+        QVERIFY(!child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
+        QVERIFY(
+            !child<QMenu>(w, "PopupMenu1")->actions().contains(child<QAction>(w, "mnuDisconnect")));
         if (stopDown) {
-            w.btnDisabled->click();
+            child<QPushButton>(w, "btnDisabled")->click();
         }
 
-        w.chkInTray->click();
-        QVERIFY(w.TrayIcon->isVisible());
-        QCOMPARE(imageOf(w.TrayIcon->icon()), imageOf(w.ilOnlineMin[1]));
+        child<QCheckBox>(w, "chkInTray")->click();
+        QVERIFY(child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(ui::drawTrayPicture(1)));
         QTest::qWait(60);  // the watch goes on seeing the connection
-        QCOMPARE(w.PopupMenu1->actions().count(w.mnuDisconnect), qsizetype{1});
-        QCOMPARE(w.PopupMenu1->actions().last()->text(), QString("Disconnect Office"));
-        QCOMPARE(w.btnDisabled->isChecked(), stopDown);
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().count(child<QAction>(w, "mnuDisconnect")),
+                 qsizetype{1});
+        QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().last()->text(),
+                 QString("Disconnect Office"));
+        QCOMPARE(child<QPushButton>(w, "btnDisabled")->isChecked(), stopDown);
         QCOMPARE(QString::fromStdString(rig->stored("Check In Tray")), QString("1"));
     }
 
@@ -412,7 +435,7 @@ class MainWindowTest final : public QObject {
         QVERIFY(w.isVisible());
         QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         if (how == "remove") {
-            w.findChild<QAction*>("mnuRemove")->trigger();
+            child<QAction>(w, "mnuRemove")->trigger();
         } else if (how == "close") {
             QVERIFY(w.close() == ends);
         } else {
@@ -420,8 +443,8 @@ class MainWindowTest final : public QObject {
         }
         QCOMPARE(ended.count(), qsizetype{ends ? 1 : 0});
         QCOMPARE(w.isVisible(), !ends);
-        QCOMPARE(w.MainTimer->isActive(), !ends);
-        QCOMPARE(w.TrayIcon->isVisible(), !ends);
+        QCOMPARE(child<QTimer>(w, "MainTimer")->isActive(), !ends);
+        QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->isVisible(), !ends);
         QCOMPARE(QString::fromStdString(rig->stored("MainTop")), QString());  // not stored
     }
 
@@ -443,20 +466,20 @@ class MainWindowTest final : public QObject {
         ui::MainWindow& w = *rig->window;
         QVERIFY(w.isVisible());
         QVERIFY(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QVERIFY(!w.TrayIcon->isVisible());
+        QVERIFY(!child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
         tickAt(0);  // the span opens
         tickAt(7);
         QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(0));  // no save second yet
 
         QSignalSpy ended(&w, &ui::MainWindow::programEnded);
         if (how == "menu") {
-            w.mmClose->trigger();
+            child<QAction>(w, "mmClose")->trigger();
         } else {
             QVERIFY(w.close());
         }
         QCOMPARE(ended.count(), qsizetype{1});
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.MainTimer->isActive());
+        QVERIFY(!child<QTimer>(w, "MainTimer")->isActive());
         QCOMPARE(rig->recordOnDisk(1).startStamp, stampAt(0));
         QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(7));
         QCOMPARE(rig->stored("MainTop").empty(), !positionStored);
@@ -493,8 +516,8 @@ class MainWindowTest final : public QObject {
         w.saveForSessionEnd();
         QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(7));
         QCOMPARE(ended.count(), qsizetype{0});
-        QVERIFY(w.MainTimer->isActive());
-        QVERIFY(w.TrayIcon->isVisible());
+        QVERIFY(child<QTimer>(w, "MainTimer")->isActive());
+        QVERIFY(child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
         QVERIFY(rig->program->mainWindow().tickEnabled);
 
         // Tracking goes on in the same span and record: the next save second saves it.
@@ -511,7 +534,7 @@ class MainWindowTest final : public QObject {
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });  // never hangs
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(ended.count(), qsizetype{1});
-        QVERIFY(!w.MainTimer->isActive());
+        QVERIFY(!child<QTimer>(w, "MainTimer")->isActive());
         QCOMPARE(rig->recordOnDisk(1).endStamp, stampAt(21));
     }
 
@@ -547,11 +570,11 @@ class MainWindowTest final : public QObject {
         }
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        w.PageControl1->setCurrentWidget(w.tabSettings);
+        child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "tabSettings"));
         KeySpy beyond;
-        w.gbAlert->installEventFilter(&beyond);
-        QTest::keyClicks(w.cbAlertPos, typed);
-        QTest::keyClick(w.cbAlertPos, Qt::Key_Return);
+        child<QGroupBox>(w, "gbAlert")->installEventFilter(&beyond);
+        QTest::keyClicks(child<QComboBox>(w, "cbAlertPos"), typed);
+        QTest::keyClick(child<QComboBox>(w, "cbAlertPos"), Qt::Key_Return);
         const std::string file = readFile(rig->settingsPath());
         if (storedAfter == "-") {
             QVERIFY2(file.find("ComboBoxAlertPos=") == std::string::npos, file.c_str());
@@ -573,7 +596,7 @@ class MainWindowTest final : public QObject {
         rig->setting("CheckRunWhenWinStarts", "1");
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QVERIFY(w.chkRunMe->isChecked());
+        QVERIFY(child<QCheckBox>(w, "chkRunMe")->isChecked());
         QVERIFY(!w.isVisible());  // started in the tray
         QCOMPARE(entry.read("Qor Kestro v3.2"), std::optional<std::string>(rig->programFile));
         QVERIFY(
@@ -581,10 +604,10 @@ class MainWindowTest final : public QObject {
             std::string::npos);
 
         w.findChild<QAction*>("mnuOpen")->trigger();
-        w.chkRunMe->click();
+        child<QCheckBox>(w, "chkRunMe")->click();
         QVERIFY(!entry.exists());
         QCOMPARE(QString::fromStdString(rig->stored("CheckRunWhenWinStarts")), QString("0"));
-        w.chkRunMe->click();
+        child<QCheckBox>(w, "chkRunMe")->click();
         QCOMPARE(entry.read("Qor Kestro v3.2"), std::optional<std::string>(rig->programFile));
         QCOMPARE(QString::fromStdString(rig->stored("CheckRunWhenWinStarts")), QString("1"));
     }
@@ -597,23 +620,25 @@ class MainWindowTest final : public QObject {
         }
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        QCOMPARE(w.lstAdapters->count(), 5);
-        w.lstAdapters->item(1)->setCheckState(Qt::Checked);
-        w.lstAdapters->item(4)->setCheckState(Qt::Checked);
-        w.rbFromList->click();
-        QVERIFY(w.rbFromList->isChecked() && !w.rbRAS->isChecked());
+        QCOMPARE(child<QListWidget>(w, "lstAdapters")->count(), 5);
+        child<QListWidget>(w, "lstAdapters")->item(1)->setCheckState(Qt::Checked);
+        child<QListWidget>(w, "lstAdapters")->item(4)->setCheckState(Qt::Checked);
+        child<QRadioButton>(w, "rbFromList")->click();
+        QVERIFY(child<QRadioButton>(w, "rbFromList")->isChecked() &&
+                !child<QRadioButton>(w, "rbRAS")->isChecked());
         QVERIFY(rig->program->adapters().dialupMode());  // a click alone changes no mode
 
-        w.btnAdaptersApply->click();
+        child<QPushButton>(w, "btnAdaptersApply")->click();
         QVERIFY(rig->program->adapters().listMode() && !rig->program->adapters().dialupMode());
         QCOMPARE(QString::fromStdString(rig->stored("Check Options Adapters")), QString("2"));
         const auto stored = rig->settings.keys["Software\\Qor\\Kestro v3.2\\Adapters"];
         QCOMPARE(stored, (std::map<std::string, std::string>{{"0", "wlan0"}, {"1", "tun0"}}));
 
         // A tick without Apply is gone after Refresh.
-        w.lstAdapters->item(0)->setCheckState(Qt::Checked);
-        w.btnAdaptersRefresh->click();
-        QCOMPARE(itemTexts(w.lstAdapters, Qt::Checked), (QStringList{"wlan0", "tun0"}));
+        child<QListWidget>(w, "lstAdapters")->item(0)->setCheckState(Qt::Checked);
+        child<QPushButton>(w, "btnAdaptersRefresh")->click();
+        QCOMPARE(itemTexts(child<QListWidget>(w, "lstAdapters"), Qt::Checked),
+                 (QStringList{"wlan0", "tun0"}));
 
         auto next = std::make_unique<MainWindowRig>();
         next->settings.keys = rig->settings.keys;
@@ -621,15 +646,16 @@ class MainWindowTest final : public QObject {
         rig.reset();
         rig = std::move(next);
         QVERIFY(rig->start());
-        QCOMPARE(itemTexts(rig->window->lstAdapters, Qt::Checked), (QStringList{"wlan0", "tun0"}));
-        QVERIFY(rig->window->rbFromList->isChecked());
-        QVERIFY(!rig->window->rbRAS->isChecked());
+        QCOMPARE(itemTexts(child<QListWidget>(*rig->window, "lstAdapters"), Qt::Checked),
+                 (QStringList{"wlan0", "tun0"}));
+        QVERIFY(child<QRadioButton>(*rig->window, "rbFromList")->isChecked());
+        QVERIFY(!child<QRadioButton>(*rig->window, "rbRAS")->isChecked());
     }
 
     void feeBoxesDropEveryKeyButDigitsPointAndBackspace() {
         rig = std::make_unique<MainWindowRig>();
         QVERIFY(rig->start());
-        QLineEdit* fee = rig->window->edAMinFee;
+        QLineEdit* fee = child<QLineEdit>(*rig->window, "edAMinFee");
         fee->clear();
         QTest::keyClicks(fee, "1a.5,");
         QTest::sendKeyEvent(QTest::Click, fee, Qt::Key_Eacute, QString(QChar(0xE9)),

@@ -41,8 +41,8 @@ void writeFile(const std::string& path, const std::vector<ProfileRecord>& record
 }
 
 void setDays(ui::ProfileDialog& dialog, const QString& starting, const QString& ending) {
-    dialog.cbStartingDay->setCurrentText(starting);
-    dialog.cbEndingDay->setCurrentText(ending);
+    child<QComboBox>(dialog, "cbStartingDay")->setCurrentText(starting);
+    child<QComboBox>(dialog, "cbEndingDay")->setCurrentText(ending);
 }
 
 }  // namespace
@@ -73,22 +73,23 @@ class ProfileWindowTest final : public QObject {
         driver->inDialog([&](ui::ProfileDialog& d) {
             shown = true;
             checkControls(d);
-            QCOMPARE(d.lblActiveUser->text(), QString("Active User : none"));
-            QCOMPARE(d.cbStartingDay->currentText(), QString("1"));
-            QCOMPARE(d.cbEndingDay->currentText(), QString("31"));
+            QCOMPARE(child<QLabel>(d, "lblActiveUser")->text(), QString("Active User : none"));
+            QCOMPARE(child<QComboBox>(d, "cbStartingDay")->currentText(), QString("1"));
+            QCOMPARE(child<QComboBox>(d, "cbEndingDay")->currentText(), QString("31"));
             setDays(d, "15", "14");
-            d.btnOK->click();
+            child<QPushButton>(d, "btnOK")->click();
         });
         driver->typeName("home");
 
-        w.btnCreateModify->click();
+        child<QPushButton>(w, "btnCreateModify")->click();
 
         QVERIFY(shown);
         QVERIFY(w.findChild<ui::ProfileDialog*>() == nullptr);  // destroyed when it closed
         QCOMPARE(recordsIn(folder + "home.kst"),
                  std::vector<ProfileRecord>{makeHeaderRecord("2024/03/20", "2024/04/15", 15, 14)});
-        QCOMPARE(w.lblDayPeriod->text(), QString("Active user : 15 to 14 - home - "));
-        QCOMPARE(w.lblStatusBar->text(), QString("Created a new personal file."));
+        QCOMPARE(child<QLabel>(w, "lblDayPeriod")->text(),
+                 QString("Active user : 15 to 14 - home - "));
+        QCOMPARE(child<QLabel>(w, "lblStatusBar")->text(), QString("Created a new personal file."));
         QCOMPARE(rig->stored("Personal Account"), std::string("home.kst"));
         QCOMPARE(driver->promptTexts, QStringList{""});
         QCOMPARE(driver->promptPlaces, QStringList{"centred"});
@@ -103,14 +104,15 @@ class ProfileWindowTest final : public QObject {
         QVERIFY(rig->start());
         const auto before = std::filesystem::file_size(folder + "home.kst");
         driver->inDialog([&](ui::ProfileDialog& d) {
-            QCOMPARE(d.lblActiveUser->text(), QString("Active User : 1 to 31 - home -"));
+            QCOMPARE(child<QLabel>(d, "lblActiveUser")->text(),
+                     QString("Active User : 1 to 31 - home -"));
             setDays(d, "7", "7");
             boxes->expectBox();
-            d.btnOK->click();
+            child<QPushButton>(d, "btnOK")->click();
         });
-        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { child<QPushButton>(d, "btnCancel")->click(); });
 
-        rig->window->btnCreateModify->click();
+        child<QPushButton>(*rig->window, "btnCreateModify")->click();
 
         QCOMPARE(boxes->answered, QStringList{"Starting day and Ending day cannot be the same"});
         QVERIFY(driver->promptTexts.isEmpty());
@@ -121,13 +123,13 @@ class ProfileWindowTest final : public QObject {
         QVERIFY(rig->start());
         driver->inDialog([&](ui::ProfileDialog& d) {
             setDays(d, "15", "14");
-            d.btnOK->click();
+            child<QPushButton>(d, "btnOK")->click();
         });
         driver->typeName("a/b", true);
         driver->cancelName();
-        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { child<QPushButton>(d, "btnCancel")->click(); });
 
-        rig->window->btnCreateModify->click();
+        child<QPushButton>(*rig->window, "btnCreateModify")->click();
 
         QCOMPARE(boxes->answered,
                  QStringList{"Filename may not include below characters.\r\n\\ / : * ? \" < > |"});
@@ -151,11 +153,11 @@ class ProfileWindowTest final : public QObject {
         };
         driver->inDialog([&](ui::ProfileDialog& d) {
             boxes->expectBox();
-            d.btnLoad->click();
+            child<QPushButton>(d, "btnLoad")->click();
         });
-        driver->inDialog([](ui::ProfileDialog& d) { d.btnCancel->click(); });
+        driver->inDialog([](ui::ProfileDialog& d) { child<QPushButton>(d, "btnCancel")->click(); });
 
-        rig->window->btnCreateModify->click();
+        child<QPushButton>(*rig->window, "btnCreateModify")->click();
 
         QCOMPARE(askedFolder, QString::fromStdString(folder));
         QCOMPARE(askedFilter, QString("Personal File(*.kst)"));
@@ -181,18 +183,20 @@ class ProfileWindowTest final : public QObject {
         };
         driver->inDialog([&](ui::ProfileDialog& d) {
             boxes->expectBox();
-            d.btnLoad->click();
+            child<QPushButton>(d, "btnLoad")->click();
         });
 
-        w.btnCreateModify->click();
+        child<QPushButton>(w, "btnCreateModify")->click();
 
         QCOMPARE(boxes->answered, QStringList{"Completed to load previous personal file."});
         QCOMPARE(rig->stored("Personal Account"), std::string("old.kst"));
-        QCOMPARE(w.lblStatusBar->text(), QString("Used previous personal file."));
-        QCOMPARE(w.lblDayPeriod->text(), QString("Period : from 01 to 31 - old -"));
+        QCOMPARE(child<QLabel>(w, "lblStatusBar")->text(), QString("Used previous personal file."));
+        QCOMPARE(child<QLabel>(w, "lblDayPeriod")->text(),
+                 QString("Period : from 01 to 31 - old -"));
 
-        w.MainTimer->setInterval(5);
-        QObject::connect(w.MainTimer, &QTimer::timeout, [this] { rig->clock.advanceSeconds(1); });
+        child<QTimer>(w, "MainTimer")->setInterval(5);
+        QObject::connect(child<QTimer>(w, "MainTimer"), &QTimer::timeout,
+                         [this] { rig->clock.advanceSeconds(1); });
         rig->net.adapters[0].addresses = {{"192.0.2.10", "255.255.255.0"}};
         QTRY_COMPARE_WITH_TIMEOUT(recordsIn(folder + "old.kst").size(), std::size_t{3}, 3000);
         const auto records = recordsIn(folder + "old.kst");
@@ -214,12 +218,12 @@ class ProfileWindowTest final : public QObject {
             QVERIFY2(widget != nullptr, name);
             QCOMPARE(widget->property("text").toString(), caption);
         }
-        QVERIFY(d.Label1->font().bold());
-        QVERIFY(d.findChild<QLabel*>("lblInformation")->text().startsWith("Kestro is a program"));
-        QVERIFY(d.findChild<QLabel*>("lblInformation")->wordWrap());
-        QCOMPARE(d.findChild<QFrame*>("Bevel1")->frameShape(), QFrame::HLine);
-        auto* starting = d.findChild<QComboBox*>("cbStartingDay");
-        auto* ending = d.findChild<QComboBox*>("cbEndingDay");
+        QVERIFY(child<QLabel>(d, "Label1")->font().bold());
+        QVERIFY(child<QLabel>(d, "lblInformation")->text().startsWith("Kestro is a program"));
+        QVERIFY(child<QLabel>(d, "lblInformation")->wordWrap());
+        QCOMPARE(child<QFrame>(d, "Bevel1")->frameShape(), QFrame::HLine);
+        auto* starting = child<QComboBox>(d, "cbStartingDay");
+        auto* ending = child<QComboBox>(d, "cbEndingDay");
         QVERIFY(starting->isEditable() && ending->isEditable());
         QCOMPARE(starting->count(), 28);
         QCOMPARE(ending->count(), 31);
