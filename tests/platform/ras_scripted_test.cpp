@@ -1,31 +1,33 @@
-// The scripted phone book: each entry's script plays out second by second.
+// The scripted dial-up service: each entry's script plays out second by second, calls fail
+// with the codes asked for, and what the program asked for is on record.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/sim/sim_ras_service.h"
+#include "platform/sim/scripted_ras_service.h"
 #include "ras_notices.h"
 
 namespace kestro::test {
 namespace {
 
-using sim::SimRasService;
-using sim::SimScript;
+using sim::DialScript;
+using sim::ScriptedEntry;
+using sim::ScriptedRasService;
 using Notice = std::pair<RasState, RasCode>;
 
 struct ScriptRow {
     const char* what;
-    SimScript script;
+    DialScript script;
     int seconds;  // time advanced after the dial
     std::vector<Notice> expected;
 };
 
-class SimScriptTest : public ::testing::TestWithParam<ScriptRow> {};
+class ScriptTest : public ::testing::TestWithParam<ScriptRow> {};
 
-TEST_P(SimScriptTest, ADialPlaysTheEntrysScript) {
+TEST_P(ScriptTest, ADialPlaysTheEntrysScript) {
     const ScriptRow& row = GetParam();
-    SimRasService ras({{"Home ISP", "joe", row.script}});
+    ScriptedRasService ras({{"Home ISP", {"joe", "", false}, row.script}});
     RecordedNotices notices;
 
     ASSERT_TRUE(ras.dial({"Home ISP", "joe", "pw"}, notices.notifier()).ok());
@@ -35,10 +37,10 @@ TEST_P(SimScriptTest, ADialPlaysTheEntrysScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, SimScriptTest,
+    Scripts, ScriptTest,
     ::testing::Values(
         ScriptRow{"connects",
-                  {0, false, 3, -1},
+                  {},
                   10,
                   {{ras::OpenPort, 0},
                    {ras::ConnectDevice, 0},
@@ -46,17 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {ras::Connected, 0}}},
         ScriptRow{
             "busy",
-            {1, false, 3, -1},
+            {.busyTimes = 1},
             10,
             {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::ConnectDevice, ras::LineBusy}}},
         ScriptRow{
             "no answer",
-            {0, true, 3, -1},
+            {.noAnswer = true},
             10,
             {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::ConnectDevice, ras::NoAnswer}}},
         ScriptRow{"not yet answered",
-                  {0, true, 3, -1},
-                  SimRasService::AnswerWaitSeconds - 1,
+                  {.noAnswer = true},
+                  ScriptedRasService::EndingAfterSeconds - 1,
                   {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}}}),
     [](const ::testing::TestParamInfo<ScriptRow>& row) {
         std::string name = row.param.what;
@@ -64,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(SimRasService, TheLineIsBusyTheScriptedNumberOfTimesThenAnswers) {
-    SimRasService ras({{"Home ISP", "joe", {2, false, 3, -1}}});
+TEST(ScriptedRasService, TheLineIsBusyTheScriptedNumberOfTimesThenAnswers) {
+    ScriptedRasService ras({{"Home ISP", {"joe", "", false}, {.busyTimes = 2}}});
     std::vector<RasCode> endings;
     for (int dial = 0; dial < 3; ++dial) {
         RecordedNotices notices;
@@ -77,8 +79,8 @@ TEST(SimRasService, TheLineIsBusyTheScriptedNumberOfTimesThenAnswers) {
     EXPECT_EQ(endings, (std::vector<RasCode>{ras::LineBusy, ras::LineBusy, ras::Success}));
 }
 
-TEST(SimRasService, AConnectionDropsAfterItsScriptedTime) {
-    SimRasService ras({{"Home ISP", "joe", {0, false, 2, 3}}});
+TEST(ScriptedRasService, AConnectionDropsAfterItsScriptedTime) {
+    ScriptedRasService ras({{"Home ISP", {"joe", "", false}, {.connectAfter = 2, .dropAfter = 3}}});
     const RasHandle handle = ras.dial({"Home ISP", "joe", "pw"}, nullptr).value;
 
     ras.advanceSeconds(4);
@@ -86,11 +88,11 @@ TEST(SimRasService, AConnectionDropsAfterItsScriptedTime) {
     EXPECT_EQ(ras.getConnectStatus(handle).value.state, ras::Connected);
     ras.advanceSeconds(1);
     EXPECT_TRUE(ras.enumConnections().value.empty());
-    EXPECT_EQ(ras.getConnectStatus(handle).error, SimRasService::InvalidHandle);
+    EXPECT_EQ(ras.getConnectStatus(handle).error, ScriptedRasService::InvalidHandle);
 }
 
-TEST(SimRasService, HangingUpWhileDiallingReportsTheUserDisconnection) {
-    SimRasService ras(std::vector<sim::SimEntry>{{"Home ISP", "joe", {}}});
+TEST(ScriptedRasService, HangingUpWhileDiallingReportsTheUserDisconnection) {
+    ScriptedRasService ras(std::vector<ScriptedEntry>{{"Home ISP", {"joe", "", false}, {}}});
     RecordedNotices notices;
     const RasHandle handle = ras.dial({"Home ISP", "joe", "pw"}, notices.notifier()).value;
     ras.advanceSeconds(1);
@@ -100,7 +102,7 @@ TEST(SimRasService, HangingUpWhileDiallingReportsTheUserDisconnection) {
 
     EXPECT_EQ(notices.seen.back(), (Notice{ras::ConnectDevice, ras::UserDisconnection}));
     EXPECT_FALSE(notices.has(ras::Connected));
-    EXPECT_EQ(ras.hangUp(handle), SimRasService::InvalidHandle);
+    EXPECT_EQ(ras.hangUp(handle), ScriptedRasService::InvalidHandle);
 }
 
 }  // namespace
