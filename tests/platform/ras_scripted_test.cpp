@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "platform/sim/scripted_ras_service.h"
 #include "ras_notices.h"
@@ -56,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
             {.noAnswer = true},
             10,
             {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::ConnectDevice, ras::NoAnswer}}},
+        ScriptRow{"an error",
+                  {.failWith = 650},
+                  10,
+                  {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::ConnectDevice, 650}}},
+        ScriptRow{
+            "busy before the error",
+            {.busyTimes = 1, .failWith = 650},
+            10,
+            {{ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::ConnectDevice, ras::LineBusy}}},
         ScriptRow{"not yet answered",
                   {.noAnswer = true},
                   ScriptedRasService::EndingAfterSeconds - 1,
@@ -103,6 +114,90 @@ TEST(ScriptedRasService, HangingUpWhileDiallingReportsTheUserDisconnection) {
     EXPECT_EQ(notices.seen.back(), (Notice{ras::ConnectDevice, ras::UserDisconnection}));
     EXPECT_FALSE(notices.has(ras::Connected));
     EXPECT_EQ(ras.hangUp(handle), ScriptedRasService::InvalidHandle);
+}
+
+TEST(ScriptedRasService, ADialRefusedAtOnceLeavesAQuietConnectionToHangUp) {
+    ScriptedRasService ras(
+        {{"Home ISP", {}, {.failWith = ras::DeviceNotFound, .refuseAtOnce = true}}});
+    RecordedNotices notices;
+
+    const RasResult<RasHandle> dialled = ras.dial({"Home ISP", "joe", "pw"}, notices.notifier());
+    ASSERT_EQ(dialled.error, ras::DeviceNotFound);
+    ASSERT_FALSE(dialled.value.none());
+    ras.advanceSeconds(5);
+
+    EXPECT_TRUE(notices.seen.empty()) << "a refused dial reports nothing";
+    EXPECT_EQ(ras.getConnectStatus(dialled.value).value.error, ras::DeviceNotFound);
+    EXPECT_EQ(ras.hangUp(dialled.value), ras::Success);
+    EXPECT_EQ(ras.connectionCount(), 0u);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST(ScriptedRasService, EachCallFailsWithItsCodeAndIsStillOnRecord) {
+    ScriptedRasService ras({{"Home ISP", {"joe", "saved", true}, {}}});
+    const RasHandle other = ras.addConnection("Home ISP");
+    ras.fail.everyCall(5);
+
+    EXPECT_EQ(ras.enumEntries().error, 5u);
+    EXPECT_EQ(ras.getEntryDialParams("Home ISP").error, 5u);
+    EXPECT_EQ(ras.setEntryDialParams({"Home ISP", "anna", "pw"}, true), 5u);
+    EXPECT_EQ(ras.dial({"Home ISP", "anna", "pw"}, nullptr).error, 5u);
+    EXPECT_EQ(ras.hangUp(other), 5u);
+    EXPECT_EQ(ras.enumConnections().error, 5u);
+    EXPECT_EQ(ras.getConnectStatus(other).error, 5u);
+    EXPECT_EQ(ras.errorText(ras::LineBusy).error, 5u);
+
+    EXPECT_EQ(ras.dials.size(), 1u);
+    EXPECT_EQ(ras.setCalls.size(), 1u);
+    EXPECT_EQ(ras.hangUps, std::vector<RasHandle>{other});
+    EXPECT_EQ(ras.enumConnectionsCalls, 1);
+    EXPECT_EQ(ras.connectionCount(), 1u) << "a failed call changes nothing";
+    EXPECT_EQ(ras.phoneBook[0].stored.userName, "joe");
+    EXPECT_TRUE(ras.phoneBook[0].stored.passwordSaved);
+
+    ras.fail = {};
+    EXPECT_EQ(ras.getEntryDialParams("Home ISP").value.password, "saved");
+}
+
+TEST(ScriptedRasService, NoticesFromAnotherThreadComeInOrderOffTheCallersThread) {
+    ScriptedRasService ras(std::vector<ScriptedEntry>{{"Home ISP", {}, {}}});
+    ras.notifyFromThread = true;
+    std::vector<RasState> states;
+    std::vector<std::thread::id> threads;
+    auto notifier = [&](RasState state, RasCode) {
+        states.push_back(state);
+        threads.push_back(std::this_thread::get_id());
+    };
+
+    ASSERT_TRUE(ras.dial({"Home ISP", "joe", "pw"}, notifier).ok());
+    ras.advanceSeconds(3);
+
+    EXPECT_EQ(states, (std::vector<RasState>{ras::OpenPort, ras::ConnectDevice, ras::Authenticate,
+                                             ras::Connected}));
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
+}
+
+// As the dial-up window does on a busy line: hang up and dial again from inside the notice.
+TEST(ScriptedRasService, ANotifierThatHangsUpAndDialsAgainGetsTheNextDial) {
+    ScriptedRasService ras({{"Home ISP", {}, {.busyTimes = 1}}, {"Mobile", {}, {}}});
+    ras.addConnection("Mobile");
+    RecordedNotices notices;
+    RasHandle current;
+    std::function<void(RasState, RasCode)> notifier = [&](RasState state, RasCode error) {
+        notices.seen.emplace_back(state, error);
+        if (error == ras::LineBusy) {
+            ras.hangUp(current);
+            current = ras.dial({"Home ISP", "joe", "pw"}, notifier).value;
+        }
+    };
+
+    current = ras.dial({"Home ISP", "joe", "pw"}, notifier).value;
+    ras.advanceSeconds(10);
+
+    EXPECT_TRUE(notices.has(ras::Connected));
+    EXPECT_EQ(ras.dials.size(), 2u);
+    EXPECT_EQ(ras.connectionCount(), 2u);
+    EXPECT_EQ(ras.getConnectStatus(current).value.state, ras::Connected);
 }
 
 }  // namespace
