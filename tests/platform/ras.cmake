@@ -1,10 +1,10 @@
 # The dial-up service: the network manager backend against a mock manager on a private bus,
-# and one contract suite over the core's fake, the scripted phone book and that backend.
+# and one contract suite over the scripted service and that backend.
 kestro_gtest(test_platform_ras
     SOURCES
         ras_contract_test.cpp
         ras_nm_mock.cpp
         ras_nm_test.cpp
-        ras_sim_test.cpp
+        ras_scripted_test.cpp
     LIBS kestro_nm kestro_sim_ras Qt6::Core Qt6::DBus
     LABELS "platform")

@@ -1,5 +1,5 @@
-// One suite for every dial-up service: the core's fake, the scripted phone book and the
-// network manager backend (against the mock manager), so that they cannot drift apart. Each
+// One suite for every dial-up service: the scripted service of the demo run and the tests, and
+// the network manager backend (against the mock manager), so that they cannot drift apart. Each
 // world holds the entries "Home ISP" and "Mobile", both answering a dial.
 
 #include <gtest/gtest.h>
@@ -9,9 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "fake_ras_service.h"
 #include "platform/linux/nm/nm_ras_service.h"
-#include "platform/sim/sim_ras_service.h"
+#include "platform/sim/scripted_ras_service.h"
 #include "ras_nm_mock.h"
 #include "ras_notices.h"
 
@@ -33,16 +32,9 @@ struct SteppedWorld {
     Service ras;
 };
 
-struct FakeWorld : SteppedWorld<FakeRasService> {
-    FakeWorld() { ras.phoneBook = {{"Home ISP", {}, {}}, {"Mobile", {}, {}}}; }
+struct ScriptedWorld : SteppedWorld<sim::ScriptedRasService> {
+    ScriptedWorld() { ras.phoneBook = {{"Home ISP", {}, {}}, {"Mobile", {}, {}}}; }
     void connectElsewhere(const std::string& name) { ras.addConnection(name); }
-};
-
-struct SimWorld : SteppedWorld<sim::SimRasService> {
-    SimWorld()
-        : SteppedWorld<sim::SimRasService>{
-              sim::SimRasService{{{"Home ISP", "", {}}, {"Mobile", "", {}}}}} {}
-    void connectElsewhere(const std::string& name) { ras.connectElsewhere(name); }
 };
 
 struct NmWorld {
@@ -103,7 +95,7 @@ class RasContract : public ::testing::Test {
     World world_;
 };
 
-using Worlds = ::testing::Types<FakeWorld, SimWorld, NmWorld>;
+using Worlds = ::testing::Types<ScriptedWorld, NmWorld>;
 TYPED_TEST_SUITE(RasContract, Worlds);
 
 TYPED_TEST(RasContract, ListsThePhoneBookInItsOrder) {

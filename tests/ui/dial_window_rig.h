@@ -26,8 +26,8 @@ class DialWindowRig : public MainWindowRig {
     ui::MainWindow& w() { return *window; }
     const DialControls& model() { return program->dialup().controls(); }
 
-    FakeEntry& addEntry(const std::string& name, DialScript script = {},
-                        const std::string& user = "anna") {
+    sim::ScriptedEntry& addEntry(const std::string& name, sim::DialScript script = {},
+                                 const std::string& user = "anna") {
         ras.phoneBook.push_back({name, {user, "", false}, script});
         return ras.phoneBook.back();
     }

@@ -11,12 +11,12 @@
 #include "core/text/stored_texts.h"
 #include "fake_clock.h"
 #include "fake_network_info.h"
-#include "fake_ras_service.h"
 #include "fake_sound_player.h"
 #include "find_widget.h"
 #include "memory_settings_store.h"
 #include "platform/linux/linux_settings_store.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/sim/scripted_ras_service.h"
 #include "temp_folder.h"
 #include "ui/dial_window.h"
 #include "ui/main_window.h"
@@ -48,7 +48,7 @@ class MainWindowRig {
     std::unique_ptr<linux_backend::LinuxSettingsStore> settingsFile;
     std::string programFile;  // the running program, as the composition passes it
     FakeNetworkInfo net;
-    FakeRasService ras;
+    sim::ScriptedRasService ras;
     FakeSoundPlayer sound;
     OneCopyLock lock;
     ui::QtAlertHost alertHost;

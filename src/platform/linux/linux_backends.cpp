@@ -76,7 +76,7 @@ class LinuxBackends final : public Backends {
     linux_backend::SnapshotNetworkInfo snapshot_;
     std::unique_ptr<nm::NmRasService> manager_;
     std::unique_ptr<NetworkInfo> demoNetwork_;
-    std::unique_ptr<sim::SimRasService> demoPhoneBook_;
+    std::unique_ptr<sim::ScriptedRasService> demoPhoneBook_;
     QtSoundPlayer sound_;
     QtShell shell_;
 };

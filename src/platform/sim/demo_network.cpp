@@ -41,9 +41,9 @@ std::unique_ptr<NetworkInfo> demoNetwork(const Clock& clock) {
     return std::make_unique<SimNetworkInfo>(clock, std::move(script));
 }
 
-std::unique_ptr<SimRasService> demoPhoneBook() {
-    return std::make_unique<SimRasService>(
-        std::vector<SimEntry>{{"Demo ISP", "demo", {1, false, 3, 90}}});
+std::unique_ptr<ScriptedRasService> demoPhoneBook() {
+    return std::make_unique<ScriptedRasService>(std::vector<ScriptedEntry>{
+        {"Demo ISP", {"demo", "", false}, {.busyTimes = 1, .connectAfter = 3, .dropAfter = 90}}});
 }
 
 }  // namespace kestro::sim

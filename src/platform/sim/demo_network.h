@@ -7,8 +7,8 @@
 
 #include "core/ports/clock.h"
 #include "core/ports/network_info.h"
+#include "platform/sim/scripted_ras_service.h"
 #include "platform/sim/sim_network_info.h"
-#include "platform/sim/sim_ras_service.h"
 
 namespace kestro::sim {
 
@@ -16,6 +16,6 @@ namespace kestro::sim {
 inline constexpr std::string_view kDemoAdapter = "ppp0";
 
 std::unique_ptr<NetworkInfo> demoNetwork(const Clock& clock);
-std::unique_ptr<SimRasService> demoPhoneBook();
+std::unique_ptr<ScriptedRasService> demoPhoneBook();
 
 }  // namespace kestro::sim

@@ -138,7 +138,7 @@ TEST(DialWindow, ErrorsDuringTheDial) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
         DialupRig rig;
-        DialScript script;
+        sim::DialScript script;
         script.failWith = r.code;
         script.noAnswer = r.code == ras::NoAnswer;
         script.busyTimes = r.code == ras::LineBusy ? 1 : 0;
@@ -262,7 +262,7 @@ TEST(DialWindow, DialRefusedAtOnceReturnsToNotConnected) {
     for (const Row& r : {Row{"no connection made", false}, Row{"connection made", true}}) {
         SCOPED_TRACE(r.name);
         DialupRig rig;
-        FakeEntry& e =
+        sim::ScriptedEntry& e =
             rig.addEntry("Office", {.failWith = ras::DeviceNotFound, .refuseAtOnce = r.withHandle});
         (void)e;
         if (!r.withHandle) {
@@ -284,7 +284,7 @@ TEST(DialWindow, DialRefusedAtOnceReturnsToNotConnected) {
 
 TEST(DialWindow, StoredParamsAndTheirFailures) {
     DialupRig rig;
-    FakeEntry& office = rig.addEntry("Office", {}, "anna");
+    sim::ScriptedEntry& office = rig.addEntry("Office", {}, "anna");
     office.stored.password = "saved";
     office.stored.passwordSaved = true;
     rig.open();
@@ -316,8 +316,9 @@ TEST(DialWindow, StoredParamsAndTheirFailures) {
 
 TEST(DialWindow, PasswordIsNeverLoggedShownOrStored) {
     const std::string secret = "Secr3t!pw";
-    for (DialScript script : {DialScript{.busyTimes = 1}, DialScript{.failWith = 650},
-                              DialScript{.failWith = 800}, DialScript{}}) {
+    for (sim::DialScript script :
+         {sim::DialScript{.busyTimes = 1}, sim::DialScript{.failWith = 650},
+          sim::DialScript{.failWith = 800}, sim::DialScript{}}) {
         DialupRig rig;
         rig.addEntry("Office", script);
         rig.open();

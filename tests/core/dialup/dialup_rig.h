@@ -9,7 +9,7 @@
 
 #include "core/dialup/dial_model.h"
 #include "core/dialup/tray_menu.h"
-#include "fake_ras_service.h"
+#include "platform/sim/scripted_ras_service.h"
 #include "recording_dialogs.h"
 
 namespace kestro::test {
@@ -45,7 +45,7 @@ inline const std::vector<std::string> kTrayItems{"About", "Help", "-",        "D
                                                  "Open",  "-",    "Disabled", "Remove"};
 
 struct DialupRig {
-    FakeRasService ras;
+    sim::ScriptedRasService ras;
     RecordingDialogs dialogs;
     FakeDialupHost host;
     TrayMenu tray{kTrayItems};
@@ -53,8 +53,8 @@ struct DialupRig {
 
     const DialControls& c() const { return dial.controls(); }
 
-    FakeEntry& addEntry(const std::string& name, DialScript script = {},
-                        const std::string& user = "user") {
+    sim::ScriptedEntry& addEntry(const std::string& name, sim::DialScript script = {},
+                                 const std::string& user = "user") {
         ras.phoneBook.push_back({name, {user, "", false}, script});
         return ras.phoneBook.back();
     }

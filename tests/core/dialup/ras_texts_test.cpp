@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_ras_service.h"
+#include "platform/sim/scripted_ras_service.h"
 
 namespace kestro::test {
 namespace {
@@ -32,7 +32,7 @@ TEST(RasTexts, StateTable) {
 }
 
 TEST(RasTexts, ErrorTexts) {
-    FakeRasService ras;
+    sim::ScriptedRasService ras;
     const std::pair<RasCode, const char*> rows[] = {
         {ras::Pending, "An operation is pending."},
         {ras::LineBusy, "The line is busy."},

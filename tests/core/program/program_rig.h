@@ -14,9 +14,9 @@
 #include "core/alerts/alert_model.h"
 #include "core/program/program_model.h"
 #include "fake_network_info.h"
-#include "fake_ras_service.h"
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"
+#include "platform/sim/scripted_ras_service.h"
 
 namespace kestro::test {
 
@@ -57,7 +57,7 @@ class ProgramRig {
     StoredFormLocale locale;
     MemorySettingsStore settings;
     FakeNetworkInfo net;
-    FakeRasService ras;
+    sim::ScriptedRasService ras;
     FakeSoundPlayer sound;
     bool lockHeld = false;
     SharedLock lock{lockHeld};

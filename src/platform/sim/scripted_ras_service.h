@@ -1,27 +1,30 @@
 #pragma once
-// A scripted dial-up service: a phone book whose entries each follow a script (busy a few
-// times, no answer, an error, connected after some seconds, dropped after some more),
-// connections made by other programs, calls that fail with a chosen code, and time that moves
-// only when a test advances it. Notifications go to the dial's notifier, optionally from
-// another thread.
+// A scripted dial-up service for the demo run and the tests: a phone book whose entries each
+// follow a script (the line busy a number of times, no answer, an error, connected some
+// seconds after the dial, dropped some seconds later), connections made by other programs,
+// calls that fail with a chosen code, and a record of what the program asked for. Time moves
+// only when the owner advances it (a one-second timer in the demo, the test's own steps).
+// Notifications go to the dial's notifier on the caller's thread, or from another thread when
+// asked, from dial(), hangUp() and advanceSeconds().
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/ports/ras_service.h"
 
-namespace kestro::test {
+namespace kestro::sim {
 
 struct DialScript {
     int busyTimes = 0;          // the first dials find the line busy
     bool noAnswer = false;      // after those, no dial is answered
     RasCode failWith = 0;       // after those, every dial ends with this error
-    int connectAfter = 3;       // seconds from dial to "Connected" (at least 2)
+    int connectAfter = 3;       // seconds from the dial to "Connected" (at least 2)
     int dropAfter = -1;         // seconds the connection then stays up; -1: until hung up
-    bool refuseAtOnce = false;  // dial() itself answers failWith
+    bool refuseAtOnce = false;  // dial() itself answers failWith, with a handle to hang up
 };
 
-struct FakeEntry {
+struct ScriptedEntry {
     std::string name;
     StoredDialParams stored;
     DialScript script;
@@ -41,14 +44,22 @@ struct RasFailures {
     void everyCall(RasCode code);
 };
 
-class FakeRasService final : public RasService {
+class ScriptedRasService final : public RasService {
   public:
     static constexpr RasCode InvalidHandle = 6;
     static constexpr RasCode NoText = 87;
+    static constexpr RasCode EntryNotFound = 623;
+    // A dial that ends without a connection (busy, no answer, an error) ends this many
+    // seconds after it began: the device is reached after one second, the ending comes the
+    // next.
+    static constexpr int EndingAfterSeconds = 2;
 
-    std::vector<FakeEntry> phoneBook;
+    ScriptedRasService() = default;
+    explicit ScriptedRasService(std::vector<ScriptedEntry> entries);
+
+    std::vector<ScriptedEntry> phoneBook;
     RasFailures fail;
-    bool notifyFromThread = false;
+    bool notifyFromThread = false;  // notifications come from a thread of their own
 
     // What the program asked for.
     std::vector<RasDialParams> dials;
@@ -60,15 +71,15 @@ class FakeRasService final : public RasService {
     std::vector<RasHandle> hangUps;
     int enumConnectionsCalls = 0;
 
-    // A connection made by another program.
-    RasHandle addConnection(const std::string& entry, RasState state = ras::Connected,
+    // A connection made by another program; it reports nothing to anyone.
+    RasHandle addConnection(const std::string& entryName, RasState state = ras::Connected,
                             RasCode error = ras::Success);
     void setStatus(RasHandle handle, RasState state, RasCode error = ras::Success);
     void dropConnection(RasHandle handle);
     std::size_t connectionCount() const { return lines_.size(); }
-    FakeEntry* entry(const std::string& name);
+    ScriptedEntry* entry(const std::string& name);
 
-    // Moves time on: each second, the scripted dials take their next steps.
+    // Moves time on: each second, every dial takes its next step.
     void advanceSeconds(int seconds);
 
     RasResult<std::vector<std::string>> enumEntries() override;
@@ -85,24 +96,29 @@ class FakeRasService final : public RasService {
         int at;  // seconds after the dial
         RasState state;
         RasCode error;
-        bool drop;
     };
     struct Line {
         RasHandle handle;
         std::string entry;
         RasConnectStatus status;
-        RasDialNotifier notifier;  // empty for connections made elsewhere
+        RasDialNotifier notifier;  // empty once the dial has ended, and for other programs'
         int age = 0;
         std::vector<Step> plan;
+        int dropAt = -1;  // age at which the line goes away; -1: never
+    };
+    struct Notice {
+        RasDialNotifier notifier;
+        RasState state;
+        RasCode error;
     };
 
-    std::vector<Step> planFor(FakeEntry& e);
-    void reach(Line& line, RasState state, RasCode error);
-    void notify(const Line& line, RasState state, RasCode error);
+    static std::vector<Step> planFor(DialScript& script, int& dropAt);
+    static void step(Line& line, std::vector<Notice>& notices);
+    void deliver(const Notice& notice) const;
     Line* find(RasHandle handle);
 
     std::vector<Line> lines_;
     std::uint64_t nextHandle_ = 1;
 };
 
-}  // namespace kestro::test
+}  // namespace kestro::sim
