@@ -24,13 +24,17 @@ std::string BillingPeriod::dayEnding(std::uint8_t endDay) const {
     return " to " + twoDigits(endDay) + " - " + ctx_.location.accountName + " -";
 }
 
-bool BillingPeriod::readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status) {
+bool BillingPeriod::readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status,
+                               RecordCount* count) {
     auto file = ctx_.fs.open(ctx_.location.activeFile(), mode, status);
     if (!file) {
         return false;
     }
     RecordBytes bytes{};
     status = file->readAt(0, bytes);
+    if (status.ok() && count != nullptr) {
+        count->status = writer_.countRecordsOf(*file, count->records);
+    }
     const FsStatus closed = file->close();
     if (status.ok()) {
         status = closed;
@@ -91,7 +95,8 @@ void BillingPeriod::reload() {
 
     ProfileRecord header;
     FsStatus status;
-    const bool read = readHeader(OpenMode::Read, header, status);
+    RecordCount count;
+    const bool read = readHeader(OpenMode::Read, header, status, &count);
     const bool passingFailure = !read && isPassingFailure(status);
     if (passingFailure) {
         writer_.reportReadFailure(status);
@@ -110,7 +115,7 @@ void BillingPeriod::reload() {
         state_.nextPeriodDate = header.rolloverDate;
         checkDays(header);
         if (state_.headerValid) {
-            countRecords(known.headerValid);
+            takeRecordCount(known.headerValid, count);
             state_.inPeriod = isDayInPeriod(static_cast<std::uint32_t>(ctx_.clock.now().day),
                                             header.startingDay(), header.endingDay());
             state_.createdMonth = 255;
@@ -142,18 +147,15 @@ void BillingPeriod::keepKnownHeader(const TrackerState& known, const std::string
 // Where the next span goes. A file that was known a moment ago and cannot be counted now keeps
 // its period: the next span waits in memory for its record number. A file read for the first
 // time that cannot be counted is told in a box.
-void BillingPeriod::countRecords(bool fileWasKnown) {
-    if (!fileWasKnown) {
-        state_.spanRecord = writer_.nextRecordNumber();
-        return;
-    }
-    std::int32_t records = 0;
-    const FsStatus status = writer_.countRecords(records);
-    if (status.ok()) {
-        state_.spanRecord = records;
+void BillingPeriod::takeRecordCount(bool fileWasKnown, const RecordCount& count) {
+    if (count.status.ok()) {
+        state_.spanRecord = count.records;
+    } else if (!fileWasKnown) {
+        state_.spanRecord = kUnknownRecordNumber;
+        writer_.showRecordCountError(count.status);
     } else {
         state_.spanRecord = kUnknownRecordNumber;
-        writer_.reportReadFailure(status);
+        writer_.reportReadFailure(count.status);
     }
 }
 

@@ -63,11 +63,18 @@ class BillingPeriod {
     const std::string& periodLine() const { return periodLine_; }
 
   private:
-    bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status);
+    // The records a reading of the file counted, and how that count went.
+    struct RecordCount {
+        FsStatus status;
+        std::int32_t records = 0;
+    };
+    // Reads the header; with `count`, the same opening also counts the file's records.
+    bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status,
+                    RecordCount* count = nullptr);
     bool isPassingFailure(const FsStatus& status);
     void checkDays(const ProfileRecord& header);
     void keepKnownHeader(const TrackerState& known, const std::string& periodLine);
-    void countRecords(bool fileWasKnown);
+    void takeRecordCount(bool fileWasKnown, const RecordCount& count);
     // Takes the header's creation month and day; false when they are not numbers.
     bool takeCreationDate(const ProfileRecord& header);
     void showDayError(const std::string& firstPiece);

@@ -117,14 +117,17 @@ FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recor
 FsStatus RecordWriter::countRecords(std::int32_t& records) {
     FsStatus status;
     auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::Read, status);
-    std::uint64_t size = 0;
-    if (file) {
-        status = file->size(size);
-        const FsStatus closed = file->close();
-        if (status.ok()) {
-            status = closed;
-        }
+    if (!file) {
+        return status;
     }
+    status = countRecordsOf(*file, records);
+    const FsStatus closed = file->close();
+    return status.ok() ? closed : status;
+}
+
+FsStatus RecordWriter::countRecordsOf(RecordFile& file, std::int32_t& records) {
+    std::uint64_t size = 0;
+    FsStatus status = file.size(size);
     if (status.ok() && recordCountOfSize(size) > INT32_MAX) {
         status = FsStatus::failure(FsErrorKind::Other, "File too large");
     }
@@ -179,11 +182,15 @@ std::int32_t RecordWriter::nextRecordNumber() {
     if (status.ok()) {
         return records;
     }
+    showRecordCountError(status);
+    return kUnknownRecordNumber;
+}
+
+void RecordWriter::showRecordCountError(const FsStatus& status) {
     ctx_.dialogs.showError(texts::decode(texts::FilePointerFailed) + " " +
                            ctx_.location.personalFileName +
                            texts::decode(texts::FilePointerFailedAdvice) + kCrLf +
                            texts::decode(texts::ErrorReason) + " " + status.message);
-    return kUnknownRecordNumber;
 }
 
 }  // namespace kestro

@@ -37,10 +37,14 @@ class RecordWriter {
     // The number of whole records in the file, which is where the next span goes; the file is
     // only read. Nothing is shown.
     FsStatus countRecords(std::int32_t& records);
+    // The same for a file the caller has open.
+    FsStatus countRecordsOf(RecordFile& file, std::int32_t& records);
 
     // The number of whole records in the file, which is where the next span goes; on failure
     // an error box and kUnknownRecordNumber.
     std::int32_t nextRecordNumber();
+    // The error box of a record count that failed.
+    void showRecordCountError(const FsStatus& status);
 
     // A save of a span failed: the status line tells it; the first failure of an episode also
     // shows the error box.

@@ -57,6 +57,18 @@ TEST(BillingPeriod, ValidHeaderSetsTheStateAndThePeriodLine) {
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
 
+TEST(BillingPeriod, AReloadOpensTheFileOnceForAllItReads) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/03/15", "2024/04/15", 15, 14), kSpan, kSpan});
+    const int opensBefore = env.disk.fs.openCount;
+    env.period.reload();
+    ASSERT_TRUE(env.state.headerValid);
+    EXPECT_EQ(env.state.spanRecord, 3);
+    EXPECT_EQ(env.state.createdDay, 15);
+    EXPECT_EQ(env.disk.fs.openCount - opensBefore, 1)
+        << "the header, the period, the creation date and the record count come from one read";
+}
+
 TEST(BillingPeriod, BadDaysShowTheirErrorAndRecordNothing) {
     struct Row {
         std::uint32_t s, e;
