@@ -3,8 +3,12 @@
 // that are always set together (account name, personal file name, backup folder name).
 
 #include <string>
+#include <string_view>
 
 namespace kestro {
+
+// A file name that stays inside its folder and holds no control character.
+bool isPlainFileName(std::string_view name);
 
 struct ProfileLocation {
     std::string programFolder;  // with its trailing separator
@@ -12,8 +16,13 @@ struct ProfileLocation {
     std::string accountName;       // "home"
     std::string personalFileName;  // "home.kst"
     std::string backupFolderName;  // "home/"
+    // A stored name that was refused because it is no plain file name of the program folder:
+    // then no file is chosen.
+    bool nameRefused = false;
 
     // The three names from the stored personal file name ("home.kst"); empty: no file chosen.
+    // A name that could reach outside the program folder (a path separator of any platform,
+    // "." or "..") or holds control characters (DEL included) chooses no file either.
     static ProfileLocation forPersonalFile(std::string programFolder, char separator,
                                            const std::string& personalFileName);
 

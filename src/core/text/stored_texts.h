@@ -119,6 +119,8 @@ KESTRO_STORED_TEXT(OfflineStatus, Enc2, 21, "Offline, not tracking");
 KESTRO_STORED_TEXT(OnlineStatus, Enc2, 18, "You are online now");
 // status line while there is no valid personal file
 KESTRO_STORED_TEXT(NoFileStatus, Enc2, 14, "No file chosen");
+// status line while the stored personal file name was refused (a path, "." or "..", controls)
+KESTRO_STORED_TEXT(RefusedFileNameStatus, Enc2, 70, "No file chosen: the stored personal file name is not a plain file name");
 // status line while the connected phone-book entry is not one to record
 KESTRO_STORED_TEXT(NotRecordedStatus, Enc2, 45, "Online, but this entry's time is not recorded");
 // status line while today lies outside the billing period

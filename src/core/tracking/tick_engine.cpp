@@ -23,6 +23,7 @@ long long serialSeconds(const LocalDateTime& t) {
 TickEngine::TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
                        const ProfileLocation& location, TickSources& sources)
     : clock_(clock),
+      location_(location),
       locale_(locale),
       sources_(sources),
       writer_(StoreContext{fs, clock, dialogs, *this, location}),
@@ -93,8 +94,11 @@ std::string TickEngine::displayStamp(const std::string& stamp) const {
 
 // Without a valid file the status line says so, or why the file could not be read.
 std::string TickEngine::noFileStatus() const {
-    return writer_.failureStatus().empty() ? texts::decode(texts::NoFileStatus)
-                                           : writer_.failureStatus();
+    if (!writer_.failureStatus().empty()) {
+        return writer_.failureStatus();
+    }
+    return location_.nameRefused ? texts::decode(texts::RefusedFileNameStatus)
+                                 : texts::decode(texts::NoFileStatus);
 }
 
 std::int32_t TickEngine::recordAfter(std::int32_t recordNumber) {

@@ -130,6 +130,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     void writeUsedTimeDiagnostic();
 
     Clock& clock_;
+    const ProfileLocation& location_;
     const LocaleFormat& locale_;
     TickSources& sources_;
     TrackerState state_;

@@ -171,5 +171,42 @@ TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
     EXPECT_EQ(rig.program->tracking().view().periodLine, texts::decode(texts::NoFilePeriodLine));
 }
 
+// A stored personal file name is checked like a typed one: a name that leads into another
+// folder, names a folder, or holds control characters chooses no file, says so in the status
+// line, and nothing is written where it points.
+TEST(ProgramStories, AStoredNameThatIsNoPlainFileNameChoosesNoFile) {
+    struct Row {
+        const char* stored;
+        const char* lyingAt;  // a valid personal file where the name leads, or nullptr
+    };
+    const Row rows[] = {
+        {"sub/home.kst", "sub/home.kst"},
+        {"home\x7f.kst", "home\x7f.kst"},
+        {"home\n.kst", "home\n.kst"},
+        {"a\\home.kst", "a\\home.kst"},
+        {"..", nullptr},
+        {".", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        ProgramRig rig("2024/03/20 10:00:00");
+        if (r.lyingAt != nullptr) {
+            rig.store.putFile(r.lyingAt, {header("2024/03/01", "2024/04/01", 1, 31)});
+        }
+        const auto before = r.lyingAt ? rig.store.bytesOf(r.lyingAt) : std::vector<std::byte>{};
+        rig.setting("Personal Account", r.stored);
+        rig.ras.addConnection("Office");
+        ASSERT_TRUE(rig.start());
+        rig.play({}, "2024/03/20 10:01:30");
+        EXPECT_FALSE(rig.program->tracking().state().headerValid);
+        EXPECT_EQ(rig.program->tracking().view().statusLine,
+                  texts::decode(texts::RefusedFileNameStatus));
+        if (r.lyingAt != nullptr) {
+            EXPECT_EQ(rig.store.bytesOf(r.lyingAt), before) << "nothing is written there";
+        }
+        EXPECT_TRUE(rig.store.dialogs.boxes.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kestro::test

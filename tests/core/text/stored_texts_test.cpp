@@ -72,6 +72,7 @@ std::vector<Row> allTexts() {
         KESTRO_ROW(OfflineStatus),
         KESTRO_ROW(OnlineStatus),
         KESTRO_ROW(NoFileStatus),
+        KESTRO_ROW(RefusedFileNameStatus),
         KESTRO_ROW(NotRecordedStatus),
         KESTRO_ROW(NotInPeriodStatus),
         KESTRO_ROW(AlertMinutesChangedStatus),
