@@ -4,9 +4,9 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <atomic>
 
 #include "nm_state_table.h"
+#include "platform/linux/system_bus.h"
 
 namespace kestro::nm {
 
@@ -19,27 +19,16 @@ void registerNmTypes() {
 
 namespace {
 
-QString systemBusAddress() {
-    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
-                             : QString::fromUtf8(address);
-}
-
-// Each backend object has a connection of its own, so that one closing does not close
-// another's.
-QString nextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("kestro-nm-%1").arg(++counter);
-}
-
 QDBusConnection connectOnce(const QString& name) {
     registerNmTypes();
-    return QDBusConnection::connectToBus(systemBusAddress(), name);
+    return QDBusConnection::connectToBus(linux_backend::systemBusAddress(), name);
 }
 
 }  // namespace
 
-NmBus::NmBus() : name_(nextConnectionName()), bus_(connectOnce(name_)) {}
+NmBus::NmBus()
+    : name_(linux_backend::nextConnectionName(QStringLiteral("kestro-nm"))),
+      bus_(connectOnce(name_)) {}
 
 NmBus::~NmBus() {
     QDBusConnection::disconnectFromBus(name_);

@@ -8,23 +8,12 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <atomic>
+
+#include "platform/linux/system_bus.h"
 
 namespace kestro::resolved {
 
 namespace {
-
-QString systemBusAddress() {
-    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
-                             : QString::fromUtf8(address);
-}
-
-// A connection of each client's own, so that one closing does not close another's.
-QString nextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("kestro-resolved-%1").arg(++counter);
-}
 
 std::string linkName(int index) {
     char name[IF_NAMESIZE] = {};
@@ -78,7 +67,8 @@ std::optional<std::vector<std::string>> serverTextsOf(const QVariant& value) {
 }
 
 ResolvedDnsServers::ResolvedDnsServers()
-    : name_(nextConnectionName()), bus_(QDBusConnection::connectToBus(systemBusAddress(), name_)) {}
+    : name_(linux_backend::nextConnectionName(QStringLiteral("kestro-resolved"))),
+      bus_(QDBusConnection::connectToBus(linux_backend::systemBusAddress(), name_)) {}
 
 ResolvedDnsServers::~ResolvedDnsServers() {
     QDBusConnection::disconnectFromBus(name_);
@@ -87,7 +77,7 @@ ResolvedDnsServers::~ResolvedDnsServers() {
 std::optional<std::vector<std::string>> ResolvedDnsServers::currentServers() {
     if (!bus_.isConnected()) {  // the bus may have come up since
         QDBusConnection::disconnectFromBus(name_);
-        bus_ = QDBusConnection::connectToBus(systemBusAddress(), name_);
+        bus_ = QDBusConnection::connectToBus(linux_backend::systemBusAddress(), name_);
         if (!bus_.isConnected()) {
             return std::nullopt;
         }
