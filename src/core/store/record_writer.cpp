@@ -43,48 +43,6 @@ void RecordWriter::showSaveError(const std::string& message) {
     saveErrorShowing = false;
 }
 
-void RecordWriter::showSpanNotSaved() {
-    ctx_.view.setStatusLine(texts::decode(texts::SpanSaveFailedStatus) + " " +
-                            ctx_.location.personalFileName + ". " + formatTime12(ctx_.clock.now()));
-}
-
-bool RecordWriter::saveRecord(const ProfileRecord& record, bool createIfMissing,
-                              std::int32_t recordNumber) {
-    const std::string path = ctx_.location.activeFile();
-    FsStatus status;
-    auto file = ctx_.fs.open(path, OpenMode::ReadWrite, status);
-    if (!file && createIfMissing && status.kind == FsErrorKind::NotFound) {
-        FsStatus created;
-        file = ctx_.fs.open(path, OpenMode::CreateReadWrite, created);
-        if (file) {
-            ctx_.fs.syncFolder(ctx_.location.programFolder);
-        }
-    }
-    if (!file) {
-        if (createIfMissing) {
-            showSaveError(status.message);
-        } else {
-            showSpanNotSaved();
-        }
-        return false;
-    }
-    std::uint64_t size = 0;
-    throwIfFailed(file->size(size));
-    const std::uint64_t records = recordCountOfSize(size);
-    // A span never lands on the header, and no record leaves a gap behind the last one.
-    const bool spanOnHeader = !createIfMissing && recordNumber < 1;
-    if (recordNumber < 0 || spanOnHeader || static_cast<std::uint64_t>(recordNumber) > records) {
-        file->close();
-        if (spanOnHeader) {
-            showSpanNotSaved();
-            return false;
-        }
-        throw StoreIoError("Seek beyond end of file");
-    }
-    writeRecordDurably(*file, static_cast<std::uint64_t>(recordNumber), record);
-    return true;
-}
-
 FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recordNumber) {
     if (recordNumber < 1) {
         // Never on the header, never where the end of the file is not known.

@@ -23,13 +23,6 @@ class RecordWriter {
   public:
     explicit RecordWriter(StoreContext context) : ctx_(context) {}
 
-    // Writes `record` at `recordNumber`. With createIfMissing (a header) a missing file is
-    // created; without it (a span save) a file that cannot be opened only shows a status line.
-    // A span save never goes to record 0 nor past the end of the file. Returns true when the
-    // record was written and flushed. Positioning, writing, flushing or closing failures throw
-    // StoreIoError.
-    bool saveRecord(const ProfileRecord& record, bool createIfMissing, std::int32_t recordNumber);
-
     // Writes a span's record at `recordNumber`, which must lie behind the header and no further
     // than the end of the file. Nothing is shown and nothing is thrown: the result tells.
     FsStatus writeSpan(const ProfileRecord& record, std::int32_t recordNumber);
@@ -73,7 +66,6 @@ class RecordWriter {
     void showSaveError(const std::string& message);
 
   private:
-    void showSpanNotSaved();
     void showFailureStatus(const std::string& what, const FsStatus& status);
 
     StoreContext ctx_;

@@ -24,8 +24,6 @@ KESTRO_STORED_TEXT(SettingsKey, Enc4, 24, "Software\\Qor\\Kestro v3.2");
 
 // ---- Record writer and file pointer ---------------------------------------------------------
 
-// status line when a span record cannot be saved (file cannot be opened)
-KESTRO_STORED_TEXT(SpanSaveFailedStatus, Enc3, 25, "Span not saved, no access");
 // status line while saves of the personal file fail, before its name and the system's message
 KESTRO_STORED_TEXT(SaveRetryStatus, Enc3, 24, "Saving failed, retrying:");
 // status line while the personal file cannot be read, before its name and the system's message

@@ -23,7 +23,7 @@ TYPED_TEST_SUITE(RecordWriterOnDisk, Disks);
 
 TYPED_TEST(RecordWriterOnDisk, HeaderCreatesAOneRecordFileWhoseNextSpanIsRecordOne) {
     auto& env = this->store;
-    EXPECT_TRUE(env.writer.saveRecord(kHeader, true, 0));
+    EXPECT_TRUE(env.period.replaceActiveFile(kHeader));
     EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
     EXPECT_EQ(env.recordsOf("home.kst").at(0), kHeader);
     EXPECT_EQ(env.writer.nextRecordNumber(), 1);
@@ -31,13 +31,12 @@ TYPED_TEST(RecordWriterOnDisk, HeaderCreatesAOneRecordFileWhoseNextSpanIsRecordO
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
 
-TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndSaysSoInTheStatusLine) {
+TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndLeavesTheTellingToItsCaller) {
     auto& env = this->store;
     env.clock.set({2024, 3, 20, 0, 30, 15});
-    EXPECT_FALSE(env.writer.saveRecord(kSpanA, false, 1));
+    EXPECT_EQ(env.writer.writeSpan(kSpanA, 1).kind, FsErrorKind::NotFound);
     EXPECT_FALSE(env.exists("home.kst"));
-    EXPECT_EQ(env.view.statusLine,
-              texts::decode(texts::SpanSaveFailedStatus) + " home.kst. 12:30:15 am");
+    EXPECT_EQ(env.view.statusLine, "");
     EXPECT_TRUE(env.dialogs.boxes.empty());
     EXPECT_EQ(env.dialogs.beeps, 0);
 }
@@ -45,9 +44,9 @@ TYPED_TEST(RecordWriterOnDisk, SpanSaveWithoutAFileCreatesNothingAndSaysSoInTheS
 TYPED_TEST(RecordWriterOnDisk, AppendsAtTheEndAndRewritesInPlace) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader, kSpanA, kSpanA});
-    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 3));
+    EXPECT_TRUE(env.writer.writeSpan(kSpanB, 3).ok());
     EXPECT_EQ(env.recordsOf("home.kst").size(), 4u);
-    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 1));
+    EXPECT_TRUE(env.writer.writeSpan(kSpanB, 1).ok());
     const auto records = env.recordsOf("home.kst");
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0], kHeader);
@@ -60,7 +59,7 @@ TYPED_TEST(RecordWriterOnDisk, StrayTrailingBytesAreNotARecordAndGetOverwritten)
     auto& env = this->store;
     env.putFile("home.kst", {kHeader, kSpanA}, 22);  // 230 bytes
     EXPECT_EQ(env.writer.nextRecordNumber(), 2);
-    EXPECT_TRUE(env.writer.saveRecord(kSpanB, false, 2));
+    EXPECT_TRUE(env.writer.writeSpan(kSpanB, 2).ok());
     EXPECT_EQ(env.bytesOf("home.kst").size(), 3 * kRecordSize);
     EXPECT_EQ(env.recordsOf("home.kst").at(2), kSpanB);
 }
@@ -69,14 +68,14 @@ TYPED_TEST(RecordWriterOnDisk, EmptyFileHasNextPointerZeroButASpanNeverLandsOnTh
     auto& env = this->store;
     env.putFile("home.kst", {});
     EXPECT_EQ(env.writer.nextRecordNumber(), 0);
-    EXPECT_FALSE(env.writer.saveRecord(kSpanA, false, 0));
+    EXPECT_FALSE(env.writer.writeSpan(kSpanA, 0).ok());
     EXPECT_TRUE(env.bytesOf("home.kst").empty());
 }
 
 TYPED_TEST(RecordWriterOnDisk, SaveBeyondTheEndIsRefusedWithoutAGap) {
     auto& env = this->store;
     env.putFile("home.kst", {kHeader});
-    EXPECT_THROW(env.writer.saveRecord(kSpanA, false, 3), StoreIoError);
+    EXPECT_FALSE(env.writer.writeSpan(kSpanA, 3).ok());
     EXPECT_EQ(env.bytesOf("home.kst").size(), kRecordSize);
 }
 
@@ -84,7 +83,7 @@ TEST(RecordWriter, UnknownPointerNeverOverwritesTheHeader) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {kHeader, kSpanA});
     const auto before = env.bytesOf("home.kst");
-    EXPECT_FALSE(env.writer.saveRecord(kSpanB, false, kUnknownRecordNumber));
+    EXPECT_FALSE(env.writer.writeSpan(kSpanB, kUnknownRecordNumber).ok());
     EXPECT_EQ(env.bytesOf("home.kst"), before);
 }
 
@@ -93,37 +92,13 @@ TEST(RecordWriter, EverySaveIsOneWriteFollowedByAFlush) {
     env.putFile("home.kst", {kHeader});
     const int writes = env.disk.fs.writeCount;
     const int syncs = env.disk.fs.syncCount;
-    EXPECT_TRUE(env.writer.saveRecord(kSpanA, false, 1));
+    EXPECT_TRUE(env.writer.writeSpan(kSpanA, 1).ok());
     EXPECT_EQ(env.disk.fs.writeCount - writes, 1);
     EXPECT_EQ(env.disk.fs.syncCount - syncs, 1);
     EXPECT_EQ(env.disk.fs.openCount, env.disk.fs.closeCount);
 }
 
-TEST(RecordWriter, HeaderThatCannotBeCreatedShowsTheFirstFailure) {
-    StoreEnv<MemoryRoot> env;
-    env.disk.fs.readOnlyFolders.insert("/kestro");
-    bool showingDuringBox = false;
-    env.dialogs.whileOpen = [&] { showingDuringBox = env.writer.saveErrorShowing; };
-    EXPECT_FALSE(env.writer.saveRecord(kHeader, true, 0));
-    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(env.dialogs.boxes[0].error);
-    EXPECT_EQ(env.dialogs.boxes[0].text,
-              texts::decode(texts::SaveFailedMessage) + " home.kst.\r\nError # File not found");
-    EXPECT_EQ(env.dialogs.beeps, 1);
-    EXPECT_TRUE(showingDuringBox);
-    EXPECT_FALSE(env.writer.saveErrorShowing);
-}
-
-TEST(RecordWriter, HeaderOpenRefusedForAnotherReasonShowsThatReason) {
-    StoreEnv<MemoryRoot> env;
-    env.disk.fs.openFailures["/kestro/home.kst"] =
-        FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
-    EXPECT_FALSE(env.writer.saveRecord(kHeader, true, 0));
-    ASSERT_EQ(env.dialogs.boxes.size(), 1u);
-    EXPECT_NE(env.dialogs.boxes[0].text.find("Error # Access denied"), std::string::npos);
-}
-
-TEST(RecordWriter, FullDiskOrCutWriteEndsTheOperationAndKeepsEarlierRecords) {
+TEST(RecordWriter, FullDiskOrCutWriteFailsTheSaveAndKeepsEarlierRecords) {
     for (bool cut : {false, true}) {
         StoreEnv<MemoryRoot> env;
         env.putFile("home.kst", {kHeader, kSpanA});
@@ -132,7 +107,7 @@ TEST(RecordWriter, FullDiskOrCutWriteEndsTheOperationAndKeepsEarlierRecords) {
         } else {
             env.disk.fs.capacity = env.disk.fs.usedBytes() + 10;
         }
-        EXPECT_THROW(env.writer.saveRecord(kSpanB, false, 2), StoreIoError);
+        EXPECT_FALSE(env.writer.writeSpan(kSpanB, 2).ok());
         const auto records = env.recordsOf("home.kst");
         EXPECT_EQ(records.at(0), kHeader);
         EXPECT_EQ(records.at(1), kSpanA);
@@ -144,7 +119,7 @@ TEST(RecordWriter, FailedFlushIsAFailure) {
     StoreEnv<MemoryRoot> env;
     env.putFile("home.kst", {kHeader});
     env.disk.fs.failSyncOf = "/kestro/home.kst";
-    EXPECT_THROW(env.writer.saveRecord(kSpanA, false, 1), StoreIoError);
+    EXPECT_FALSE(env.writer.writeSpan(kSpanA, 1).ok());
 }
 
 TEST(RecordWriter, PointerFailureShowsTheBoxAndGivesNoUsableRecordNumber) {

@@ -31,7 +31,6 @@ struct Row {
 std::vector<Row> allTexts() {
     return {
         KESTRO_ROW(SettingsKey),
-        KESTRO_ROW(SpanSaveFailedStatus),
         KESTRO_ROW(SaveRetryStatus),
         KESTRO_ROW(ReadRetryStatus),
         KESTRO_ROW(SaveFailedMessage),
