@@ -177,7 +177,13 @@ void MainWindow::buildMenus() {
             [this] { handle([this] { program_.dialup().disconnectFromTray(); }); });
 
     TrayIcon = named<QSystemTrayIcon>("TrayIcon", this);
-    TrayIcon->setContextMenu(PopupMenu1);  // right click; left clicks do nothing
+    TrayIcon->setContextMenu(PopupMenu1);  // right click
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && openOnTrayActivation_) {
+                    handle([this] { program_.mainWindow().openFromTray(); });
+                }
+            });
 }
 
 void MainWindow::buildTimers() {
@@ -382,7 +388,11 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    TrayIcon->setToolTip(qs(t.hint));
+    // Set only when it changes: a panel is sent every new hint, and the refresh runs every
+    // second.
+    if (const QString hint = qs(t.hint); TrayIcon->toolTip() != hint) {
+        TrayIcon->setToolTip(hint);
+    }
     if (TrayIcon->isVisible() != show) {
         TrayIcon->setVisible(show);
     }
