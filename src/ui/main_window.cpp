@@ -222,6 +222,7 @@ void MainWindow::connectSettings() {
     bind(chkAutoClose_60MinsForm, [&m](bool on) { m.alerts.autoCloseAlert.setChecked(on); });
     bind(chkAlertNoSound, [&m](bool on) { m.alerts.silentAlert.setChecked(on); });
     bind(chkAfterDisconnection, [&m](bool on) { m.alerts.alertAfterDisconnection.setChecked(on); });
+    bind(chkDesktopNotifications, [&m](bool on) { m.alerts.desktopNotifications.setChecked(on); });
     bind(chkKeepAlertSet, [&m](bool on) {
         m.alerts.keepTimedAlert.setChecked(on);
         m.alerts.saveKeepTimedAlert();
@@ -336,6 +337,7 @@ void MainWindow::refreshOptions() {
     chkAutoClose_60MinsForm->setChecked(m.alerts.autoCloseAlert.checked());
     chkAlertNoSound->setChecked(m.alerts.silentAlert.checked());
     chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
+    chkDesktopNotifications->setChecked(m.alerts.desktopNotifications.checked());
     chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
     cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
     {

@@ -131,6 +131,7 @@ class MainWindow final : public QMainWindow {
     QCheckBox* chkAlertNoSound;
     QCheckBox* chkAfterDisconnection;
     QComboBox* cbAlertPos;
+    QCheckBox* chkDesktopNotifications;  // the alerts also go to the desktop's notifications
     QListWidget* lstAdapters;
     QRadioButton* rbRAS;
     QRadioButton* rbAll;
