@@ -115,11 +115,13 @@ class PanelSignals : public QObject {
     int layoutUpdates = 0;
     int propertyUpdates = 0;
     int newToolTips = 0;
+    int newIcons = 0;
 
   public slots:
     void layoutUpdated(uint, int) { ++layoutUpdates; }
     void itemsPropertiesUpdated(const QDBusMessage&) { ++propertyUpdates; }
     void newToolTip() { ++newToolTips; }
+    void newIcon() { ++newIcons; }
 };
 
 std::string missingTools() {
@@ -293,6 +295,17 @@ class StatusNotifierRig {
     void listenToItem(PanelSignals& panelSignals) {
         client_->connect(itemService(), itemPath(), kItemIface, "NewToolTip", &panelSignals,
                          SLOT(newToolTip()));
+        client_->connect(itemService(), itemPath(), kItemIface, "NewIcon", &panelSignals,
+                         SLOT(newIcon()));
+    }
+
+    // The item's pictures as the panel draws them: their pixels one after the other.
+    QByteArray pictureData() {
+        QByteArray data;
+        for (const Picture& p : readPictures(itemProperty("IconPixmap").value<QDBusArgument>())) {
+            data += p.argb;
+        }
+        return data;
     }
 
     void listenToMenu(PanelSignals& menuSignals) {
@@ -314,6 +327,7 @@ class StatusNotifierRig {
     }
 
     bool programRunning() const { return program_.state() == QProcess::Running; }
+    int programExitCode() const { return program_.exitCode(); }
 
     // Reads what the watcher printed so far; true once an item registered.
     bool pollWatcher() { return watcherSaid("item"); }
@@ -409,23 +423,38 @@ TEST_F(StatusNotifierTest, RegistersItsItemWithPictureHintAndMenu) {
     EXPECT_EQ(item.newToolTips, 0);
 }
 
-// "Disabled" picked in the panel stops the tracking, and the menu the panel shows next has it
-// checked; picked again it is unchecked. The panel is told each time to read the menu again.
-TEST_F(StatusNotifierTest, DisabledItemShowsItsCheck) {
+// "Disabled" picked in the panel stops the tracking: the menu the panel shows next has it
+// checked and the item shows the stopped picture; picked again it is unchecked and the
+// picture before comes back. The panel is told each time to read the menu and the icon again.
+TEST_F(StatusNotifierTest, DisabledItemShowsItsCheckAndPicture) {
     ASSERT_TRUE(startWithItem(false));
     PanelSignals menuSignals;
     rig_->listenToMenu(menuSignals);
+    rig_->listenToItem(menuSignals);
+    const QByteArray running = rig_->pictureData();
+    ASSERT_FALSE(running.isEmpty());
 
     for (int expected : {1, 0}) {
         const int updatesBefore = menuSignals.layoutUpdates + menuSignals.propertyUpdates;
+        const int iconsBefore = menuSignals.newIcons;
         ASSERT_TRUE(rig_->clickMenuItem("Disabled"));
         EXPECT_TRUE(processEventsUntil([&] {
             const auto item = rig_->menuItem("Disabled");
             return item && item->toggleState() == expected &&
-                   menuSignals.layoutUpdates + menuSignals.propertyUpdates > updatesBefore;
+                   menuSignals.layoutUpdates + menuSignals.propertyUpdates > updatesBefore &&
+                   menuSignals.newIcons > iconsBefore;
         })) << "checked "
             << expected;
+        EXPECT_EQ(rig_->pictureData() == running, expected == 0) << "checked " << expected;
     }
+}
+
+// "Remove" picked in the panel ends the program.
+TEST_F(StatusNotifierTest, RemoveEndsTheProgram) {
+    ASSERT_TRUE(startWithItem(true));
+    ASSERT_TRUE(rig_->clickMenuItem("Remove"));
+    EXPECT_TRUE(processEventsUntil([&] { return !rig_->programRunning(); }, 10s));
+    EXPECT_EQ(rig_->programExitCode(), 0);
 }
 
 // While a connection made elsewhere is up, the menu ends with "Disconnect " and its name;
