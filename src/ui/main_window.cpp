@@ -390,8 +390,8 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    // Set only when it changes: a panel is sent every new hint, and the refresh runs every
-    // second.
+    // Set only when it changes: every hint set is sent to the panel, and the window refreshes
+    // several times a second.
     if (const QString hint = qs(t.hint); TrayIcon->toolTip() != hint) {
         TrayIcon->setToolTip(hint);
     }
