@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/bundled_files.h"
+#include "app/command_line.h"
 #include "app/demo.h"
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
@@ -37,6 +39,10 @@ bool demoRequested(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace kestro;
+    // Answered before the application object exists: they need no display.
+    if (const std::optional<int> status = app::answerInformationOptions(argc, argv, stdout)) {
+        return *status;
+    }
     const bool demo = demoRequested(argc, argv);
     const std::string demoFolder = demo ? app::useTemporaryUserFolders() : std::string();
     if (demo && demoFolder.empty()) {
