@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (!program.start()) {
         return 0;  // another copy runs; its message has been shown
     }
-    app::installBundledFiles(folder);
+    app::installBundledFiles(folder, app::installedDataFolder());
     application.setWindowIcon(window.windowIcon());
     HelpCommands helpCommands(fs, backends->shell(), dialogs, folder);
     ui::HelpMenu helpMenu(helpCommands, window.windowIcon());
