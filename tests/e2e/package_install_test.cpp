@@ -206,7 +206,8 @@ TEST_F(InstalledPackage, InstallsRunsStartsAtLogonAndPurgesClean) {
         }
         EXPECT_FALSE(std::filesystem::exists(status)) << path << " is left after the purge";
     }
-    for (const std::string folder : {"/usr/share/qor-kestro", "/usr/share/doc/" + name_}) {
+    for (const std::string& folder :
+         std::vector<std::string>{"/usr/share/qor-kestro", "/usr/share/doc/" + name_}) {
         EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " is left after the purge";
     }
 }
