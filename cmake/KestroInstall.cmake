@@ -41,15 +41,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Qor Software")
 set(CPACK_PACKAGE_CONTACT "Qor Software <help@kestro.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "counts the time online and the bytes moved, span by span")
+# CPack puts the summary in front as the synopsis and indents these lines; an empty line
+# separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Qor Kestro lives in the system tray and watches the network connection. Each
- time the computer is online it counts the minutes and the bytes received and
- sent, and records the span in a personal file, one record a span, so that a
- month's online time can be added up against the provider's billing period.
- .
- The package holds the tray program, zuraravid, and kestro-report, which
- prints the summary and the spans of a personal file as text, CSV or JSON.")
+    "Qor Kestro lives in the system tray and watches the network connection. Each
+time the computer is online it counts the minutes and the bytes received and
+sent, and records the span in a personal file, one record a span, so that a
+month's online time can be added up against the provider's billing period.
+
+The package holds the tray program, zuraravid, and kestro-report, which
+prints the summary and the spans of a personal file as text, CSV or JSON.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

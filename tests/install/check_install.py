@@ -4,6 +4,8 @@
     check_install.py quiet COMMAND...        COMMAND exits 0 and writes nothing at all
     check_install.py appstream FILE          appstreamcli validates FILE with no error or warning
     check_install.py manpage FILE            the page renders with no warning (groff and man)
+    check_install.py lintian                 lintian finds no error in the package named by
+                                             KESTRO_PACKAGE (scripts/test sets it)
     check_install.py destdir BUILD ID BIN_TO_DATA
                                              `cmake --install` into a fresh DESTDIR lays out
                                              exactly the expected files, and they fit together
@@ -59,6 +61,21 @@ def check_manpage(path):
     for section in ("NAME", "SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
         if f"\n{section}\n" not in man.stdout:
             faults.append(f"{path}: no section {section}")
+    return faults
+
+
+def check_lintian():
+    package = os.environ.get("KESTRO_PACKAGE")
+    if not package:
+        print("KESTRO_PACKAGE names no package: scripts/test makes one", file=sys.stderr)
+        sys.exit(SKIP)
+    if not os.path.isfile(package):
+        return [f"the package {package} is missing: scripts/package makes it"]
+    result = run(["lintian", "--no-cfg", package])
+    print(result.stdout, end="")
+    faults = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+    if result.returncode not in (0, 1) or (result.returncode == 1 and not faults):
+        faults.append(f"lintian exits {result.returncode}: {result.stderr.strip()}")
     return faults
 
 
@@ -135,12 +152,12 @@ def check_destdir(build, app_id, bin_to_data):
 
 
 def main(argv):
-    if len(argv) < 3:
+    if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     check, args = argv[1], argv[2:]
-    tools = {"quiet": args[0], "appstream": "appstreamcli", "manpage": "man",
-             "destdir": "cmake"}
+    tools = {"quiet": args[0] if args else "", "appstream": "appstreamcli", "manpage": "man",
+             "lintian": "lintian", "destdir": "cmake"}
     if shutil.which(tools.get(check, "")) is None:
         print(f"{tools.get(check)} is not installed", file=sys.stderr)
         return SKIP
@@ -150,6 +167,8 @@ def main(argv):
         faults = check_appstream(args[0])
     elif check == "manpage":
         faults = check_manpage(args[0])
+    elif check == "lintian":
+        faults = check_lintian()
     elif check == "destdir":
         faults = check_destdir(*args)
     else:
