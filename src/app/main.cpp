@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/bundled_files.h"
+#include "app/command_line.h"
 #include "app/demo.h"
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
@@ -37,6 +39,10 @@ bool demoRequested(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace kestro;
+    // Answered before the application object exists: they need no display.
+    if (const std::optional<int> status = app::answerInformationOptions(argc, argv, stdout)) {
+        return *status;
+    }
     const bool demo = demoRequested(argc, argv);
     const std::string demoFolder = demo ? app::useTemporaryUserFolders() : std::string();
     if (demo && demoFolder.empty()) {
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
     if (!program.start()) {
         return 0;  // another copy runs; its message has been shown
     }
-    app::installBundledFiles(folder);
+    app::installBundledFiles(folder, app::installedDataFolder());
     application.setWindowIcon(window.windowIcon());
     HelpCommands helpCommands(fs, backends->shell(), dialogs, folder);
     ui::HelpMenu helpMenu(helpCommands, window.windowIcon());
