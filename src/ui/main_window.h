@@ -28,6 +28,8 @@ namespace kestro::ui {
 // program file is the running executable, which the run-at-logon entry starts.
 ProgramSetup designedSetup(std::string programFolder, std::string programFile = {});
 
+class HistoryWindow;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -82,6 +84,8 @@ class MainWindow final : public QMainWindow {
     void connectSettings();
     void connectAdapters();
     void btnCreateModifyClick();
+    // "History" of the menu or the tray: the History window, read afresh from the files.
+    void showHistory();
 
     // Runs an event's handler, then shows its outcome.
     template <class Handler>
@@ -152,6 +156,8 @@ class MainWindow final : public QMainWindow {
     // ---- timers ----
     QTimer* MainTimer;
     QTimer* tmAutoPlusTime;
+
+    HistoryWindow* historyWindow_ = nullptr;  // made when first asked for; a child window
 
     ProgramModel& program_;
     bool trayAvailable_;
