@@ -203,6 +203,7 @@ void HistoryWindow::fillCharts(const ViewCharts& charts) {
         if (values->max() <= 0) {
             values->setMax(1);
         }
+        values->applyNiceNumbers();  // round steps, and room above the highest bar
         chart->legend()->setAlignment(Qt::AlignTop);
         return chart;
     };
