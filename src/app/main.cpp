@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const std::string folder = app::programFolder();
     ProgramModel program(
         {fs, clock, dialogs, locale, backends->settings(), backends->network(), backends->dialup(),
-         backends->sound(), backends->instanceLock(), alertHost},
+         backends->sound(), backends->instanceLock(), alertHost, backends->notifier()},
         ui::designedSetup(
             folder, QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
     if (demo) {
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    window.openOnTrayActivation(backends->trayActivationOpensWindow());
     ui::DialWindow dialWindow(program.dialup());
     ui::attachDialWindow(window, dialWindow);
     if (!program.start()) {
