@@ -134,8 +134,8 @@ void HistoryWindow::showPeriods() {
     {
         const QSignalBlocker quiet(cbPeriod);
         cbPeriod->clear();
-        for (const HistoryFile& file : model_.periods()) {
-            cbPeriod->addItem(qs(file.label));
+        for (const std::string& choice : model_.periodChoices()) {
+            cbPeriod->addItem(qs(choice));
         }
         cbPeriod->setCurrentIndex(static_cast<int>(model_.chosenPeriod()));
     }

@@ -58,8 +58,8 @@ class HistoryWindowTest final : public QObject {
         QCOMPARE(history.windowTitle(), QString("History"));
         auto* periods = child<QComboBox>(history, "cbPeriod");
         QCOMPARE(periods->count(), 2);
-        QCOMPARE(periods->itemText(0), QString("Backup 1"));
-        QCOMPARE(periods->currentText(), QString("home.kst"));
+        QCOMPARE(periods->itemText(0), QString("Backup 1 (2024/10/05 - 2024/11/05)"));
+        QCOMPARE(periods->currentText(), QString("home.kst (2024/11/05 - 2024/12/05)"));
         QCOMPARE(child<QLabel>(history, "lblHistoryFigures")->text(), QString("2 periods read."));
         QCOMPARE(barSetOf(history, "chvDaysBytes", "bsDownloaded")->count(), 30);
 

@@ -100,6 +100,17 @@ void HistoryModel::openFiles(std::vector<HistoryFile> files) {
     }
 }
 
+std::vector<std::string> HistoryModel::periodChoices() const {
+    std::vector<std::string> choices;
+    for (std::size_t i = 0; i < periodFiles_.size(); ++i) {
+        const PeriodFigures& f = histories_[i].figures();
+        choices.push_back(f.hasHeader ? periodFiles_[i].label + " (" + f.created + " - " +
+                                            f.rolloverDate + ")"
+                                      : periodFiles_[i].label);
+    }
+    return choices;
+}
+
 void HistoryModel::choosePeriod(std::size_t index) {
     if (index < histories_.size()) {
         chosen_ = index;

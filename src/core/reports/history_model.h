@@ -53,6 +53,9 @@ class HistoryModel {
 
     // The chooser's items, in the order read.
     const std::vector<HistoryFile>& periods() const { return periodFiles_; }
+    // The chooser's texts: each file's label and its period's dates, "Backup 1 (2024/10/05 -
+    // 2024/11/05)".
+    std::vector<std::string> periodChoices() const;
     std::size_t chosenPeriod() const { return chosen_; }
     void choosePeriod(std::size_t index);
     const PeriodHistory* chosen() const;

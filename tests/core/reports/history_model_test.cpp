@@ -37,6 +37,10 @@ TEST_F(HistoryModelRig, OpensOnTheActiveFileWithEveryDayOfItsPeriod) {
     EXPECT_EQ(model.periods().size(), 3u);
     EXPECT_EQ(model.periods()[model.chosenPeriod()].label, "home.kst");
     EXPECT_EQ(model.statusText(), "3 periods read.");
+    EXPECT_EQ(model.periodChoices(),
+              (std::vector<std::string>{"Archive 1, backup 1 (2024/09/05 - 2024/10/05)",
+                                        "Backup 1 (2024/10/05 - 2024/11/05)",
+                                        "home.kst (2024/11/05 - 2024/12/05)"}));
     const std::vector<HistoryBar> days = model.bars(HistoryView::Days);
     ASSERT_EQ(days.size(), 30u);  // 2024/11/05 to 2024/12/04
     EXPECT_EQ(days[0], (HistoryBar{"2024/11/05", {4575, 512, 2048}}));
