@@ -22,6 +22,7 @@
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
 #include "ui/calculation_tab.h"
+#include "ui/history_window.h"
 #include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
 
@@ -133,6 +134,8 @@ void MainWindow::buildMenus() {
              emit dialWindowRequested();
          }},
         {"mnuOpen", [this] { program_.mainWindow().openFromTray(); }},
+        {"mmHistory", [this] { showHistory(); }},
+        {"mnuHistory", [this] { showHistory(); }},
         {"mnuDisabled", [this] { program_.mainWindow().toggleDisabledFromMenu(); }},
         {"mnuRemove", [this] { program_.mainWindow().removeFromTray(); }},
         {"mmAbout", [this] { emit smAboutClick(); }},
@@ -184,6 +187,16 @@ void MainWindow::buildMenus() {
                     handle([this] { program_.mainWindow().openFromTray(); });
                 }
             });
+}
+
+void MainWindow::showHistory() {
+    if (historyWindow_ == nullptr) {
+        historyWindow_ = new HistoryWindow(program_.ports().fs, program_.ports().locale, this);
+    }
+    historyWindow_->open(program_.mainWindow().profile);
+    historyWindow_->show();
+    historyWindow_->raise();
+    historyWindow_->activateWindow();
 }
 
 void MainWindow::buildTimers() {

@@ -28,6 +28,8 @@ namespace kestro::ui {
 // program file is the running executable, which the run-at-logon entry starts.
 ProgramSetup designedSetup(std::string programFolder, std::string programFile = {});
 
+class HistoryWindow;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -86,6 +88,8 @@ class MainWindow final : public QMainWindow {
     void connectSettings();
     void connectAdapters();
     void btnCreateModifyClick();
+    // "History" of the menu or the tray: the History window, read afresh from the files.
+    void showHistory();
 
     // Runs an event's handler, then shows its outcome.
     template <class Handler>
@@ -157,6 +161,8 @@ class MainWindow final : public QMainWindow {
     // ---- timers ----
     QTimer* MainTimer;
     QTimer* tmAutoPlusTime;
+
+    HistoryWindow* historyWindow_ = nullptr;  // made when first asked for; a child window
 
     ProgramModel& program_;
     bool trayAvailable_;

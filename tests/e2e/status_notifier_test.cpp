@@ -402,7 +402,7 @@ TEST_F(StatusNotifierTest, RegistersItsItemWithPictureHintAndMenu) {
     EXPECT_EQ(rig_->menuPath().toStdString(), "/MenuBar");
 
     EXPECT_EQ(rig_->menuLabels().join("|").toStdString(),
-              "About|Help|-|Dial Up|Open|-|Disabled|Remove");
+              "About|Help|-|Dial Up|Open|History|-|Disabled|Remove");
     const auto root = rig_->menu();
     ASSERT_TRUE(root);
     for (const MenuEntry& entry : root->children) {
@@ -465,12 +465,12 @@ TEST_F(StatusNotifierTest, DisconnectItemFollowsTheConnection) {
     ASSERT_TRUE(startWithItem(true));
     PanelSignals menuSignals;
     rig_->listenToMenu(menuSignals);
-    ASSERT_EQ(rig_->menuLabels().size(), 8);
+    ASSERT_EQ(rig_->menuLabels().size(), 9);
 
     const QString active = nm.addActiveConnection(profile, "isp", kActivated);
     EXPECT_TRUE(processEventsUntil(
         [&] {
-            return rig_->menuLabels().value(8) == "Disconnect Home ISP" &&
+            return rig_->menuLabels().value(9) == "Disconnect Home ISP" &&
                    menuSignals.layoutUpdates > 0;
         },
         10s))
@@ -479,13 +479,13 @@ TEST_F(StatusNotifierTest, DisconnectItemFollowsTheConnection) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->enabled());
     EXPECT_TRUE(item->visible());
-    EXPECT_EQ(rig_->menuLabels().size(), 9);
+    EXPECT_EQ(rig_->menuLabels().size(), 10);
 
     const int updates = menuSignals.layoutUpdates;
     nm.call("/org/freedesktop", "org.freedesktop.DBus.Mock", "RemoveActiveConnection",
             {NmMock::ModemDevice, active});
     EXPECT_TRUE(processEventsUntil(
-        [&] { return rig_->menuLabels().size() == 8 && menuSignals.layoutUpdates > updates; }, 10s))
+        [&] { return rig_->menuLabels().size() == 9 && menuSignals.layoutUpdates > updates; }, 10s))
         << rig_->menuLabels().join("|").toStdString();
 }
 

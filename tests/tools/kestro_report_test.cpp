@@ -655,6 +655,12 @@ TEST(ReportTool, BadUsageShowsTheUsage) {
         {"--sumary", kSampleFile},
         {"--csv", "--json", kSampleFile},
         {"--summary"},
+        {"--daily", "--periods", kSampleFile},
+        {"--daily", "a.kst", "b.kst"},
+        {"--daily"},
+        {"--periods"},
+        {"--summary", "--daily", kSampleFile},
+        {"--periods", "--csv", "--json", kSampleFile},
     };
     for (const auto& args : usages) {
         std::vector<std::string> argv{kReport};
@@ -673,6 +679,212 @@ TEST(ReportTool, OutputThatCannotBeWrittenIsAFailure) {
     const ProgramRun run = runProgram({kReport, kSampleFile}, "/dev/full");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot write the report"), std::string::npos) << run.err;
+}
+
+// ---- the history forms ----
+
+constexpr const char* kSampleDaily =
+    R"(date                time     seconds      downloaded        uploaded
+2024/11/05      01:16:15        4575        512.00 B         2.00 KB
+2024/11/12      00:00:10          10        768.00 B        500.00 B
+2024/11/13      00:00:10          10        768.00 B        500.00 B
+2024/11/20      00:03:25         205         4.00 MB       512.00 KB
+2024/12/01      03:29:15       12555         3.00 GB       150.00 MB
+2024/12/02      02:29:40        8980         2.00 GB        10.00 MB
+2024/12/03      00:00:45          45      1,000.00 B          0.00 B
+total           07:19:40       26380         5.00 GB       160.50 MB
+)";
+
+// The span across midnight gives 10 s and half its bytes to each day; the span whose end lies
+// before its start counts on its start day.
+constexpr const char* kSampleDailyCsv = R"(date,seconds,downloaded,uploaded
+2024/11/05,4575,512,2048
+2024/11/12,10,768,500
+2024/11/13,10,768,500
+2024/11/20,205,4194304,524288
+2024/12/01,12555,3221225472,157286400
+2024/12/02,8980,2147483648,10485760
+2024/12/03,45,1000,0
+total,26380,5372906472,168299496
+)";
+
+constexpr const char* kSampleDailyJson = R"({
+  "days": [
+    {"date": "2024/11/05", "seconds": 4575, "downloaded": 512, "uploaded": 2048},
+    {"date": "2024/11/12", "seconds": 10, "downloaded": 768, "uploaded": 500},
+    {"date": "2024/11/13", "seconds": 10, "downloaded": 768, "uploaded": 500},
+    {"date": "2024/11/20", "seconds": 205, "downloaded": 4194304, "uploaded": 524288},
+    {"date": "2024/12/01", "seconds": 12555, "downloaded": 3221225472, "uploaded": 157286400},
+    {"date": "2024/12/02", "seconds": 8980, "downloaded": 2147483648, "uploaded": 10485760},
+    {"date": "2024/12/03", "seconds": 45, "downloaded": 1000, "uploaded": 0}
+  ],
+  "undated": null,
+  "totals": {"seconds": 26380, "downloaded": 5372906472, "uploaded": 168299496}
+}
+)";
+
+ProgramRun history(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kReport};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+// The seconds, downloaded and uploaded of the closing "total" row of a CSV listing.
+std::string listingTotals(const std::string& path) {
+    const std::string csv = report("--csv", path).out;
+    const std::size_t row = csv.rfind("\ntotal,");
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (const char c : csv.substr(row + 1)) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.push_back(field);
+            field.clear();
+        } else if (c != '\n') {
+            field += c;
+        }
+    }
+    return fields.at(4) + "," + fields.at(5) + "," + fields.at(6);
+}
+
+TEST(ReportToolHistory, DailySampleInEveryForm) {
+    EXPECT_EQ(history({"--daily", kSampleFile}).out, kSampleDaily);
+    EXPECT_EQ(history({"--daily", "--csv", kSampleFile}).out, kSampleDailyCsv);
+    const ProgramRun json = history({"--json", "--daily", kSampleFile});
+    EXPECT_EQ(json.out, kSampleDailyJson);
+    expectValidJson(json.out, "daily sample");
+    for (const char* form : {"--csv", "--json"}) {
+        const ProgramRun run = history({"--daily", form, kSampleFile});
+        EXPECT_EQ(run.exitCode, 0) << form;
+        EXPECT_EQ(run.err, "") << form;
+    }
+    // The total row is the listing's.
+    EXPECT_EQ("26380,5372906472,168299496", listingTotals(kSampleFile));
+}
+
+// Whatever the summary makes of a damaged file, the days say the same: the same status and
+// message, the days of the records before a stop, valid JSON, and the file left as it was.
+TEST(ReportToolHistory, DailyOfBadInputFailsAsTheSummaryDoes) {
+    const TempFolder folder;
+    for (const BadInput& input : badInputs()) {
+        const std::string path = folder.file("bad.kst");
+        writeFile(path, input.bytes);
+        const FileState before = FileState::of(path);
+        for (const char* form : {"", "--csv", "--json"}) {
+            std::vector<std::string> args{"--daily", path};
+            if (*form != '\0') {
+                args.insert(args.begin(), form);
+            }
+            const ProgramRun run = history(args);
+            EXPECT_EQ(run.exitCode, input.exitCode) << input.name << " " << form;
+            EXPECT_EQ(run.err, input.err) << input.name << " " << form;
+            if (std::string(form) == "--json") {
+                EXPECT_TRUE(JsonCheck::valid(run.out)) << input.name << "\n" << run.out;
+                EXPECT_EQ(run.out.find("\"error\"") != std::string::npos, input.exitCode != 0)
+                    << input.name;
+            }
+        }
+        EXPECT_TRUE(FileState::of(path) == before) << input.name;
+    }
+    // Records 1 and 2 of "negative minutes in record 3": the day holds the spans before it.
+    writeFile(folder.file("stop.kst"), spans({span("10:00:10 am", "10:00:40 am", 0, 7, 7),
+                                              span("11:00:10 am", "11:00:40 am", 0, 1, 1),
+                                              span("10:00:10 am", "10:02:40 am", -2, 5, 5)}));
+    const ProgramRun stopped = history({"--daily", "--csv", folder.file("stop.kst")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(stopped.out, "date,seconds,downloaded,uploaded\n2024/11/05,60,8,8\ntotal,60,8,8\n");
+}
+
+TEST(ReportToolHistory, DailyOfAStreamIsTheDailyOfTheFile) {
+    const std::string bytes = readFile(kSampleFile);
+    for (const Delivery how : {Delivery::DashFromPipe, Delivery::FifoWriterFirst}) {
+        const ProgramRun run = delivered(how, "--daily", bytes);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, kSampleDaily);
+    }
+}
+
+// An account's folder: the active file, a backup and an archived backup, each of its own
+// period, and files that are not personal files.
+class PeriodsOfAFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.path() / "home" / "1");
+        writeFile(folder.file("home.kst"), readFile(kSampleFile));
+        writeFile(folder.file("home/1.kst"),
+                  fileBytes({makeHeaderRecord("2024/10/05", "2024/11/05", 5, 4),
+                             makeSpanRecord(100, 20, "2024/10/31, 11:00:00 pm",
+                                            "2024/11/01, 01:00:00 am", 120)}));
+        writeFile(folder.file("home/1/1.kst"),
+                  fileBytes({makeHeaderRecord("2024/09/05", "2024/10/05", 5, 4)}));
+        writeFile(folder.file("notes.txt"), "not a personal file");
+    }
+    std::string at(const std::string& name) const { return folder.file(name); }
+
+    TempFolder folder;
+};
+
+TEST_F(PeriodsOfAFolder, OneRowPerPeriodOldestFirstInEveryForm) {
+    const ProgramRun text = history({"--periods", folder.path().string()});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(
+        text.out,
+        "created     rollover      spans          time      downloaded        uploaded  file\n"
+        "2024/09/05  2024/10/05        0      00:00:00          0.00 B          0.00 B  " +
+            at("home/1/1.kst") +
+            "\n"
+            "2024/10/05  2024/11/05        1      01:59:00        100.00 B         20.00 B  " +
+            at("home/1.kst") +
+            "\n"
+            "2024/11/05  2024/12/05        6      07:19:40         5.00 GB       160.50 MB  " +
+            at("home.kst") + "\n");
+    const ProgramRun csv = history({"--csv", "--periods", folder.path().string()});
+    EXPECT_EQ(csv.out,
+              "file,created,rollover,starting_day,ending_day,first_record,last_record,spans,"
+              "seconds,downloaded,uploaded\n" +
+                  at("home/1/1.kst") + ",2024/09/05,2024/10/05,5,4,,,0,0,0,0\n" + at("home/1.kst") +
+                  ",2024/10/05,2024/11/05,5,4,\"2024/10/31, 11:00:00 pm\",,1,7140,100,20\n" +
+                  at("home.kst") +
+                  ",2024/11/05,2024/12/05,5,4,\"2024/11/05, 09:59:30 pm\",\"2024/12/03, 07:15:50 "
+                  "am\",6,26380,5372906472,168299496\n");
+    const ProgramRun json = history({"--periods", "--json", folder.path().string()});
+    expectValidJson(json.out, "periods");
+    EXPECT_NE(json.out.find("{\"file\": \"" + at("home/1.kst") +
+                            "\", \"header\": {\"created\": \"2024/10/05\", \"rollover\": "
+                            "\"2024/11/05\", \"startingDay\": 5, \"endingDay\": 4}, "
+                            "\"firstRecord\": \"2024/10/31, 11:00:00 pm\", \"lastRecord\": null, "
+                            "\"spans\": 1, \"totals\": {\"seconds\": 7140, \"downloaded\": 100, "
+                            "\"uploaded\": 20}}"),
+              std::string::npos)
+        << json.out;
+}
+
+// Each period's row holds its summary's totals, and the days of a period add up to them.
+TEST_F(PeriodsOfAFolder, RowsHoldTheSummaryTotalsAndTheDaysAddUpToThem) {
+    const ProgramRun csv = history({"--csv", "--periods", at("home.kst"), at("home/1.kst")});
+    EXPECT_EQ(csv.exitCode, 0);
+    for (const char* name : {"home.kst", "home/1.kst"}) {
+        const std::string totals = listingTotals(at(name));
+        EXPECT_NE(csv.out.find("," + totals + "\n"), std::string::npos) << name << "\n" << csv.out;
+        const std::string daily = history({"--daily", "--csv", at(name)}).out;
+        EXPECT_NE(daily.find("\ntotal," + totals + "\n"), std::string::npos) << daily;
+    }
+    // The span across a month's end: 60 of its 120 minutes on each side, and half its bytes.
+    EXPECT_EQ(history({"--daily", "--csv", at("home/1.kst")}).out,
+              "date,seconds,downloaded,uploaded\n2024/10/31,3570,50,10\n2024/11/01,3570,50,10\n"
+              "total,7140,100,20\n");
+}
+
+TEST_F(PeriodsOfAFolder, FileThatCannotBeReadHasNoRowAndFailsTheRun) {
+    const ProgramRun run =
+        history({"--periods", "--csv", at("home.kst"), at("none.kst"), at("notes.txt")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "File not found. Filename : " + at("none.kst") + "\n");
+    EXPECT_NE(run.out.find(at("home.kst") + ","), std::string::npos);
+    EXPECT_NE(run.out.find(at("notes.txt") + ",,,,,,,0,0,0,0\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("none.kst"), std::string::npos);
 }
 
 }  // namespace

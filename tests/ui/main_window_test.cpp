@@ -155,11 +155,13 @@ class MainWindowTest final : public QObject {
             tabs << child<QTabWidget>(w, "PageControl1")->tabText(i);
         }
         QCOMPARE(tabs, (QStringList{"Main", "Calculation", "Settings", "Alert", "Settings 2"}));
-        QCOMPARE(captionsOf(w.menuBar()->actions()), (QStringList{"Close", "Dial", "Help"}));
+        QCOMPARE(captionsOf(w.menuBar()->actions()),
+                 (QStringList{"Close", "Dial", "History", "Help"}));
         QCOMPARE(captionsOf(child<QMenu>(w, "mmHelp")->actions()),
                  (QStringList{"Kestro Help", "-", "Qor's Home Page", "About"}));
         QCOMPARE(captionsOf(child<QMenu>(w, "PopupMenu1")->actions()),
-                 (QStringList{"About", "Help", "-", "Dial Up", "Open", "-", "Disabled", "Remove"}));
+                 (QStringList{"About", "Help", "-", "Dial Up", "Open", "History", "-", "Disabled",
+                              "Remove"}));
         QCOMPARE(child<QLabel>(w, "lblOnlineStatus")->text(), QString("Status :"));
         QCOMPARE(child<QComboBox>(w, "cbAlertPos")->currentText(), QString("Lower Right"));
 

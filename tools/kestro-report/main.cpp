@@ -1,5 +1,6 @@
-// kestro-report: prints the summary and the span listing of a personal file, as text, CSV or
-// JSON, reading the file without ever writing to it.
+// kestro-report: prints the summary and the span listing of a personal file, its usage per
+// day, or the totals of many periods, as text, CSV or JSON, reading the files without ever
+// writing to them.
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,8 @@
 
 #include "core/ports/locale_format.h"
 #include "core/reports/period_summary.h"
+#include "core/reports/usage_history.h"
+#include "history_writers.h"
 #include "input.h"
 #include "output.h"
 #include "platform/posix/posix_file_system.h"
@@ -27,6 +30,8 @@ constexpr int kBadUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
+    "       kestro-report --daily [--csv | --json] FILE\n"
+    "       kestro-report --periods [--csv | --json] FOLDER_OR_FILE...\n"
     "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
@@ -34,15 +39,21 @@ constexpr const char* kUsage =
     "  --summary  only the eight figure lines\n"
     "  --csv      a row per span and a total row, comma-separated\n"
     "  --json     one JSON object with \"spans\" and \"totals\"\n"
+    "  --daily    a row per day: date, time online, seconds, downloaded, uploaded; a span\n"
+    "             across midnight is split in proportion to its time on each side\n"
+    "  --periods  a row per personal file or backup (a folder gives its .kst files and those\n"
+    "             of its sub-folders two levels down), oldest period first: dates and totals\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
-    "Exit status: 0 summarised, 1 the file could not be summarised, 2 bad usage.\n";
+    "Exit status: 0 summarised, 1 a file could not be summarised, 2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
+enum class View { Listing, Daily, Periods };
 
 struct Arguments {
     Mode mode = Mode::Full;
-    std::string file;
+    View view = View::Listing;
+    std::vector<std::string> files;
     bool help = false;
     bool version = false;
 };
@@ -60,21 +71,38 @@ std::optional<Mode> modeOf(std::string_view option) {
     return std::nullopt;
 }
 
+std::optional<View> viewOf(std::string_view option) {
+    if (option == "--daily") {
+        return View::Daily;
+    }
+    if (option == "--periods") {
+        return View::Periods;
+    }
+    return std::nullopt;
+}
+
 // The arguments, or the reason they are not usable.
 std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::string& why) {
     Arguments parsed;
-    std::vector<std::string_view> files;
     bool modeGiven = false;
+    bool viewGiven = false;
     bool optionsEnded = false;
     for (const std::string_view arg : args) {
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
+            parsed.files.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
             parsed.help = true;
         } else if (arg == "--version") {
             parsed.version = true;
+        } else if (const std::optional<View> view = viewOf(arg)) {
+            if (viewGiven) {
+                why = "only one of --daily and --periods can be given";
+                return std::nullopt;
+            }
+            parsed.view = *view;
+            viewGiven = true;
         } else if (const std::optional<Mode> mode = modeOf(arg); mode && !modeGiven) {
             parsed.mode = *mode;
             modeGiven = true;
@@ -84,12 +112,26 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             return std::nullopt;
         }
     }
-    if (!parsed.help && !parsed.version && files.size() != 1) {
-        why = files.empty() ? "no file given" : "only one file can be given";
+    if (parsed.help || parsed.version) {
+        return parsed;
+    }
+    if (parsed.view != View::Listing && parsed.mode == Mode::Summary) {
+        why = "--summary goes with the listing only";
         return std::nullopt;
     }
-    parsed.file = files.empty() ? "" : std::string(files.front());
+    if (parsed.files.empty()) {
+        why = "no file given";
+        return std::nullopt;
+    }
+    if (parsed.view != View::Periods && parsed.files.size() != 1) {
+        why = "only one file can be given";
+        return std::nullopt;
+    }
     return parsed;
+}
+
+Form formOf(Mode mode) {
+    return mode == Mode::Csv ? Form::Csv : mode == Mode::Json ? Form::Json : Form::Text;
 }
 
 class Report {
@@ -186,28 +228,101 @@ class Report {
     PeriodSummarizer summarizer_;
 };
 
+// A summary's message for standard error. The damaged text a conversion message quotes is
+// escaped whole; the other messages keep their own line break.
+void tell(const SummaryResult& result) {
+    const std::string message = result.outcome == SummaryOutcome::ConversionFailed
+                                    ? escaped(result.message)
+                                    : escapedMessage(result.message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool finished(Output& out) {
+    if (!out.finish()) {
+        std::fprintf(stderr, "kestro-report: cannot write the report: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 int reportOn(const Arguments& args) {
-    Input input = openInput(args.file);
+    Input input = openInput(args.files.front());
     if (!input.failure.empty()) {
         std::fprintf(stderr, "%s\n", escapedMessage(input.failure).c_str());
         return kNotSummarised;
     }
     Output out(stdout);
     const SummaryResult result = Report(out).run(args.mode, input);
-    if (!out.finish()) {
-        std::fprintf(stderr, "kestro-report: cannot write the report: %s\n", std::strerror(errno));
+    if (!finished(out)) {
         return kNotSummarised;
     }
     if (!result.completed()) {
-        // The damaged text a conversion message quotes is escaped whole; the other messages
-        // keep their own line break.
-        const std::string message = result.outcome == SummaryOutcome::ConversionFailed
-                                        ? escaped(result.message)
-                                        : escapedMessage(result.message);
-        std::fprintf(stderr, "%s\n", message.c_str());
+        tell(result);
         return kNotSummarised;
     }
     return kOk;
+}
+
+int dailyReportOn(const Arguments& args) {
+    Input input = openInput(args.files.front());
+    if (!input.failure.empty()) {
+        std::fprintf(stderr, "%s\n", escapedMessage(input.failure).c_str());
+        return kNotSummarised;
+    }
+    posix::PosixFileSystem disk;
+    const HistoryReader reader(disk);
+    const PeriodHistory history = input.file ? reader.readOpenFile(input.name, *input.file)
+                                             : reader.readStream(input.name, *input.stream);
+    Output out(stdout);
+    writeDaily(out, formOf(args.mode), history);
+    if (!finished(out)) {
+        return kNotSummarised;
+    }
+    if (!history.summary.completed()) {
+        tell(history.summary);
+        return kNotSummarised;
+    }
+    return kOk;
+}
+
+// Every file named, and the personal files of every folder named; a file that cannot be opened
+// has no row, one that stopped early has the row of its records before the stop.
+int periodsReportOn(const Arguments& args) {
+    posix::PosixFileSystem disk;
+    const HistoryReader reader(disk);
+    std::vector<PeriodHistory> periods;
+    bool allSummarised = true;
+    const auto readOne = [&](const std::string& path) {
+        Input input = openInput(path);
+        if (!input.failure.empty()) {
+            std::fprintf(stderr, "%s\n", escapedMessage(input.failure).c_str());
+            allSummarised = false;
+            return;
+        }
+        PeriodHistory history = input.file ? reader.readOpenFile(input.name, *input.file)
+                                           : reader.readStream(input.name, *input.stream);
+        if (!history.summary.completed()) {
+            tell(history.summary);
+            allSummarised = false;
+        }
+        periods.push_back(std::move(history));
+    };
+    for (const std::string& given : args.files) {
+        if (given != "-" && disk.folderExists(given)) {
+            for (const std::string& path : personalFilesUnder(disk, given)) {
+                readOne(path);
+            }
+        } else {
+            readOne(given);
+        }
+    }
+    sortByPeriod(periods);
+    Output out(stdout);
+    writePeriods(out, formOf(args.mode), periods);
+    if (!finished(out)) {
+        return kNotSummarised;
+    }
+    return allSummarised ? kOk : kNotSummarised;
 }
 
 }  // namespace
@@ -230,6 +345,14 @@ int main(int argc, char** argv) {
             return kNotSummarised;
         }
         return kOk;
+    }
+    switch (args->view) {
+        case View::Daily:
+            return dailyReportOn(*args);
+        case View::Periods:
+            return periodsReportOn(*args);
+        case View::Listing:
+            break;
     }
     return reportOn(*args);
 }

@@ -118,6 +118,7 @@ class SummaryRun {
             figures_.created = std::string(record.creationDate);
             figures_.startingDay = record.startingDay();
             figures_.endingDay = record.endingDay();
+            figures_.rolloverDate = std::string(record.rolloverDate);
             return;
         }
         // Never written so: a damaged record, which stops the summary as a bad date does.

@@ -24,6 +24,7 @@ struct PeriodFigures {
     std::string created;
     std::uint32_t startingDay = 0;
     std::uint32_t endingDay = 0;
+    std::string rolloverDate;  // as stored: the history gives it, the figure labels do not
     std::optional<std::string> firstRecord;  // start of record 1
     std::optional<std::string> lastRecord;   // end of the last record, when that is not record 1
     std::uint64_t spans = 0;                 // spans counted in the totals

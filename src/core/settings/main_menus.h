@@ -15,18 +15,23 @@ struct MenuItem {
 };
 
 inline constexpr std::array kMainMenu{
-    MenuItem{"mmClose", "Close", ""},       MenuItem{"mmDial", "Dial", ""},
-    MenuItem{"mmHelp", "Help", ""},         MenuItem{"mmKestroHelp", "Kestro Help", "mmHelp"},
-    MenuItem{"mmHelpLine", "-", "mmHelp"},  MenuItem{"mmHomePage", "Qor's Home Page", "mmHelp"},
+    MenuItem{"mmClose", "Close", ""},
+    MenuItem{"mmDial", "Dial", ""},
+    MenuItem{"mmHistory", "History", ""},
+    MenuItem{"mmHelp", "Help", ""},
+    MenuItem{"mmKestroHelp", "Kestro Help", "mmHelp"},
+    MenuItem{"mmHelpLine", "-", "mmHelp"},
+    MenuItem{"mmHomePage", "Qor's Home Page", "mmHelp"},
     MenuItem{"mmAbout", "About", "mmHelp"},
 };
 
 // Right-aligned at the pointer, without automatic accelerator letters.
 inline constexpr std::array kTrayMenu{
-    MenuItem{"mnuAbout", "About", ""},       MenuItem{"mnuHelp", "Help", ""},
-    MenuItem{"mnuLine1", "-", ""},           MenuItem{"mnuDialUp", "Dial Up", ""},
-    MenuItem{"mnuOpen", "Open", ""},         MenuItem{"mnuLine2", "-", ""},
-    MenuItem{"mnuDisabled", "Disabled", ""}, MenuItem{"mnuRemove", "Remove", ""},
+    MenuItem{"mnuAbout", "About", ""},   MenuItem{"mnuHelp", "Help", ""},
+    MenuItem{"mnuLine1", "-", ""},       MenuItem{"mnuDialUp", "Dial Up", ""},
+    MenuItem{"mnuOpen", "Open", ""},     MenuItem{"mnuHistory", "History", ""},
+    MenuItem{"mnuLine2", "-", ""},       MenuItem{"mnuDisabled", "Disabled", ""},
+    MenuItem{"mnuRemove", "Remove", ""},
 };
 
 // The Stop button of the " Current Status " group.

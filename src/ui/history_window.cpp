@@ -1,0 +1,260 @@
+#include "ui/history_window.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+const char* titleOf(HistoryView view) {
+    switch (view) {
+        case HistoryView::Days:
+            return "per day";
+        case HistoryView::Hours:
+            return "per hour of the day";
+        case HistoryView::Periods:
+            return "per period";
+    }
+    return "";
+}
+
+// A day's bar is labelled "mm/dd"; the hover text gives the whole date.
+QString axisLabel(HistoryView view, const HistoryBar& bar) {
+    const QString label = qs(bar.label);
+    return view == HistoryView::Days && label.size() == 10 ? label.mid(5) : label;
+}
+
+QBarSet* barSet(const char* name, const char* caption) {
+    auto* set = new QBarSet(QString::fromLatin1(caption));
+    set->setObjectName(QString::fromLatin1(name));
+    return set;
+}
+
+}  // namespace
+
+QString chooseSaveFileWithDialog(QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(files, locale) {
+    setObjectName("HistoryWindow");
+    setWindowTitle("History");
+    resize(900, 640);
+
+    cbPeriod = named<QComboBox>("cbPeriod");
+    auto* lblPeriod = named<QLabel>("lblPeriod", "&Period :");
+    lblPeriod->setBuddy(cbPeriod);
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblPeriod);
+    top->addWidget(cbPeriod, 1);
+
+    pcHistory = named<QTabWidget>("pcHistory");
+    charts_[0].view = HistoryView::Days;
+    charts_[1].view = HistoryView::Hours;
+    charts_[2].view = HistoryView::Periods;
+    pcHistory->addTab(buildPage(charts_[0], "tabDays", "chvDaysBytes", "chvDaysTime"), "Days");
+    pcHistory->addTab(buildPage(charts_[1], "tabHours", "chvHoursBytes", "chvHoursTime"),
+                      "Hours of the day");
+    pcHistory->addTab(buildPage(charts_[2], "tabPeriods", "chvPeriodsBytes", "chvPeriodsTime"),
+                      "Periods");
+
+    lblHistoryFigures = named<QLabel>("lblHistoryFigures");
+    lblHistoryFigures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnSavePicture = named<QPushButton>("btnSavePicture", "Save p&icture...");
+    btnSaveData = named<QPushButton>("btnSaveData", "Save &data...");
+    btnHistoryClose = named<QPushButton>("btnHistoryClose", "&Close");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblHistoryFigures, 1);
+    buttons->addWidget(btnSavePicture);
+    buttons->addWidget(btnSaveData);
+    buttons->addWidget(btnHistoryClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pcHistory, 1);
+    layout->addLayout(buttons);
+
+    connect(cbPeriod, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            model_.choosePeriod(static_cast<std::size_t>(index));
+            showCharts();
+        }
+    });
+    connect(btnSavePicture, &QPushButton::clicked, this, [this] { savePicture(); });
+    connect(btnSaveData, &QPushButton::clicked, this, [this] { saveData(); });
+    connect(btnHistoryClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QWidget* HistoryWindow::buildPage(ViewCharts& charts, const char* pageName, const char* bytesName,
+                                  const char* timeName) {
+    auto* page = named<QWidget>(pageName);
+    charts.bytes = named<QChartView>(bytesName);
+    charts.time = named<QChartView>(timeName);
+    for (QChartView* view : {charts.bytes, charts.time}) {
+        view->setRenderHint(QPainter::Antialiasing);
+    }
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(charts.bytes, 3);
+    layout->addWidget(charts.time, 2);
+    return page;
+}
+
+void HistoryWindow::open(const ProfileLocation& location) {
+    model_.open(location);
+    showPeriods();
+}
+
+void HistoryWindow::openFiles(std::vector<HistoryFile> files) {
+    model_.openFiles(std::move(files));
+    showPeriods();
+}
+
+void HistoryWindow::showPeriods() {
+    {
+        const QSignalBlocker quiet(cbPeriod);
+        cbPeriod->clear();
+        for (const std::string& choice : model_.periodChoices()) {
+            cbPeriod->addItem(qs(choice));
+        }
+        cbPeriod->setCurrentIndex(static_cast<int>(model_.chosenPeriod()));
+    }
+    showCharts();
+}
+
+void HistoryWindow::showCharts() {
+    for (const ViewCharts& charts : charts_) {
+        fillCharts(charts);
+    }
+    lblHistoryFigures->setText(qs(model_.statusText()));
+    const bool any = !model_.periods().empty();
+    btnSavePicture->setEnabled(any);
+    btnSaveData->setEnabled(any);
+}
+
+void HistoryWindow::fillCharts(const ViewCharts& charts) {
+    const std::vector<HistoryBar> bars = model_.bars(charts.view);
+    std::uint64_t highestBytes = 0;
+    std::int64_t highestTime = 0;
+    QStringList labels;
+    for (const HistoryBar& bar : bars) {
+        highestBytes = std::max({highestBytes, bar.usage.downloaded, bar.usage.uploaded});
+        highestTime = std::max(highestTime, bar.usage.seconds);
+        labels << axisLabel(charts.view, bar);
+    }
+    const ChartScale bytes = byteScale(highestBytes);
+    const ChartScale time = timeScale(highestTime);
+
+    QBarSet* downloaded = barSet("bsDownloaded", "Downloaded");
+    QBarSet* uploaded = barSet("bsUploaded", "Uploaded");
+    QBarSet* online = barSet("bsOnline", "Online");
+    for (const HistoryBar& bar : bars) {
+        *downloaded << static_cast<double>(bar.usage.downloaded) / bytes.divisor;
+        *uploaded << static_cast<double>(bar.usage.uploaded) / bytes.divisor;
+        *online << static_cast<double>(bar.usage.seconds) / time.divisor;
+    }
+    const HistoryView view = charts.view;
+    for (QBarSet* set : {downloaded, uploaded, online}) {
+        connect(set, &QBarSet::hovered, this,
+                [this, view](bool status, int index) { showFigures(view, status, index); });
+    }
+
+    const auto chartOf = [&](std::initializer_list<QBarSet*> sets, const QString& title,
+                             const ChartScale& scale) {
+        auto* series = new QBarSeries;
+        for (QBarSet* set : sets) {
+            series->append(set);
+        }
+        auto* chart = new QChart;
+        chart->addSeries(series);
+        chart->setTitle(title);
+        auto* categories = new QBarCategoryAxis;
+        categories->append(labels);
+        categories->setLabelsAngle(bars.size() > 12 ? -90 : 0);
+        chart->addAxis(categories, Qt::AlignBottom);
+        series->attachAxis(categories);
+        auto* values = new QValueAxis;
+        values->setTitleText(qs(scale.unit));
+        values->setLabelFormat("%.1f");
+        values->setMin(0);
+        chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(values);
+        values->setMin(0);
+        if (values->max() <= 0) {
+            values->setMax(1);
+        }
+        values->applyNiceNumbers();  // round steps, and room above the highest bar
+        chart->legend()->setAlignment(Qt::AlignTop);
+        return chart;
+    };
+    const QString title = QString::fromLatin1(titleOf(view));
+    for (auto [chartView, chart] :
+         {std::pair{charts.bytes, chartOf({downloaded, uploaded}, "Bytes " + title, bytes)},
+          std::pair{charts.time, chartOf({online}, "Online time " + title, time)}}) {
+        QChart* old = chartView->chart();
+        chartView->setChart(chart);  // the view owns the new chart; the old one is ours
+        delete old;
+    }
+}
+
+void HistoryWindow::showFigures(HistoryView view, bool hovered, int index) {
+    if (!hovered || index < 0) {
+        lblHistoryFigures->setText(qs(model_.statusText()));
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = qs(model_.figuresText(view, static_cast<std::size_t>(index)));
+    lblHistoryFigures->setText(text);
+    QToolTip::showText(QCursor::pos(), text, this);
+}
+
+HistoryView HistoryWindow::shownView() const {
+    return charts_[static_cast<std::size_t>(std::max(0, pcHistory->currentIndex()))].view;
+}
+
+void HistoryWindow::savePicture() {
+    const QString path = chooseSaveFile(this, "Save picture", "PNG pictures (*.png)");
+    if (path.isEmpty()) {
+        return;
+    }
+    const QPixmap picture = pcHistory->currentWidget()->grab();
+    lblHistoryFigures->setText(picture.save(path, "PNG") ? "Saved " + path
+                                                         : "Could not save " + path + ".");
+}
+
+void HistoryWindow::saveData() {
+    const QString path = chooseSaveFile(this, "Save data", "CSV files (*.csv)");
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string csv = model_.csv(shownView());
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+                           static_cast<qint64>(csv.size()) &&
+                       file.commit();
+    lblHistoryFigures->setText(saved ? "Saved " + path
+                                     : "Could not save " + path + ": " + file.errorString());
+}
+
+}  // namespace kestro::ui
