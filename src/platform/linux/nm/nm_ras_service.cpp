@@ -86,6 +86,8 @@ NmRasService::NmRasService(QObject* parent) : QObject(parent), agent_(bus_.conne
                               this, SLOT(onActiveStateChanged(uint, uint, QDBusMessage)));
     bus_.connection().connect(kService, QString(), kDeviceIface, QStringLiteral("StateChanged"),
                               this, SLOT(onDeviceStateChanged(uint, uint, uint, QDBusMessage)));
+    bus_.connection().connect(kService, QString(), kVpnIface, QStringLiteral("VpnStateChanged"),
+                              this, SLOT(onVpnStateChanged(uint, uint, QDBusMessage)));
 }
 
 NmRasService::~NmRasService() = default;
@@ -220,7 +222,8 @@ void NmRasService::onActivated(std::uint64_t handle, QDBusPendingCallWatcher* wa
 }
 
 // The state the connection had reached when the manager answered, and its devices, whose
-// progress is then followed.
+// progress is then followed. A plug-in VPN's device is the carrier underneath, which another
+// connection keeps up: the VPN's own states tell its progress, and the carrier's tell nothing.
 void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
     QDBusPendingReply<QVariantMap> reply = *watcher;
@@ -230,13 +233,15 @@ void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* w
     }
     Dial& dial = it->second;
     const QVariantMap props = reply.value();
-    dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
+    if (!props.value(QStringLiteral("Vpn")).toBool()) {
+        dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
+    }
     const auto state = static_cast<ActiveState>(props.value(QStringLiteral("State")).toUInt());
     if (state == ActiveState::Activated) {
         connected(dial);
     } else if (state == ActiveState::Deactivated) {
         fail(dial, ConnectionDropped);
-    } else {
+    } else if (dial.status.state == ras::OpenPort) {  // a VPN may have told more meanwhile
         progress(dial, ras::ConnectDevice);
     }
 }
@@ -287,6 +292,27 @@ void NmRasService::onDeviceStateChanged(uint newState, uint, uint reason,
         } else if (auto state = rasStateOfDevice(newState)) {
             progress(dial, *state);
         }
+    }
+}
+
+void NmRasService::onVpnStateChanged(uint state, uint reason, const QDBusMessage& message) {
+    Dial* dial = dialAt(message.path());
+    if (dial == nullptr) {
+        return;
+    }
+    switch (static_cast<VpnState>(state)) {
+        case VpnState::Activated:
+            connected(*dial);
+            break;
+        case VpnState::Failed:
+        case VpnState::Disconnected:
+            fail(*dial, rasCodeOfActiveReason(reason).value_or(ConnectionDropped));
+            break;
+        default:
+            if (auto progressed = rasStateOfVpn(state)) {
+                progress(*dial, *progressed);
+            }
+            break;
     }
 }
 
