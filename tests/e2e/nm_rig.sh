@@ -2,12 +2,14 @@
 # The real network manager with its OpenVPN plug-in, for the dial-up end-to-end test.
 #
 #   nm_rig.sh up DIR     builds the rig, its files and logs in DIR (an empty folder), and
-#                        writes DIR/rig.env (shell assignments) once the manager is ready
+#                        writes DIR/rig.env (NAME=value a line, the value as it is, spaces
+#                        and all) once the manager is ready
 #   nm_rig.sh down DIR   ends everything "up" started, by process id, and deletes the namespaces
 #
 # Two network namespaces joined by a veth pair: the client side runs NetworkManager on a private
 # system bus; the server side runs an OpenVPN server that checks a user name and password.
-# Nothing of the host's network, its system bus or its services is touched.
+# Nothing of the host's network, its system bus or its services is touched. The client side
+# has no IPv6, so that a tunnel carries only what a test sends through it.
 #
 # What the manager needs to run this way, without systemd, udev or the host's bus:
 # - /sys read-only in its mount namespace: it then runs without udev; with /sys writable every
@@ -100,6 +102,8 @@ echo "CLIENT_NS=$CLIENT_NS SERVER_NS=$SERVER_NS" >"$W"/rig.pids
 ip netns add "$CLIENT_NS" && ip netns add "$SERVER_NS" &&
     ip link add "$CARRIER" netns "$CLIENT_NS" type veth peer name "$PEER" netns "$SERVER_NS" &&
     ip -n "$CLIENT_NS" link set lo up && ip -n "$SERVER_NS" link set lo up &&
+    ip netns exec "$CLIENT_NS" sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 \
+        net.ipv6.conf.default.disable_ipv6=1 &&
     ip -n "$SERVER_NS" addr add 10.213.0.2/24 dev "$PEER" &&
     ip -n "$SERVER_NS" link set "$PEER" up || fail "network namespaces"
 
@@ -149,7 +153,7 @@ mkdir -p /run/NetworkManager /run/dbus
 ln -s $BUS /run/dbus/system_bus_socket
 mount --bind $W/varlib /var/lib/NetworkManager
 mount -o remount,ro /sys
-exec NetworkManager --no-daemon --config=$W/NM.conf --config-dir=$W/conf.d \\
+exec NetworkManager --no-daemon --debug --config=$W/NM.conf --config-dir=$W/conf.d \\
   --system-config-dir=$W/sysconf.d --state-file=$W/varlib/NetworkManager.state \\
   --intern-config=$W/varlib/NetworkManager-intern.conf \\
   --pid-file=/run/NetworkManager/NetworkManager.pid
@@ -218,12 +222,16 @@ nmcli connection add type vpn vpn-type openvpn con-name "$RIG_DEAD_VPN" autoconn
 password-flags=2, $tls" >/dev/null || fail "the dead server's VPN profile"
 
 {
-    printf 'DBUS_SYSTEM_BUS_ADDRESS=%q\n' "$DBUS_SYSTEM_BUS_ADDRESS"
-    printf 'RIG_CLIENT_NS=%q\nRIG_SERVER_NS=%q\nRIG_CARRIER=%q\n' "$CLIENT_NS" "$SERVER_NS" "$CARRIER"
-    printf 'RIG_VPN=%q\nRIG_DEAD_VPN=%q\nRIG_DEAD_TIMEOUT=%q\n' "$RIG_VPN" "$RIG_DEAD_VPN" \
-        "$RIG_DEAD_TIMEOUT"
-    printf 'RIG_USER=%q\nRIG_PASSWORD=%q\nRIG_AUTH_LOG=%q\n' "$RIG_USER" "$RIG_PASSWORD" \
-        "$RIG_AUTH_LOG"
-    printf 'RIG_SERVER_TUNNEL_ADDRESS=10.214.0.1\n'
+    echo "DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+    echo "RIG_CLIENT_NS=$CLIENT_NS"
+    echo "RIG_SERVER_NS=$SERVER_NS"
+    echo "RIG_CARRIER=$CARRIER"
+    echo "RIG_VPN=$RIG_VPN"
+    echo "RIG_DEAD_VPN=$RIG_DEAD_VPN"
+    echo "RIG_DEAD_TIMEOUT=$RIG_DEAD_TIMEOUT"
+    echo "RIG_USER=$RIG_USER"
+    echo "RIG_PASSWORD=$RIG_PASSWORD"
+    echo "RIG_AUTH_LOG=$RIG_AUTH_LOG"
+    echo "RIG_SERVER_TUNNEL_ADDRESS=10.214.0.1"
 } >"$W"/rig.env
 exit 0

@@ -72,6 +72,20 @@ void markPasswordNotSaved(QVariantMap& setting, bool flagsInData) {
     }
 }
 
+// The profile already keeps this user name and its password as never saved.
+bool keepsDialParams(const NmSettings& settings, const Credentials& place,
+                     const QString& userName) {
+    const QVariantMap setting = settings.value(place.setting);
+    if (setting.value(place.userKey).toString() != userName) {
+        return false;
+    }
+    if (place.flagsInData) {
+        return stringMapOf(setting.value(QStringLiteral("data")))
+                   .value(QStringLiteral("password-flags")) == QString::number(kNotSaved);
+    }
+    return setting.value(QStringLiteral("password-flags")).toUInt() == kNotSaved;
+}
+
 QDBusPendingCallWatcher* watch(QDBusConnection& bus, const QDBusMessage& message, QObject* parent) {
     return new QDBusPendingCallWatcher(bus.asyncCall(message), parent);
 }
@@ -160,22 +174,33 @@ RasCode NmRasService::setEntryDialParams(const RasDialParams& params, bool) {
     if (!found.ok()) {
         return found.error;
     }
-    NmSettings settings = found.value.settings;
+    return keepDialParams(found.value, params.userName);
+}
+
+// A profile changed while it is being activated makes the manager drop the activation's
+// request for secrets ("modified since activation"), and the dial then fails for want of a
+// password. So a dial stores the user name before it activates, and storing what the profile
+// already keeps changes nothing.
+RasCode NmRasService::keepDialParams(const Profile& profile, const std::string& userName) {
+    NmSettings settings = profile.settings;
     const auto place = credentialsOf(settings);
-    if (!place) {
-        return ras::Success;  // a profile type without a user name
+    const QString name = QString::fromStdString(userName);
+    if (!place || keepsDialParams(settings, *place, name)) {
+        return ras::Success;  // a profile type without a user name, or nothing to change
     }
     QVariantMap& setting = settings[place->setting];
-    setting.insert(place->userKey, QString::fromStdString(params.userName));
+    setting.insert(place->userKey, name);
     markPasswordNotSaved(setting, place->flagsInData);
-    return bus_.call(found.value.path, kProfileIface, "Update", {QVariant::fromValue(settings)})
-        .error;
+    return bus_.call(profile.path, kProfileIface, "Update", {QVariant::fromValue(settings)}).error;
 }
 
 RasResult<RasHandle> NmRasService::dial(const RasDialParams& params, RasDialNotifier notifier) {
     RasResult<Profile> found = profile(params.entryName);
     if (!found.ok()) {
         return {found.error, {}};
+    }
+    if (const RasCode kept = keepDialParams(found.value, params.userName); kept != ras::Success) {
+        return {kept, {}};
     }
     agent_.registerWithManager();
     agent_.offer(found.value.path, QString::fromStdString(params.password));
@@ -215,6 +240,9 @@ void NmRasService::onActivated(std::uint64_t handle, QDBusPendingCallWatcher* wa
     }
     it->second.activePath = path;
     activePaths_[handle] = path;
+    // The manager has taken the dial up: from here on its signals tell the progress, the first
+    // of which may come before the connection's properties are read.
+    progress(it->second, ras::ConnectDevice);
     auto* read =
         watch(bus_.connection(), bus_.message(path, kProperties, "GetAll", {kActiveIface}), this);
     connect(read, &QDBusPendingCallWatcher::finished, this,
@@ -241,8 +269,6 @@ void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* w
         connected(dial);
     } else if (state == ActiveState::Deactivated) {
         fail(dial, ConnectionDropped);
-    } else if (dial.status.state == ras::OpenPort) {  // a VPN may have told more meanwhile
-        progress(dial, ras::ConnectDevice);
     }
 }
 

@@ -74,6 +74,7 @@ class NmRasService final : public QObject, public RasService {
 
     RasResult<std::vector<Profile>> profiles();
     RasResult<Profile> profile(const std::string& entryName);
+    RasCode keepDialParams(const Profile& profile, const std::string& userName);
     RasHandle handleFor(const QString& activePath);
     Dial* dialAt(const QString& activePath);
     void onActivated(std::uint64_t handle, QDBusPendingCallWatcher* watcher);
