@@ -99,6 +99,21 @@ std::optional<Counters> countersOf(const std::string& interface) {
                     std::stoull(readFile(dir + "tx_bytes"))};
 }
 
+// The command names of the processes in this network namespace.
+QStringList processesOfThisNamespace() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/ns/net", error);
+    QStringList names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "ns/net", gone) == self && !gone) {
+            names << QString::fromStdString(readFile((entry.path() / "comm").string())).trimmed();
+        }
+    }
+    return names;
+}
+
 CommandResult nmcli(const std::string& arguments) {
     return runCommand("nmcli " + arguments);
 }
@@ -393,11 +408,14 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
     EXPECT_EQ(readFile(rig().value("RIG_AUTH_LOG")),
               authBefore + user_.toStdString() + " " + password_.toStdString() + "\n")
         << "the typed user name and password reach the server through the manager";
-    EXPECT_EQ(nmcli("-g vpn.user-name connection show '" + vpnId() + "'").output,
-              user_.toStdString() + "\n")
-        << "the profile keeps the user name";
-    EXPECT_EQ(nmcli("-s -g vpn.secrets connection show '" + vpnId() + "'").output, "\n")
-        << "and no password";
+    // What the manager keeps of the profile (asking it for the secrets would ask the program's
+    // own agent, whose thread this test holds).
+    const std::string kept = readFile(rig().dir() + "/conn/" + vpnId() + ".nmconnection");
+    EXPECT_NE(kept.find("\nuser-name=" + user_.toStdString() + "\n"), std::string::npos)
+        << "the profile keeps the user name:\n"
+        << kept;
+    EXPECT_NE(kept.find("\npassword-flags=2\n"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(password_.toStdString()), std::string::npos) << "and no password";
     EXPECT_TRUE(p.control<QLineEdit>(p.dialWindow(), "txtPassword")->text().isEmpty());
 
     // The watch sees it: one connection, one Disconnect item, the span open and saved.
@@ -481,14 +499,15 @@ TEST_F(ProgramAgainstNetworkManager, ADeadServerTimesOutWithNoSpanAndNothingLeft
     EXPECT_TRUE(p.disconnectItems().isEmpty());
     EXPECT_FALSE(isActive(deadVpn_.toStdString())) << activeConnections();
     EXPECT_FALSE(countersOf("tun1")) << "no tunnel is left";
+    EXPECT_TRUE(processesOfThisNamespace().contains("NetworkManager"));
     EXPECT_TRUE(waitFor(
         [] {
-            // nothing but the manager itself runs in the namespace: no plug-in, no openvpn
-            return runCommand("pgrep -x openvpn").exitCode != 0 &&
-                   runCommand("pgrep -f nm-openvpn-service").exitCode != 0;
+            const QStringList here = processesOfThisNamespace();
+            return !here.contains("openvpn") && !here.contains("nm-openvpn-serv");
         },
         10s))
-        << runCommand("ps -eo pid,args").output;
+        << "the plug-in and openvpn are left: "
+        << processesOfThisNamespace().join(" ").toStdString();
 }
 
 // Parts 4 and 5: a connection made outside the program is seen within two seconds and opens
