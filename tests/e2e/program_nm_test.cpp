@@ -345,8 +345,8 @@ class ProgramAgainstNetworkManager : public ::testing::Test {
     static constexpr const char* kTunnel = "tun0";
 
     // The span record matches the moments around it within the tick's second on either side,
-    // its minutes are the minute changes between its stamps and its bytes are `moved`; and it
-    // is, byte for byte, the record those values make.
+    // its minutes are the minute changes the span was online for and its bytes are `moved`; and
+    // it is, byte for byte, the record those values make.
     void expectSpanRecord(std::uint64_t number, std::time_t upAfter, std::time_t upBefore,
                           std::time_t downAfter, std::time_t downBefore,
                           std::optional<Counters> moved) {
@@ -360,8 +360,12 @@ class ProgramAgainstNetworkManager : public ::testing::Test {
         EXPECT_LE(*start, upBefore + 2) << written->startStamp;
         EXPECT_GE(*end, downAfter - 1) << written->endStamp;
         EXPECT_LE(*end, downBefore + 2) << written->endStamp;
-        const std::int32_t minutes = static_cast<std::int32_t>(*end / 60 - *start / 60);
-        EXPECT_EQ(written->minutes, minutes);
+        // Online ticks count the minute changes; the closing tick stamps its own moment, which
+        // may be the first second of a minute no online tick has counted.
+        const auto changes = static_cast<std::int32_t>(*end / 60 - *start / 60);
+        const std::int32_t minutes = written->minutes;
+        EXPECT_TRUE(minutes == changes || (minutes == changes - 1 && *end % 60 <= 2))
+            << minutes << " minutes from " << written->startStamp << " to " << written->endStamp;
         if (moved) {
             EXPECT_EQ(written->downloaded(), moved->received);
             EXPECT_EQ(written->uploaded(), moved->sent);
