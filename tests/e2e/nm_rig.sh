@@ -102,8 +102,8 @@ echo "CLIENT_NS=$CLIENT_NS SERVER_NS=$SERVER_NS" >"$W"/rig.pids
 ip netns add "$CLIENT_NS" && ip netns add "$SERVER_NS" &&
     ip link add "$CARRIER" netns "$CLIENT_NS" type veth peer name "$PEER" netns "$SERVER_NS" &&
     ip -n "$CLIENT_NS" link set lo up && ip -n "$SERVER_NS" link set lo up &&
-    ip netns exec "$CLIENT_NS" sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 \
-        net.ipv6.conf.default.disable_ipv6=1 &&
+    ip netns exec "$CLIENT_NS" sh -c 'echo 1 >/proc/sys/net/ipv6/conf/all/disable_ipv6 &&
+        echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6' &&
     ip -n "$SERVER_NS" addr add 10.213.0.2/24 dev "$PEER" &&
     ip -n "$SERVER_NS" link set "$PEER" up || fail "network namespaces"
 
