@@ -514,6 +514,36 @@ TEST_F(ProgramAgainstNetworkManager, ADeadServerTimesOutWithNoSpanAndNothingLeft
         << processesOfThisNamespace().join(" ").toStdString();
 }
 
+// A password the server refuses: the plug-in reports the refused login, the manager ends the
+// VPN without a reason of its own, and the dial ends with access denied; the server was offered
+// the typed password once, nothing is redialled and nothing recorded.
+TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) {
+    RunningProgram& p = *program_;
+    ASSERT_TRUE(waitFor([&] { return p.status() == "Not connected"; }, 5s));
+    const std::string authBefore = readFile(rig().value("RIG_AUTH_LOG"));
+    p.prepareDial(vpn_, user_, "wrong " + password_);
+    if (HasFatalFailure()) {
+        return;
+    }
+    p.clickConnect();
+    const QString denied =
+        "Access was denied because the user name or password is not valid for the domain.";
+    ASSERT_TRUE(waitFor([&] { return p.status() == denied; }, 30s))
+        << "status: " << p.status().toStdString() << "\nlog:\n"
+        << p.log().join("\n").toStdString();
+    EXPECT_TRUE(p.log().contains(denied + "  Error code = 691"))
+        << p.log().join("\n").toStdString();
+    EXPECT_EQ(readFile(rig().value("RIG_AUTH_LOG")),
+              authBefore + user_.toStdString() + " wrong " + password_.toStdString() + "\n")
+        << "the server was offered the typed password once";
+    EXPECT_FALSE(p.control<QTimer>(p.dialWindow(), "RedialTimer")->isActive())
+        << "access denied is not redialled";
+    ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 10s)) << activeConnections();
+    QTest::qWait(1500);
+    EXPECT_EQ(p.recordCount(), 1u) << "no span";
+    EXPECT_TRUE(p.disconnectItems().isEmpty());
+}
+
 // Parts 4 and 5: a connection made outside the program is seen within two seconds and opens
 // a span; brought down from outside, it closes the span like a dropped line.
 TEST_F(ProgramAgainstNetworkManager, AConnectionMadeAndEndedOutsideOpensAndClosesTheSpan) {

@@ -313,6 +313,11 @@ void NmMock::emitVpnState(const QString& activePath, uint state, uint reason) {
              {nm::kVpnIface, "VpnStateChanged", "uu", QVariantList{u32(state), u32(reason)}});
 }
 
+void NmMock::emitVpnPluginFailure(uint failure) {
+    mockCall(kMainObject, "EmitSignal",
+             {nm::kVpnPluginIface, "Failure", "u", QVariantList{u32(failure)}});
+}
+
 void NmMock::emitActiveState(const QString& activePath, uint state, uint reason) {
     mockCall(activePath, "EmitSignal",
              {nm::kActiveIface, "StateChanged", "uu", QVariantList{u32(state), u32(reason)}});

@@ -98,6 +98,8 @@ class NmMock {
     // A plug-in VPN's own state change, which the manager sends besides the active
     // connection's.
     void emitVpnState(const QString& activePath, uint state, uint reason);
+    // A VPN plug-in's failure signal (0: the server refused the login).
+    void emitVpnPluginFailure(uint failure);
     void emitDeviceState(const QString& devicePath, uint newState, uint oldState, uint reason);
 
     QDBusMessage call(const QString& path, const QString& iface, const QString& method,

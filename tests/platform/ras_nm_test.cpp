@@ -352,18 +352,21 @@ TEST_F(NmServiceTest, AVpnDialReportsTheVpnsOwnStatesAndNotTheCarriers) {
 }
 
 // How a plug-in VPN's dial ends by the VPN's own reason: the manager times a silent server out
-// (reason 6) after the profile's vpn.timeout.
+// (reason 6) after the profile's vpn.timeout; a login the server refused it ends with no reason
+// (0), after the plug-in's failure signal says so.
 TEST_F(NmServiceTest, AVpnsOwnFailureReasonsReadAsTheServicesErrorCodes) {
     struct Row {
         const char* what;
+        bool loginFailedSignal;
         uint reason;
         RasCode expected;
     };
     const Row rows[] = {
-        {"server never answers", 6, ras::NoAnswer},
-        {"no secrets", 9, nm::AuthenticationFailed},
-        {"login refused", 10, nm::AuthenticationFailed},
-        {"plug-in stopped", 4, nm::DeviceError},
+        {"server never answers", false, 6, ras::NoAnswer},
+        {"no secrets", false, 9, nm::AuthenticationFailed},
+        {"plug-in stopped", false, 4, nm::DeviceError},
+        {"login refused by the server", true, 0, nm::AuthenticationFailed},
+        {"ended without a reason", false, 0, nm::ConnectionDropped},
     };
     constexpr uint kVpnFailed = 6;
     const QString carrier = mock_->addEthernetDevice("carrier", "eth0", 100);
@@ -379,6 +382,9 @@ TEST_F(NmServiceTest, AVpnsOwnFailureReasonsReadAsTheServicesErrorCodes) {
         mock_->emitVpnState(active, 2, 1);
         ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Authenticate); }));
 
+        if (row.loginFailedSignal) {
+            mock_->emitVpnPluginFailure(0);
+        }
         mock_->emitVpnState(active, kVpnFailed, row.reason);
         ASSERT_TRUE(processEventsUntil([&] { return notices.endedWith(row.expected); }));
         EXPECT_EQ(notices.seen.back().first, ras::Authenticate);

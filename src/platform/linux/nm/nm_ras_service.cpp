@@ -102,6 +102,9 @@ NmRasService::NmRasService(QObject* parent) : QObject(parent), agent_(bus_.conne
                               this, SLOT(onDeviceStateChanged(uint, uint, uint, QDBusMessage)));
     bus_.connection().connect(kService, QString(), kVpnIface, QStringLiteral("VpnStateChanged"),
                               this, SLOT(onVpnStateChanged(uint, uint, QDBusMessage)));
+    // A VPN plug-in runs under a bus name of its own: its failures are heard from any sender.
+    bus_.connection().connect(QString(), QString(), kVpnPluginIface, QStringLiteral("Failure"),
+                              this, SLOT(onVpnPluginFailure(uint)));
 }
 
 NmRasService::~NmRasService() = default;
@@ -261,7 +264,8 @@ void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* w
     }
     Dial& dial = it->second;
     const QVariantMap props = reply.value();
-    if (!props.value(QStringLiteral("Vpn")).toBool()) {
+    dial.vpn = props.value(QStringLiteral("Vpn")).toBool();
+    if (!dial.vpn) {
         dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
     }
     const auto state = static_cast<ActiveState>(props.value(QStringLiteral("State")).toUInt());
@@ -300,7 +304,7 @@ void NmRasService::onActiveStateChanged(uint state, uint reason, const QDBusMess
             connected(*dial);
             break;
         case ActiveState::Deactivated:
-            fail(*dial, rasCodeOfActiveReason(reason).value_or(ConnectionDropped));
+            fail(*dial, endingCode(*dial, reason));
             break;
         default:
             break;
@@ -326,13 +330,14 @@ void NmRasService::onVpnStateChanged(uint state, uint reason, const QDBusMessage
     if (dial == nullptr) {
         return;
     }
+    dial->vpn = true;
     switch (static_cast<VpnState>(state)) {
         case VpnState::Activated:
             connected(*dial);
             break;
         case VpnState::Failed:
         case VpnState::Disconnected:
-            fail(*dial, rasCodeOfActiveReason(reason).value_or(ConnectionDropped));
+            fail(*dial, endingCode(*dial, reason));
             break;
         default:
             if (auto progressed = rasStateOfVpn(state)) {
@@ -340,6 +345,28 @@ void NmRasService::onVpnStateChanged(uint state, uint reason, const QDBusMessage
             }
             break;
     }
+}
+
+// The manager ends a VPN whose server refused the login with no reason of its own (0): only
+// the plug-in tells, by its failure signal, which comes first. It is taken for the VPN dials in
+// progress, of which there is one at a time.
+void NmRasService::onVpnPluginFailure(uint failure) {
+    constexpr uint kLoginFailed = 0;
+    if (failure != kLoginFailed) {
+        return;
+    }
+    for (auto& [handle, dial] : dials_) {
+        if (!dial.ended && dial.vpn) {
+            dial.loginRefused = true;
+        }
+    }
+}
+
+RasCode NmRasService::endingCode(const Dial& dial, std::uint32_t reason) const {
+    if (dial.loginRefused) {
+        return AuthenticationFailed;
+    }
+    return rasCodeOfActiveReason(reason).value_or(ConnectionDropped);
 }
 
 void NmRasService::progress(Dial& dial, RasState state) {

@@ -56,6 +56,7 @@ class NmRasService final : public QObject, public RasService {
     void onDeviceStateChanged(uint newState, uint oldState, uint reason,
                               const QDBusMessage& message);
     void onVpnStateChanged(uint state, uint reason, const QDBusMessage& message);
+    void onVpnPluginFailure(uint failure);
 
   private:
     struct Profile {
@@ -70,6 +71,8 @@ class NmRasService final : public QObject, public RasService {
         RasDialNotifier notifier;
         RasConnectStatus status;
         bool ended = false;  // connected, failed or hung up: nothing more is reported
+        bool vpn = false;
+        bool loginRefused = false;  // the VPN's plug-in said the server refused the login
     };
 
     RasResult<std::vector<Profile>> profiles();
@@ -82,6 +85,7 @@ class NmRasService final : public QObject, public RasService {
     void progress(Dial& dial, RasState state);
     void connected(Dial& dial);
     void fail(Dial& dial, RasCode code);
+    RasCode endingCode(const Dial& dial, std::uint32_t reason) const;
     void deactivateLater(const QString& activePath);
     void noteCarriedInterfaces(const QVariantMap& activeProperties, const std::string& entry);
 
