@@ -19,7 +19,8 @@
 # - a gateway on the carrier's profile: a VPN needs a primary connection underneath.
 #
 # Profiles made here (ids in rig.env): the carrier's wired profile, up; a VPN profile of the
-# working server ("RIG_VPN") whose password the manager asks an agent for on each activation;
+# working server ("RIG_VPN") whose password the manager asks an agent for on each activation
+# and whose plug-in data names another user ("bob", whom the server does not admit);
 # and one of a port where nothing answers ("RIG_DEAD_VPN"), which times out after
 # RIG_DEAD_TIMEOUT seconds. The server appends each "user password" it is offered to
 # RIG_AUTH_LOG and admits only RIG_USER with RIG_PASSWORD.
@@ -215,7 +216,7 @@ tls="ca=$W/ca.crt, cert=$W/client.crt, key=$W/client.key, cert-pass-flags=4, rem
 nmcli connection add type vpn vpn-type openvpn con-name "$RIG_VPN" autoconnect no \
     ipv4.never-default yes ipv6.method ignore vpn.data \
     "remote=10.213.0.2, port=1194, dev-type=tun, dev=tun0, connection-type=password-tls, \
-password-flags=2, $tls" >/dev/null || fail "the VPN profile"
+username=bob, password-flags=2, $tls" >/dev/null || fail "the VPN profile"
 nmcli connection add type vpn vpn-type openvpn con-name "$RIG_DEAD_VPN" autoconnect no \
     ipv4.never-default yes ipv6.method ignore vpn.timeout "$RIG_DEAD_TIMEOUT" vpn.data \
     "remote=10.213.0.2, port=1195, dev-type=tun, dev=tun1, connection-type=password-tls, \

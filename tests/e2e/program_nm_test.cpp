@@ -418,6 +418,9 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
     EXPECT_NE(kept.find("\nuser-name=" + user_.toStdString() + "\n"), std::string::npos)
         << "the profile keeps the user name:\n"
         << kept;
+    EXPECT_NE(kept.find("\nusername=" + user_.toStdString() + "\n"), std::string::npos)
+        << "where the plug-in reads it first:\n"
+        << kept;
     EXPECT_NE(kept.find("\npassword-flags=2\n"), std::string::npos) << kept;
     EXPECT_EQ(kept.find(password_.toStdString()), std::string::npos) << "and no password";
     EXPECT_TRUE(p.control<QLineEdit>(p.dialWindow(), "txtPassword")->text().isEmpty());
@@ -549,6 +552,11 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
 TEST_F(ProgramAgainstNetworkManager, AConnectionMadeAndEndedOutsideOpensAndClosesTheSpan) {
     RunningProgram& p = *program_;
     ASSERT_TRUE(waitFor([&] { return p.status() == "Not connected"; }, 5s));
+    // Another program's user brings the VPN up with a user name and password of their own.
+    const CommandResult named =
+        nmcli("connection modify '" + vpnId() + "' vpn.user-name " + user_.toStdString() +
+              " +vpn.data username=" + user_.toStdString());
+    ASSERT_EQ(named.exitCode, 0) << named.output;
     const std::string secrets = home_.file("secrets");
     writeFile(secrets, "vpn.secrets.password:" + password_.toStdString() + "\n");
 

@@ -71,24 +71,34 @@ TEST_F(NmServiceTest, PhoneBookHoldsDialUpProfilesByIdInTheManagersOrder) {
 
 TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved) {
     struct Row {
+        const char* what;
         const char* type;
         const char* setting;
         const char* userKey;
         bool flagsInData;
+        const char* service = "";      // a VPN's plug-in
+        const char* dataUserKey = "";  // where that plug-in reads the user name first
     };
     const Row rows[] = {
-        {"pppoe", "pppoe", "username", false},
-        {"gsm", "gsm", "username", false},
-        {"cdma", "cdma", "username", false},
-        {"vpn", "vpn", "user-name", true},
+        {"pppoe", "pppoe", "pppoe", "username", false},
+        {"gsm", "gsm", "gsm", "username", false},
+        {"cdma", "cdma", "cdma", "username", false},
+        {"vpn", "vpn", "vpn", "user-name", true},
+        {"openvpn", "vpn", "vpn", "user-name", true, "org.freedesktop.NetworkManager.openvpn",
+         "username"},
+        {"pptp", "vpn", "vpn", "user-name", true, "org.freedesktop.NetworkManager.pptp", "user"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.type);
-        const std::string name = std::string("Entry ") + row.type;
+        SCOPED_TRACE(row.what);
+        const std::string name = std::string("Entry ") + row.what;
         nm::NmSettings extra{{row.setting, {{row.userKey, "old"}}}};
         if (row.flagsInData) {
-            extra[row.setting].insert(
-                "data", QVariant::fromValue(nm::NmStringMap{{"service-kept", "yes"}}));
+            nm::NmStringMap data{{"service-kept", "yes"}};
+            if (*row.dataUserKey != '\0') {
+                data.insert(row.dataUserKey, "old");
+                extra[row.setting].insert("service-type", row.service);
+            }
+            extra[row.setting].insert("data", QVariant::fromValue(data));
         }
         const QString profile = mock_->addProfile(QString::fromStdString(name), row.type, extra);
 
@@ -105,6 +115,10 @@ TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved
             const nm::NmStringMap data = nm::stringMapOf(setting.value("data"));
             EXPECT_EQ(data.value("password-flags"), "2");
             EXPECT_EQ(data.value("service-kept"), "yes") << "the plug-in's other data stays";
+            if (*row.dataUserKey != '\0') {
+                EXPECT_EQ(data.value(row.dataUserKey), "joe")
+                    << "the plug-in reads this user name before the profile's";
+            }
         } else {
             EXPECT_EQ(setting.value("password-flags").toUInt(), 2u);
         }

@@ -72,11 +72,40 @@ void markPasswordNotSaved(QVariantMap& setting, bool flagsInData) {
     }
 }
 
-// The profile already keeps this user name and its password as never saved.
+// The key of a VPN plug-in's data that holds the user name, by the VPN's service type; the
+// plug-in reads it before the profile's own user name. Empty for plug-ins that keep none.
+QString vpnDataUserKey(const QVariantMap& vpnSetting) {
+    const QString service = vpnSetting.value(QStringLiteral("service-type")).toString();
+    if (service.endsWith(QLatin1String(".openvpn"))) {
+        return QStringLiteral("username");
+    }
+    if (service.endsWith(QLatin1String(".pptp")) || service.endsWith(QLatin1String(".l2tp"))) {
+        return QStringLiteral("user");
+    }
+    return {};
+}
+
+// The user name a dial of the profile would use: a VPN plug-in's own, else the profile's.
+QString userNameOf(const QVariantMap& setting, const Credentials& place) {
+    if (place.flagsInData) {
+        const QString key = vpnDataUserKey(setting);
+        const QString inData = key.isEmpty()
+                                   ? QString()
+                                   : stringMapOf(setting.value(QStringLiteral("data"))).value(key);
+        if (!inData.isEmpty()) {
+            return inData;
+        }
+    }
+    return setting.value(place.userKey).toString();
+}
+
+// The profile already keeps this user name, where the dial reads it, and its password as never
+// saved.
 bool keepsDialParams(const NmSettings& settings, const Credentials& place,
                      const QString& userName) {
     const QVariantMap setting = settings.value(place.setting);
-    if (setting.value(place.userKey).toString() != userName) {
+    if (setting.value(place.userKey).toString() != userName ||
+        userNameOf(setting, place) != userName) {
         return false;
     }
     if (place.flagsInData) {
@@ -162,10 +191,8 @@ RasResult<StoredDialParams> NmRasService::getEntryDialParams(const std::string& 
     }
     StoredDialParams stored;
     if (auto place = credentialsOf(found.value.settings)) {
-        stored.userName = found.value.settings.value(place->setting)
-                              .value(place->userKey)
-                              .toString()
-                              .toStdString();
+        stored.userName =
+            userNameOf(found.value.settings.value(place->setting), *place).toStdString();
     }
     return {ras::Success, stored};
 }
@@ -193,6 +220,12 @@ RasCode NmRasService::keepDialParams(const Profile& profile, const std::string& 
     }
     QVariantMap& setting = settings[place->setting];
     setting.insert(place->userKey, name);
+    if (const QString key = place->flagsInData ? vpnDataUserKey(setting) : QString();
+        !key.isEmpty()) {
+        NmStringMap data = stringMapOf(setting.value(QStringLiteral("data")));
+        data.insert(key, name);
+        setting.insert(QStringLiteral("data"), QVariant::fromValue(data));
+    }
     markPasswordNotSaved(setting, place->flagsInData);
     return bus_.call(profile.path, kProfileIface, "Update", {QVariant::fromValue(settings)}).error;
 }
