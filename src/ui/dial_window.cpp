@@ -74,13 +74,14 @@ DialWindow::DialWindow(DialModel& dial) : dial_(dial) {
     ActiveTimer = buildTimer("ActiveTimer", &DialWindow::watchTick);
     RedialTimer = buildTimer("RedialTimer", &DialWindow::redialTick);
     // The dial notifier may call from the service's thread: the notices are handled on ours,
-    // and not at all once the window is gone.
+    // one for each wake-up, so that each state shows before the next, and not at all once the
+    // window is gone.
     dial_.setNoticeWaker([window = QPointer<DialWindow>(this)] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [window] {
                 if (window) {
-                    window->handle([&] { window->dial_.handleDialNotices(); });
+                    window->handle([&] { window->dial_.handleNextDialNotice(); });
                 }
             },
             Qt::QueuedConnection);

@@ -258,7 +258,39 @@ void NmMock::attachIp4Config(const QString& activePath, const QString& configPat
 }
 
 int NmMock::agentRegistrations() {
-    const QDBusMessage reply = mockCall(kAgentManagerPath, "GetMethodCalls", {"Register"});
+    return methodCalls(kAgentManagerPath, "Register");
+}
+
+QString NmMock::addEthernetDevice(const QString& name, const QString& interface, uint state) {
+    const QDBusMessage reply =
+        mockCall(kMainObject, "AddEthernetDevice", {name, interface, u32(state)});
+    return reply.arguments().value(0).toString();
+}
+
+void NmMock::activateVpnOnCarrier(const QString& carrierDevice) {
+    mockCall(nm::kManagerPath, "AddMethod",
+             {nm::kManagerIface, "ActivateConnection", "ooo", "o",
+              "settings = get_object(args[0]).settings\n"
+              "self.props.setdefault('" +
+                  kMockIface +
+                  "', {})['KestroUserAtActivation'] = "
+                  "dbus.String(settings.get('vpn', {}).get('user-name', ''))\n"
+                  "ret = self.AddActiveConnection(['" +
+                  carrierDevice + "'], args[0], '/', 'vpn' + str(time.monotonic_ns()), 1)"});
+}
+
+QString NmMock::userNameAtActivation() {
+    const QDBusMessage got = call(nm::kManagerPath, "org.freedesktop.DBus.Properties", "Get",
+                                  {kMockIface, "KestroUserAtActivation"});
+    return got.arguments().value(0).value<QDBusVariant>().variant().toString();
+}
+
+int NmMock::profileUpdates(const QString& profilePath) {
+    return methodCalls(profilePath, "Update");
+}
+
+int NmMock::methodCalls(const QString& objectPath, const QString& method) {
+    const QDBusMessage reply = mockCall(objectPath, "GetMethodCalls", {method});
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return -1;
     }
@@ -275,6 +307,16 @@ int NmMock::agentRegistrations() {
     }
     calls.endArray();
     return count;
+}
+
+void NmMock::emitVpnState(const QString& activePath, uint state, uint reason) {
+    mockCall(activePath, "EmitSignal",
+             {nm::kVpnIface, "VpnStateChanged", "uu", QVariantList{u32(state), u32(reason)}});
+}
+
+void NmMock::emitVpnPluginFailure(uint failure) {
+    mockCall(kMainObject, "EmitSignal",
+             {nm::kVpnPluginIface, "Failure", "u", QVariantList{u32(failure)}});
 }
 
 void NmMock::emitActiveState(const QString& activePath, uint state, uint reason) {

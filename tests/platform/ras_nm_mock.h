@@ -87,7 +87,22 @@ class NmMock {
     void activateAsksAgent(const QString& agentBusName);
     QString receivedPassword();
 
+    // A wired device, as a plug-in VPN's carrier; answers its object path.
+    QString addEthernetDevice(const QString& name, const QString& interface, uint state);
+    // Activation as the manager does it for a plug-in VPN: the active connection lists the
+    // carrier device underneath, whose own connection keeps it up, and stays activating; the
+    // VPN's user name in the profile at that moment is kept (userNameAtActivation).
+    void activateVpnOnCarrier(const QString& carrierDevice);
+    QString userNameAtActivation();
+    // How many times the profile's settings were replaced.
+    int profileUpdates(const QString& profilePath);
+
     void emitActiveState(const QString& activePath, uint state, uint reason);
+    // A plug-in VPN's own state change, which the manager sends besides the active
+    // connection's.
+    void emitVpnState(const QString& activePath, uint state, uint reason);
+    // A VPN plug-in's failure signal (0: the server refused the login).
+    void emitVpnPluginFailure(uint failure);
     void emitDeviceState(const QString& devicePath, uint newState, uint oldState, uint reason);
 
     QDBusMessage call(const QString& path, const QString& iface, const QString& method,
@@ -95,6 +110,8 @@ class NmMock {
 
   private:
     QDBusMessage mockCall(const QString& path, const QString& method, const QVariantList& args);
+    // How many times the mock's method of that object was called.
+    int methodCalls(const QString& objectPath, const QString& method);
 
     QString connectionName_;
     QDBusConnection driver_;

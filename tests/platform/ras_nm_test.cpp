@@ -71,24 +71,34 @@ TEST_F(NmServiceTest, PhoneBookHoldsDialUpProfilesByIdInTheManagersOrder) {
 
 TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved) {
     struct Row {
+        const char* what;
         const char* type;
         const char* setting;
         const char* userKey;
         bool flagsInData;
+        const char* service = "";      // a VPN's plug-in
+        const char* dataUserKey = "";  // where that plug-in reads the user name first
     };
     const Row rows[] = {
-        {"pppoe", "pppoe", "username", false},
-        {"gsm", "gsm", "username", false},
-        {"cdma", "cdma", "username", false},
-        {"vpn", "vpn", "user-name", true},
+        {"pppoe", "pppoe", "pppoe", "username", false},
+        {"gsm", "gsm", "gsm", "username", false},
+        {"cdma", "cdma", "cdma", "username", false},
+        {"vpn", "vpn", "vpn", "user-name", true},
+        {"openvpn", "vpn", "vpn", "user-name", true, "org.freedesktop.NetworkManager.openvpn",
+         "username"},
+        {"pptp", "vpn", "vpn", "user-name", true, "org.freedesktop.NetworkManager.pptp", "user"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.type);
-        const std::string name = std::string("Entry ") + row.type;
+        SCOPED_TRACE(row.what);
+        const std::string name = std::string("Entry ") + row.what;
         nm::NmSettings extra{{row.setting, {{row.userKey, "old"}}}};
         if (row.flagsInData) {
-            extra[row.setting].insert(
-                "data", QVariant::fromValue(nm::NmStringMap{{"service-kept", "yes"}}));
+            nm::NmStringMap data{{"service-kept", "yes"}};
+            if (*row.dataUserKey != '\0') {
+                data.insert(row.dataUserKey, "old");
+                extra[row.setting].insert("service-type", row.service);
+            }
+            extra[row.setting].insert("data", QVariant::fromValue(data));
         }
         const QString profile = mock_->addProfile(QString::fromStdString(name), row.type, extra);
 
@@ -105,6 +115,10 @@ TEST_F(NmServiceTest, KeepsTheUserNameInTheTypesFieldAndMarksThePasswordNotSaved
             const nm::NmStringMap data = nm::stringMapOf(setting.value("data"));
             EXPECT_EQ(data.value("password-flags"), "2");
             EXPECT_EQ(data.value("service-kept"), "yes") << "the plug-in's other data stays";
+            if (*row.dataUserKey != '\0') {
+                EXPECT_EQ(data.value(row.dataUserKey), "joe")
+                    << "the plug-in reads this user name before the profile's";
+            }
         } else {
             EXPECT_EQ(setting.value("password-flags").toUInt(), 2u);
         }
@@ -285,16 +299,113 @@ TEST_F(NmServiceTest, TheAdapterOfAnActiveDialUpConnectionIsNamedByItsEntry) {
         << "the name goes with the connection";
 }
 
-// A plug-in VPN's active connection lists the carrier device underneath; its tunnel is the
-// adapter that holds the VPN's address.
-TEST_F(NmServiceTest, TheTunnelOfAnActiveVpnIsTheAdapterHoldingItsAddress) {
+// What the manager shows of a plug-in VPN that is up: the VPN's active connection lists the
+// carrier device underneath (which a wired connection of its own keeps up), and the tunnel
+// appears as one more connection, "tun0", of type "tun", activated outside any profile. Only the
+// VPN is a dial-up connection; its tunnel is the adapter that holds the VPN's address.
+TEST_F(NmServiceTest, AnActiveVpnIsOneConnectionAndItsTunnelTheAdapterHoldingItsAddress) {
+    const QString carrier = mock_->addEthernetDevice("carrier", "eth0", 100);
+    mock_->addEthernetDevice("tunnel", "tun0", 100);
+    const QString wired = mock_->addProfile("Wired", "802-3-ethernet");
+    mock_->addActiveConnection(wired, "wired", kActivated);
     const QString vpn = mock_->addProfile("Office VPN", "vpn");
+    const QString tun = mock_->addProfile("tun0", "tun");
     const QString active = mock_->addActiveConnection(vpn, "vpn", kActivated);
     mock_->attachIp4Config(active, "/org/freedesktop/NetworkManager/IP4Config/7", "10.8.0.6");
-    ASSERT_EQ(ras_->enumConnections().value.size(), 1u);
+    mock_->addActiveConnection(tun, "tun0", kActivated);
+    // the VPN on its carrier, as the manager lists it
+    const QDBusMessage set = mock_->call(active, "org.freedesktop.DBus.Properties", "Set",
+                                         {nm::kActiveIface, "Devices",
+                                          QVariant::fromValue(QDBusVariant(QVariant::fromValue(
+                                              QList<QDBusObjectPath>{QDBusObjectPath(carrier)})))});
+    ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+
+    RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value.size(), 1u) << "the tunnel's own connection is no dial-up connection";
+    EXPECT_EQ(listed.value[0].entryName, "Office VPN");
     EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("tun0", "10.8.0.6")), "Office VPN");
-    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "192.168.1.20")), std::nullopt)
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("eth0", "192.168.1.20")), std::nullopt)
         << "the carrier device underneath keeps its own name";
+}
+
+// A plug-in VPN dialled as the manager does it: the activation lists the carrier underneath,
+// already up; the VPN goes from asking for secrets to connecting and taking its addresses,
+// without preparing, and is then activated. The dial reports the VPN's states, and the
+// carrier's say nothing of the dial.
+TEST_F(NmServiceTest, AVpnDialReportsTheVpnsOwnStatesAndNotTheCarriers) {
+    const QString carrier = mock_->addEthernetDevice("carrier", "eth0", 100);
+    mock_->addActiveConnection(mock_->addProfile("Wired", "802-3-ethernet"), "wired", kActivated);
+    const QString vpn = mock_->addProfile("Office VPN", "vpn");
+    mock_->activateVpnOnCarrier(carrier);
+    RecordedNotices notices;
+    ASSERT_TRUE(ras_->dial({"Office VPN", "anna", "s3cret"}, notices.notifier()).ok());
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::ConnectDevice); }));
+    const QString active = mock_->activePathOf("Office VPN");
+    EXPECT_EQ(mock_->userNameAtActivation(), "anna")
+        << "the typed user name is in the profile when the manager activates it";
+
+    mock_->emitDeviceState(carrier, kDeviceConfig, 100, 0);
+    mock_->emitDeviceState(carrier, kDeviceFailed, kDeviceConfig, 36);
+    constexpr uint kNeedAuth = 2, kConnect = 3, kIpConfigGet = 4;
+    for (const uint state : {kNeedAuth, kConnect, kIpConfigGet}) {
+        mock_->emitVpnState(active, state, 1);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(21); }));
+    mock_->emitActiveState(active, kActivated, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Connected); }));
+
+    const std::vector<std::pair<RasState, RasCode>> expected{
+        {ras::OpenPort, 0}, {ras::ConnectDevice, 0}, {ras::Authenticate, 0}, {14, 0}, {21, 0},
+        {ras::Connected, 0}};
+    EXPECT_EQ(notices.seen, expected);
+    EXPECT_EQ(mock_->profileUpdates(vpn), 1);
+    EXPECT_EQ(ras_->setEntryDialParams({"Office VPN", "anna", ""}, true), ras::Success);
+    EXPECT_EQ(mock_->profileUpdates(vpn), 1)
+        << "storing what the profile keeps does not change it while it activates";
+}
+
+// How a plug-in VPN's dial ends by the VPN's own reason: the manager times a silent server out
+// (reason 6) after the profile's vpn.timeout; a login the server refused it ends with no reason
+// (0), after the plug-in's failure signal says so.
+TEST_F(NmServiceTest, AVpnsOwnFailureReasonsReadAsTheServicesErrorCodes) {
+    struct Row {
+        const char* what;
+        bool loginFailedSignal;
+        uint reason;
+        RasCode expected;
+    };
+    const Row rows[] = {
+        {"server never answers", false, 6, ras::NoAnswer},
+        {"no secrets", false, 9, nm::AuthenticationFailed},
+        {"plug-in stopped", false, 4, nm::DeviceError},
+        {"login refused by the server", true, 0, nm::AuthenticationFailed},
+        {"ended without a reason", false, 0, nm::ConnectionDropped},
+    };
+    constexpr uint kVpnFailed = 6;
+    const QString carrier = mock_->addEthernetDevice("carrier", "eth0", 100);
+    mock_->addProfile("Office VPN", "vpn");
+    mock_->activateVpnOnCarrier(carrier);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordedNotices notices;
+        const RasHandle handle =
+            ras_->dial({"Office VPN", "anna", "s3cret"}, notices.notifier()).value;
+        ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::ConnectDevice); }));
+        const QString active = mock_->activePathOf("Office VPN");
+        mock_->emitVpnState(active, 2, 1);
+        ASSERT_TRUE(processEventsUntil([&] { return notices.has(ras::Authenticate); }));
+
+        if (row.loginFailedSignal) {
+            mock_->emitVpnPluginFailure(0);
+        }
+        mock_->emitVpnState(active, kVpnFailed, row.reason);
+        ASSERT_TRUE(processEventsUntil([&] { return notices.endedWith(row.expected); }));
+        EXPECT_EQ(notices.seen.back().first, ras::Authenticate);
+        EXPECT_EQ(ras_->getConnectStatus(handle).value.error, row.expected);
+        EXPECT_EQ(ras_->hangUp(handle), ras::Success);
+        EXPECT_TRUE(mock_->activePathOf("Office VPN").isEmpty());
+    }
 }
 
 TEST_F(NmServiceTest, ADialRegistersThePasswordAgentWithTheManager) {

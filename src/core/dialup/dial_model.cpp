@@ -171,15 +171,25 @@ void DialModel::saveDialParams() {
 
 void DialModel::handleDialNotices() {
     for (const DialNotice& notice : notices_.take()) {
-        if (notice.dial != dialNumber_) {
-            continue;
-        }
-        if (notice.error != ras::Success) {
-            lastDialError_ = notice.error;
-            errorCodeChanged();
-        } else {
-            onDialState(notice.state);
-        }
+        handleNotice(notice);
+    }
+}
+
+void DialModel::handleNextDialNotice() {
+    if (const std::optional<DialNotice> notice = notices_.takeOldest()) {
+        handleNotice(*notice);
+    }
+}
+
+void DialModel::handleNotice(const DialNotice& notice) {
+    if (notice.dial != dialNumber_) {
+        return;
+    }
+    if (notice.error != ras::Success) {
+        lastDialError_ = notice.error;
+        errorCodeChanged();
+    } else {
+        onDialState(notice.state);
     }
 }
 

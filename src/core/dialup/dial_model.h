@@ -67,6 +67,10 @@ class DialModel {
     void watchTick();
     // Acts on the dial notices queued since the last call, on the window's thread.
     void handleDialNotices();
+    // Acts on the oldest queued notice only. The window runs it once for each wake-up, that is
+    // once for each notice, and shows the result in between: every state the dial reports is
+    // on screen before the next, however quickly the service reports them.
+    void handleNextDialNotice();
     // Called from the service's thread whenever a notice is queued (see DialNotices).
     void setNoticeWaker(std::function<void()> waker) { notices_.setWaker(std::move(waker)); }
 
@@ -87,6 +91,7 @@ class DialModel {
     void saveDialParams();
     void resetRedial();
     void errorCodeChanged();
+    void handleNotice(const DialNotice& notice);
     void onDialState(RasState state);
     void onDialFailedAtOnce(RasCode error, RasHandle handle);
     void showDialling(bool dialling);

@@ -39,4 +39,14 @@ std::vector<DialNotice> DialNotices::take() {
     return std::exchange(queue_->notices, {});
 }
 
+std::optional<DialNotice> DialNotices::takeOldest() {
+    std::lock_guard guard(queue_->lock);
+    if (queue_->notices.empty()) {
+        return std::nullopt;
+    }
+    const DialNotice oldest = queue_->notices.front();
+    queue_->notices.erase(queue_->notices.begin());
+    return oldest;
+}
+
 }  // namespace kestro

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/ports/ras_service.h"
@@ -36,6 +37,8 @@ class DialNotices {
 
     // Everything queued so far, oldest first; the queue is left empty.
     std::vector<DialNotice> take();
+    // The oldest notice queued, taken off the queue; nothing when it is empty.
+    std::optional<DialNotice> takeOldest();
 
   private:
     struct Queue {

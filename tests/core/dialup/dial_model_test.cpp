@@ -398,6 +398,25 @@ TEST(DialWindow, NoticesFromTheServicesThreadWakeTheWindow) {
     EXPECT_EQ(rig.c().status, "Connected");
 }
 
+// The window takes one notice for each wake-up: states reported faster than the window runs
+// are each shown in turn, none skipped, and a wake-up with nothing queued changes nothing.
+TEST(DialWindow, EachWakeUpShowsTheNextStateTheDialReported) {
+    DialupRig rig;
+    rig.addEntry("Office");
+    rig.open();
+    rig.connectWith("pw");
+    rig.ras.advanceSeconds(3);  // all four notices queue before the window runs
+
+    std::vector<std::string> shown;
+    for (int wake = 0; wake < 5; ++wake) {
+        rig.dial.handleNextDialNotice();
+        shown.push_back(rig.c().status);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Opening port", "Connecting device",
+                                               "Authenticating", "Connected", "Connected"}));
+    EXPECT_FALSE(rig.c().showing) << "the window hides on the connected notice";
+}
+
 // The box opens inside the click, before the window has stopped its timers: their ticks
 // still arrive and must find them off.
 TEST(DialWindow, TimerTicksUnderTheBoxDoNothingWhileTheirTimersAreOff) {

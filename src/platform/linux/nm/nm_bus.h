@@ -33,6 +33,8 @@ inline const QString kProfileIface =
     QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
 inline const QString kActiveIface =
     QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
+inline const QString kVpnIface = QStringLiteral("org.freedesktop.NetworkManager.VPN.Connection");
+inline const QString kVpnPluginIface = QStringLiteral("org.freedesktop.NetworkManager.VPN.Plugin");
 inline const QString kDeviceIface = QStringLiteral("org.freedesktop.NetworkManager.Device");
 inline const QString kIp4ConfigIface = QStringLiteral("org.freedesktop.NetworkManager.IP4Config");
 

@@ -72,6 +72,49 @@ void markPasswordNotSaved(QVariantMap& setting, bool flagsInData) {
     }
 }
 
+// The key of a VPN plug-in's data that holds the user name, by the VPN's service type; the
+// plug-in reads it before the profile's own user name. Empty for plug-ins that keep none.
+QString vpnDataUserKey(const QVariantMap& vpnSetting) {
+    const QString service = vpnSetting.value(QStringLiteral("service-type")).toString();
+    if (service.endsWith(QLatin1String(".openvpn"))) {
+        return QStringLiteral("username");
+    }
+    if (service.endsWith(QLatin1String(".pptp")) || service.endsWith(QLatin1String(".l2tp"))) {
+        return QStringLiteral("user");
+    }
+    return {};
+}
+
+// The user name a dial of the profile would use: a VPN plug-in's own, else the profile's.
+QString userNameOf(const QVariantMap& setting, const Credentials& place) {
+    if (place.flagsInData) {
+        const QString key = vpnDataUserKey(setting);
+        const QString inData = key.isEmpty()
+                                   ? QString()
+                                   : stringMapOf(setting.value(QStringLiteral("data"))).value(key);
+        if (!inData.isEmpty()) {
+            return inData;
+        }
+    }
+    return setting.value(place.userKey).toString();
+}
+
+// The profile already keeps this user name, where the dial reads it, and its password as never
+// saved.
+bool keepsDialParams(const NmSettings& settings, const Credentials& place,
+                     const QString& userName) {
+    const QVariantMap setting = settings.value(place.setting);
+    if (setting.value(place.userKey).toString() != userName ||
+        userNameOf(setting, place) != userName) {
+        return false;
+    }
+    if (place.flagsInData) {
+        return stringMapOf(setting.value(QStringLiteral("data")))
+                   .value(QStringLiteral("password-flags")) == QString::number(kNotSaved);
+    }
+    return setting.value(QStringLiteral("password-flags")).toUInt() == kNotSaved;
+}
+
 QDBusPendingCallWatcher* watch(QDBusConnection& bus, const QDBusMessage& message, QObject* parent) {
     return new QDBusPendingCallWatcher(bus.asyncCall(message), parent);
 }
@@ -86,6 +129,11 @@ NmRasService::NmRasService(QObject* parent) : QObject(parent), agent_(bus_.conne
                               this, SLOT(onActiveStateChanged(uint, uint, QDBusMessage)));
     bus_.connection().connect(kService, QString(), kDeviceIface, QStringLiteral("StateChanged"),
                               this, SLOT(onDeviceStateChanged(uint, uint, uint, QDBusMessage)));
+    bus_.connection().connect(kService, QString(), kVpnIface, QStringLiteral("VpnStateChanged"),
+                              this, SLOT(onVpnStateChanged(uint, uint, QDBusMessage)));
+    // A VPN plug-in runs under a bus name of its own: its failures are heard from any sender.
+    bus_.connection().connect(QString(), QString(), kVpnPluginIface, QStringLiteral("Failure"),
+                              this, SLOT(onVpnPluginFailure(uint)));
 }
 
 NmRasService::~NmRasService() = default;
@@ -143,10 +191,8 @@ RasResult<StoredDialParams> NmRasService::getEntryDialParams(const std::string& 
     }
     StoredDialParams stored;
     if (auto place = credentialsOf(found.value.settings)) {
-        stored.userName = found.value.settings.value(place->setting)
-                              .value(place->userKey)
-                              .toString()
-                              .toStdString();
+        stored.userName =
+            userNameOf(found.value.settings.value(place->setting), *place).toStdString();
     }
     return {ras::Success, stored};
 }
@@ -158,22 +204,39 @@ RasCode NmRasService::setEntryDialParams(const RasDialParams& params, bool) {
     if (!found.ok()) {
         return found.error;
     }
-    NmSettings settings = found.value.settings;
+    return keepDialParams(found.value, params.userName);
+}
+
+// A profile changed while it is being activated makes the manager drop the activation's
+// request for secrets ("modified since activation"), and the dial then fails for want of a
+// password. So a dial stores the user name before it activates, and storing what the profile
+// already keeps changes nothing.
+RasCode NmRasService::keepDialParams(const Profile& profile, const std::string& userName) {
+    NmSettings settings = profile.settings;
     const auto place = credentialsOf(settings);
-    if (!place) {
-        return ras::Success;  // a profile type without a user name
+    const QString name = QString::fromStdString(userName);
+    if (!place || keepsDialParams(settings, *place, name)) {
+        return ras::Success;  // a profile type without a user name, or nothing to change
     }
     QVariantMap& setting = settings[place->setting];
-    setting.insert(place->userKey, QString::fromStdString(params.userName));
+    setting.insert(place->userKey, name);
+    if (const QString key = place->flagsInData ? vpnDataUserKey(setting) : QString();
+        !key.isEmpty()) {
+        NmStringMap data = stringMapOf(setting.value(QStringLiteral("data")));
+        data.insert(key, name);
+        setting.insert(QStringLiteral("data"), QVariant::fromValue(data));
+    }
     markPasswordNotSaved(setting, place->flagsInData);
-    return bus_.call(found.value.path, kProfileIface, "Update", {QVariant::fromValue(settings)})
-        .error;
+    return bus_.call(profile.path, kProfileIface, "Update", {QVariant::fromValue(settings)}).error;
 }
 
 RasResult<RasHandle> NmRasService::dial(const RasDialParams& params, RasDialNotifier notifier) {
     RasResult<Profile> found = profile(params.entryName);
     if (!found.ok()) {
         return {found.error, {}};
+    }
+    if (const RasCode kept = keepDialParams(found.value, params.userName); kept != ras::Success) {
+        return {kept, {}};
     }
     agent_.registerWithManager();
     agent_.offer(found.value.path, QString::fromStdString(params.password));
@@ -213,6 +276,9 @@ void NmRasService::onActivated(std::uint64_t handle, QDBusPendingCallWatcher* wa
     }
     it->second.activePath = path;
     activePaths_[handle] = path;
+    // The manager has taken the dial up: from here on its signals tell the progress, the first
+    // of which may come before the connection's properties are read.
+    progress(it->second, ras::ConnectDevice);
     auto* read =
         watch(bus_.connection(), bus_.message(path, kProperties, "GetAll", {kActiveIface}), this);
     connect(read, &QDBusPendingCallWatcher::finished, this,
@@ -220,7 +286,8 @@ void NmRasService::onActivated(std::uint64_t handle, QDBusPendingCallWatcher* wa
 }
 
 // The state the connection had reached when the manager answered, and its devices, whose
-// progress is then followed.
+// progress is then followed. A plug-in VPN's device is the carrier underneath, which another
+// connection keeps up: the VPN's own states tell its progress, and the carrier's tell nothing.
 void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
     QDBusPendingReply<QVariantMap> reply = *watcher;
@@ -230,14 +297,15 @@ void NmRasService::onActiveRead(std::uint64_t handle, QDBusPendingCallWatcher* w
     }
     Dial& dial = it->second;
     const QVariantMap props = reply.value();
-    dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
+    dial.vpn = props.value(QStringLiteral("Vpn")).toBool();
+    if (!dial.vpn) {
+        dial.devices = pathsOf(props.value(QStringLiteral("Devices")));
+    }
     const auto state = static_cast<ActiveState>(props.value(QStringLiteral("State")).toUInt());
     if (state == ActiveState::Activated) {
         connected(dial);
     } else if (state == ActiveState::Deactivated) {
         fail(dial, ConnectionDropped);
-    } else {
-        progress(dial, ras::ConnectDevice);
     }
 }
 
@@ -269,7 +337,7 @@ void NmRasService::onActiveStateChanged(uint state, uint reason, const QDBusMess
             connected(*dial);
             break;
         case ActiveState::Deactivated:
-            fail(*dial, rasCodeOfActiveReason(reason).value_or(ConnectionDropped));
+            fail(*dial, endingCode(*dial, reason));
             break;
         default:
             break;
@@ -288,6 +356,50 @@ void NmRasService::onDeviceStateChanged(uint newState, uint, uint reason,
             progress(dial, *state);
         }
     }
+}
+
+void NmRasService::onVpnStateChanged(uint state, uint reason, const QDBusMessage& message) {
+    Dial* dial = dialAt(message.path());
+    if (dial == nullptr) {
+        return;
+    }
+    dial->vpn = true;
+    switch (static_cast<VpnState>(state)) {
+        case VpnState::Activated:
+            connected(*dial);
+            break;
+        case VpnState::Failed:
+        case VpnState::Disconnected:
+            fail(*dial, endingCode(*dial, reason));
+            break;
+        default:
+            if (auto progressed = rasStateOfVpn(state)) {
+                progress(*dial, *progressed);
+            }
+            break;
+    }
+}
+
+// The manager ends a VPN whose server refused the login with no reason of its own (0): only
+// the plug-in tells, by its failure signal, which comes first. It is taken for the VPN dials in
+// progress, of which there is one at a time.
+void NmRasService::onVpnPluginFailure(uint failure) {
+    constexpr uint kLoginFailed = 0;
+    if (failure != kLoginFailed) {
+        return;
+    }
+    for (auto& [handle, dial] : dials_) {
+        if (!dial.ended && dial.vpn) {
+            dial.loginRefused = true;
+        }
+    }
+}
+
+RasCode NmRasService::endingCode(const Dial& dial, std::uint32_t reason) const {
+    if (dial.loginRefused) {
+        return AuthenticationFailed;
+    }
+    return rasCodeOfActiveReason(reason).value_or(ConnectionDropped);
 }
 
 void NmRasService::progress(Dial& dial, RasState state) {

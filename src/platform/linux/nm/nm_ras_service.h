@@ -2,7 +2,8 @@
 // The dial-up service over the network manager's D-Bus interface. The phone book is the
 // manager's connection profiles of dial-up-like types (PPPoE, mobile broadband, Bluetooth,
 // VPN, WireGuard), each entry named by the profile's id; a dial activates the profile and
-// reports the active connection's and its device's progress to the notifier, on the thread
+// reports the active connection's and its device's progress (a plug-in VPN's own progress
+// instead: its device is the carrier underneath, up before the dial) to the notifier, on the thread
 // this object lives on (the user-interface thread), as that thread's events are processed.
 // Without a bus or without the manager every call fails at once with ServiceUnavailable.
 
@@ -54,6 +55,8 @@ class NmRasService final : public QObject, public RasService {
     void onActiveStateChanged(uint state, uint reason, const QDBusMessage& message);
     void onDeviceStateChanged(uint newState, uint oldState, uint reason,
                               const QDBusMessage& message);
+    void onVpnStateChanged(uint state, uint reason, const QDBusMessage& message);
+    void onVpnPluginFailure(uint failure);
 
   private:
     struct Profile {
@@ -63,15 +66,18 @@ class NmRasService final : public QObject, public RasService {
     };
     struct Dial {
         std::string entry;
-        QString activePath;  // empty until the manager has answered the activation
-        QStringList devices;
+        QString activePath;   // empty until the manager has answered the activation
+        QStringList devices;  // whose progress is the dial's; none for a plug-in VPN
         RasDialNotifier notifier;
         RasConnectStatus status;
         bool ended = false;  // connected, failed or hung up: nothing more is reported
+        bool vpn = false;
+        bool loginRefused = false;  // the VPN's plug-in said the server refused the login
     };
 
     RasResult<std::vector<Profile>> profiles();
     RasResult<Profile> profile(const std::string& entryName);
+    RasCode keepDialParams(const Profile& profile, const std::string& userName);
     RasHandle handleFor(const QString& activePath);
     Dial* dialAt(const QString& activePath);
     void onActivated(std::uint64_t handle, QDBusPendingCallWatcher* watcher);
@@ -79,6 +85,7 @@ class NmRasService final : public QObject, public RasService {
     void progress(Dial& dial, RasState state);
     void connected(Dial& dial);
     void fail(Dial& dial, RasCode code);
+    RasCode endingCode(const Dial& dial, std::uint32_t reason) const;
     void deactivateLater(const QString& activePath);
     void noteCarriedInterfaces(const QVariantMap& activeProperties, const std::string& entry);
 

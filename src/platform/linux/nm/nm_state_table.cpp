@@ -29,6 +29,16 @@ constexpr std::array<std::pair<std::uint32_t, RasState>, 6> kDeviceStates{{
     {90, 21},
 }};
 
+// A VPN's states while it comes up: its plug-in prepares, asks for the secrets, connects to
+// the server and logs on, then takes its addresses. The manager goes straight to asking for
+// secrets, without preparing.
+constexpr std::array<std::pair<std::uint32_t, RasState>, 4> kVpnStates{{
+    {1, ras::ConnectDevice},
+    {2, ras::Authenticate},
+    {3, 14},  // authenticated, logging on
+    {4, 21},  // logging on network
+}};
+
 // Device state-change reasons that end a dial, and the error each one reads as.
 constexpr std::array<std::pair<std::uint32_t, RasCode>, 28> kDeviceReasons{{
     {1, DeviceError},           // unknown
@@ -128,6 +138,10 @@ RasState rasStateOfActive(std::uint32_t activeState) {
 
 std::optional<RasState> rasStateOfDevice(std::uint32_t deviceState) {
     return lookUp(kDeviceStates, deviceState);
+}
+
+std::optional<RasState> rasStateOfVpn(std::uint32_t vpnState) {
+    return lookUp(kVpnStates, vpnState);
 }
 
 std::optional<RasCode> rasCodeOfDeviceReason(std::uint32_t reason) {

@@ -34,17 +34,32 @@ enum class ActiveState : std::uint32_t {
 
 inline constexpr std::uint32_t DeviceFailed = 120;  // the device state that ends a dial
 
+// States of a plug-in VPN's connection, which the VPN reports besides its active connection's.
+enum class VpnState : std::uint32_t {
+    Unknown = 0,
+    Prepare = 1,
+    NeedAuth = 2,
+    Connect = 3,
+    IpConfigGet = 4,
+    Activated = 5,
+    Failed = 6,
+    Disconnected = 7,
+};
+
 // The dial-up state an active connection's state reads as.
 RasState rasStateOfActive(std::uint32_t activeState);
 
 // The in-progress state a device's state reads as; nothing for states that say no progress.
 std::optional<RasState> rasStateOfDevice(std::uint32_t deviceState);
 
+// The in-progress state a VPN's state reads as; nothing for the states that end the dial.
+std::optional<RasState> rasStateOfVpn(std::uint32_t vpnState);
+
 // The error a device's state-change reason means; nothing when the reason is no failure.
 std::optional<RasCode> rasCodeOfDeviceReason(std::uint32_t reason);
 
 // The error an active connection's state-change reason means when it ends; nothing when
-// the reason is no failure.
+// the reason is no failure. A VPN's own reasons are numbered alike and read the same.
 std::optional<RasCode> rasCodeOfActiveReason(std::uint32_t reason);
 
 // The error a failed call to the network manager means, by the error's D-Bus name.
