@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -72,7 +73,7 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     program_.mainWindow().setTrayHostAvailable(trayAvailable_);
-    auto* PageControl1 = named<QTabWidget>("PageControl1");
+    PageControl1 = named<QTabWidget>("PageControl1");
     QWidget* tabMain = buildMainTab();
     QWidget* tabCalculation = named<QWidget>("tabCalculation");
     new CalculationTab(program_, tabCalculation);  // owned by its page
@@ -88,6 +89,7 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     PageControl1->setTabVisible(PageControl1->indexOf(tabSettings2), false);
     PageControl1->setCurrentWidget(tabMain);
     setCentralWidget(PageControl1);
+    PageControl1->installEventFilter(this);
     for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
         ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
     }
@@ -253,6 +255,20 @@ void MainWindow::connectAdapters() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A text that changes its length every second (the status line's dots) asks every layout
+    // up to the tab widget to be done again, and the tab widget then repaints all of itself,
+    // which the raster engine spreads over the GUI thread pool. While its tabs keep their size
+    // and its pages still fit in it, its layout would come out the same: it is left as it is.
+    if (watched == PageControl1 && event->type() == QEvent::LayoutRequest &&
+        PageControl1->isVisible()) {
+        const QSize tabs = PageControl1->tabBar()->sizeHint();
+        const QSize least = PageControl1->minimumSizeHint();
+        if (tabs == laidOutTabsHint_ && least.width() <= PageControl1->width() &&
+            least.height() <= PageControl1->height()) {
+            return true;
+        }
+        laidOutTabsHint_ = tabs;
+    }
     if ((watched == edBasicFee || watched == edAMinFee) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->key() == Qt::Key_Backspace ? QString("\b") : key->text();
@@ -280,23 +296,46 @@ void MainWindow::start() {
             [this](QSessionManager&) { saveForSessionEnd(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { sessionEnding(true); });
     move(program_.mainWindow().window.left, program_.mainWindow().window.top);
-    tmAutoPlusTime->start();
+    refreshWidgets();  // the window starts with its fields right, shown or not
     refresh();
 }
 
+// A hidden window's widgets are left as they are, most of the day in the tray; they are
+// brought up to date the moment the window is shown (showEvent), so what the user sees is the
+// models' state, not the state at the last tick before it was hidden.
 void MainWindow::refresh() {
-    refreshStatus();
-    refreshOptions();
-    refreshAdapters();
+    if (ended_ || isVisible()) {
+        refreshWidgets();
+    } else {
+        widgetsStale_ = true;
+    }
     if (ended_) {
         return;
     }
     if (MainTimer->isActive() != program_.mainWindow().tickEnabled) {
         program_.mainWindow().tickEnabled ? MainTimer->start() : MainTimer->stop();
     }
+    // The test controls' automatic minute runs only while it is switched on.
+    if (tmAutoPlusTime->isActive() != program_.tracking().autoMinuteEnabled()) {
+        program_.tracking().autoMinuteEnabled() ? tmAutoPlusTime->start() : tmAutoPlusTime->stop();
+    }
     refreshTray();
     refreshWindow();
     emit refreshed();
+}
+
+void MainWindow::refreshWidgets() {
+    widgetsStale_ = false;
+    refreshStatus();
+    refreshOptions();
+    refreshAdapters();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (widgetsStale_) {
+        refreshWidgets();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::refreshStatus() {
@@ -332,7 +371,7 @@ void MainWindow::refreshOptions() {
     chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
     chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
     cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
-    {
+    if (seAlertMin->value() != m.alerts.timedAlertMinutes) {  // a spin box repaints on any set
         const QSignalBlocker quiet(seAlertMin);
         seAlertMin->setValue(m.alerts.timedAlertMinutes);
     }
@@ -382,7 +421,9 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    TrayIcon->setToolTip(qs(t.hint));
+    if (const QString hint = qs(t.hint); TrayIcon->toolTip() != hint) {
+        TrayIcon->setToolTip(hint);
+    }
     if (TrayIcon->isVisible() != show) {
         TrayIcon->setVisible(show);
     }

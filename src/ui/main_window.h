@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the tabs, the " Current Status " fields, the options, the menus and the
 // tray icon. It shows what the program's models decide and hands every event to them; after
-// each event and each timer tick refresh() copies the models' state into the widgets.
+// each event and each timer tick refresh() copies the models' state into the tray icon and,
+// while the window is shown, into the widgets (a hidden window catches up as it is shown).
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -20,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 
 namespace kestro::ui {
@@ -65,6 +67,7 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -86,6 +89,7 @@ class MainWindow final : public QMainWindow {
     // Runs an event's handler, then shows its outcome.
     template <class Handler>
     void handle(Handler&& handler);
+    void refreshWidgets();
     void refreshStatus();
     void refreshOptions();
     void refreshAdapters();
@@ -95,6 +99,9 @@ class MainWindow final : public QMainWindow {
     void endIfRequested();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
+    QTabWidget* PageControl1;
+    QSize laidOutTabsHint_;  // the tab bar's size at the tab widget's last layout
+
     // ---- "Main" ----
     QPushButton* btnCreateModify;
     QLabel* lblDayPeriod;
@@ -156,6 +163,7 @@ class MainWindow final : public QMainWindow {
     ProgramModel& program_;
     bool trayAvailable_;
     bool ended_ = false;
+    bool widgetsStale_ = false;  // the models changed while the window was hidden
     int shownPicture_ = -1;
 };
 
