@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,15 +194,22 @@ int run(int seconds) {
     const long programStart = median(programStarts);
     const long floorStart = median(floorStarts);
 
-    // In the tray with a span open and traffic on the watched interface.
+    // In the tray with a span open and traffic on the watched interface. KESTRO_BENCH_WRAP
+    // runs the program of this run under a tool ("valgrind --tool=callgrind").
     const auto floor = rig.startProgram(KESTRO_FLOOR);
-    auto program = rig.startProgram(KESTRO_PROGRAM);
+    const char* wrap = std::getenv("KESTRO_BENCH_WRAP");
+    auto program =
+        rig.startProgram(std::string(wrap != nullptr ? wrap : "") + " " + KESTRO_PROGRAM);
     rig.giveAddress();
     auto traffic = std::make_unique<BackgroundProcess>(
         rig.inNamespaceCommand(std::string("ping -q -i 0.2 ") + ProgramRig::kPeerAddress) +
         " >/dev/null 2>&1");
     std::this_thread::sleep_for(std::chrono::seconds(5));  // started, online, span open
     const auto [inTray, floorWithTray] = measureSideBySide(program->pid(), floor->pid(), seconds);
+    if (!program->running()) {
+        std::fprintf(stderr, "the program ended during the tray run; its output:\n%s\n",
+                     runCommand("cat " + rig.logFile()).output.c_str());
+    }
     traffic.reset();
     const bool recorded = rig.record(1).has_value();
     program.reset();
@@ -211,7 +219,12 @@ int run(int seconds) {
     program = rig.startProgram(KESTRO_PROGRAM);
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const auto [shown, floorWithWindow] = measureSideBySide(program->pid(), floor->pid(), seconds);
+    const bool lived = program->running();
     program.reset();
+    if (!lived) {
+        std::fprintf(stderr, "the program ended during the window run; its output:\n%s\n",
+                     runCommand("cat " + rig.logFile()).output.c_str());
+    }
 
     std::printf("%d s each, one run, the floor running alongside\n", seconds);
     std::printf("  %-40s %9s %10s %8s %8s %9s\n", "", "CPU %", "wakeups/s", "RSS MiB", "PSS MiB",

@@ -62,7 +62,7 @@ bool hasChildren(const Table& table, std::string_view name) {
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
+MainWindow::MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild build)
     : program_(program), trayAvailable_(trayAvailable) {
     setObjectName("MainWindow");
     setWindowTitle(qs(kProgramCaption));
@@ -73,10 +73,35 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     program_.mainWindow().setTrayHostAvailable(trayAvailable_);
+    for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
+        ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
+    }
+    setWindowIcon(QIcon(ilOnlineMin[0]));
+    buildTrayMenu();
+    buildTimers();
+    if (build == WidgetBuild::Now) {
+        buildWidgets();
+    } else {
+        // Until the window is built, the folder whose files the summary tab is to list waits.
+        program_.setFileListRefresher(
+            [this](const std::string& folder) { pendingFileListFolder_ = folder; });
+    }
+}
+
+// The tabs, the menu bar and their wiring: most of what the window costs to start and to keep,
+// fonts and icons included, which a program living in the tray may never need.
+void MainWindow::buildWidgets() {
+    if (PageControl1 != nullptr) {
+        return;
+    }
     PageControl1 = named<QTabWidget>("PageControl1");
     QWidget* tabMain = buildMainTab();
     QWidget* tabCalculation = named<QWidget>("tabCalculation");
-    new CalculationTab(program_, tabCalculation);  // owned by its page
+    auto* calculation = new CalculationTab(program_, tabCalculation);  // owned by its page
+    if (pendingFileListFolder_) {
+        calculation->rebuild(*pendingFileListFolder_);
+        pendingFileListFolder_.reset();
+    }
     QWidget* tabSettings = buildSettingsTab();
     QWidget* tabAlert = buildAlertTab();
     QWidget* tabSettings2 = buildSettings2Tab();
@@ -90,12 +115,7 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     PageControl1->setCurrentWidget(tabMain);
     setCentralWidget(PageControl1);
     PageControl1->installEventFilter(this);
-    for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
-        ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
-    }
-    setWindowIcon(QIcon(ilOnlineMin[0]));
-    buildMenus();
-    buildTimers();
+    buildMenuBar();
     connectSettings();
     connectAdapters();
     connect(btnCreateModify, &QPushButton::clicked, this,
@@ -117,7 +137,8 @@ void MainWindow::handle(Handler&& handler) {
     refresh();
 }
 
-void MainWindow::buildMenus() {
+// Names the command a menu item runs and wires the item to it.
+void MainWindow::wireMenuItem(QAction* action, std::string_view name) {
     const std::map<std::string_view, std::function<void()>> commands{
         {"mmClose",
          [this] {
@@ -143,14 +164,15 @@ void MainWindow::buildMenus() {
         {"mnuHelp", [this] { emit openHelp(); }},
         {"mmHomePage", [this] { emit openHomePage(); }},
     };
-    auto wire = [&](QAction* action, std::string_view name) {
-        action->setObjectName(qs(name));
-        auto command = commands.find(name);
-        if (command != commands.end()) {
-            connect(action, &QAction::triggered, this,
-                    [this, run = command->second] { handle(run); });
-        }
-    };
+    action->setObjectName(qs(name));
+    auto command = commands.find(name);
+    if (command != commands.end()) {
+        connect(action, &QAction::triggered, this, [this, run = command->second] { handle(run); });
+    }
+}
+
+void MainWindow::buildMenuBar() {
+    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     std::map<std::string_view, QMenu*> submenus;
     for (const MenuItem& item : kMainMenu) {
         QMenu* parent = item.parent.empty() ? nullptr : submenus.at(item.parent);
@@ -165,7 +187,10 @@ void MainWindow::buildMenus() {
                  item.name);
         }
     }
+}
 
+void MainWindow::buildTrayMenu() {
+    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     PopupMenu1 = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {
         wire(item.caption == "-" ? PopupMenu1->addSeparator()
@@ -324,7 +349,21 @@ void MainWindow::refresh() {
     emit refreshed();
 }
 
+void MainWindow::setVisible(bool visible) {
+    if (visible) {
+        buildWidgets();  // filled before the window takes its size from them
+        if (widgetsStale_) {
+            refreshWidgets();
+        }
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::refreshWidgets() {
+    if (PageControl1 == nullptr) {
+        widgetsStale_ = true;  // built and brought up to date when first shown
+        return;
+    }
     widgetsStale_ = false;
     refreshStatus();
     refreshOptions();

@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/program/program_model.h"
 #include "ui/profile_dialog.h"
@@ -34,14 +37,20 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
   public:
+    // When the tabs and the menu bar are built: at once, or when the window is first shown
+    // (the tray icon, its menu and the timers are always built at once).
+    enum class WidgetBuild { Now, WhenFirstShown };
+
     // `trayAvailable`: the desktop has a notification area. Without one the window stays
     // shown whatever the model decides, has a close box, and Close ends the program, so the
     // program is never out of reach and can always be ended.
-    MainWindow(ProgramModel& program, bool trayAvailable);
+    MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild build = WidgetBuild::Now);
 
     // After program.start(): shows the state, starts the timers, shows or hides, and follows
     // the desktop session: its request to save saves, the application's end ends.
     void start();
+    // Builds the widgets first where they were left for the first show.
+    void setVisible(bool visible) override;
     void refresh();
     // The session manager asks to save before the session may end (the user can still cancel
     // the log-off): the running span is saved and tracking goes on.
@@ -71,6 +80,7 @@ class MainWindow final : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildWidgets();
     QWidget* buildMainTab();
     QWidget* buildStatusGroup();
     QWidget* buildOthersGroup();
@@ -80,7 +90,9 @@ class MainWindow final : public QMainWindow {
     QWidget* buildAdapterGroup();
     QWidget* buildAlertTab();
     QWidget* buildSettings2Tab();
-    void buildMenus();
+    void buildMenuBar();
+    void buildTrayMenu();
+    void wireMenuItem(QAction* action, std::string_view name);
     void buildTimers();
     void connectSettings();
     void connectAdapters();
@@ -99,71 +111,74 @@ class MainWindow final : public QMainWindow {
     void endIfRequested();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
-    QTabWidget* PageControl1;
-    QSize laidOutTabsHint_;  // the tab bar's size at the tab widget's last layout
+    QTabWidget* PageControl1 = nullptr;  // none until the widgets are built
+    QSize laidOutTabsHint_;              // the tab bar's size at the tab widget's last layout
 
     // ---- "Main" ----
-    QPushButton* btnCreateModify;
-    QLabel* lblDayPeriod;
-    QPushButton* btnDisabled;
-    QPushButton* btnResetData;
-    QLabel* lblOnlineStatus;
-    QLineEdit* edAdapter;
-    QLineEdit* edStartTime;
-    QLineEdit* edEndTime;
-    QLabel* lblSpendingHour;
-    QLabel* imgScale;
-    QLabel* imgPointer;
-    QLineEdit* edIP;
-    QLineEdit* edElapsed;
-    QLineEdit* edReceived;
-    QLineEdit* edSent;
-    QLabel* lblStatusBar;
-    QLabel* lblTest_CurMin;
-    QLabel* lblTest_UsedTimeNPrevMin;
-    QLabel* lblTest_FilePointer;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QPushButton* btnCreateModify = nullptr;
+    QLabel* lblDayPeriod = nullptr;
+    QPushButton* btnDisabled = nullptr;
+    QPushButton* btnResetData = nullptr;
+    QLabel* lblOnlineStatus = nullptr;
+    QLineEdit* edAdapter = nullptr;
+    QLineEdit* edStartTime = nullptr;
+    QLineEdit* edEndTime = nullptr;
+    QLabel* lblSpendingHour = nullptr;
+    QLabel* imgScale = nullptr;
+    QLabel* imgPointer = nullptr;
+    QLineEdit* edIP = nullptr;
+    QLineEdit* edElapsed = nullptr;
+    QLineEdit* edReceived = nullptr;
+    QLineEdit* edSent = nullptr;
+    QLabel* lblStatusBar = nullptr;
+    QLabel* lblTest_CurMin = nullptr;
+    QLabel* lblTest_UsedTimeNPrevMin = nullptr;
+    QLabel* lblTest_FilePointer = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
 
     // ---- "Settings" ----
-    QCheckBox* chkRunMe;
-    QCheckBox* chkInTray;
-    QCheckBox* chkSixtyMinsToAlert;
-    QCheckBox* chkAutoClose_60MinsForm;
-    QCheckBox* chkAlertNoSound;
-    QCheckBox* chkAfterDisconnection;
-    QComboBox* cbAlertPos;
-    QListWidget* lstAdapters;
-    QRadioButton* rbRAS;
-    QRadioButton* rbAll;
-    QRadioButton* rbFromList;
-    QPushButton* btnAdaptersApply;
-    QPushButton* btnAdaptersRefresh;
+    QCheckBox* chkRunMe = nullptr;
+    QCheckBox* chkInTray = nullptr;
+    QCheckBox* chkSixtyMinsToAlert = nullptr;
+    QCheckBox* chkAutoClose_60MinsForm = nullptr;
+    QCheckBox* chkAlertNoSound = nullptr;
+    QCheckBox* chkAfterDisconnection = nullptr;
+    QComboBox* cbAlertPos = nullptr;
+    QListWidget* lstAdapters = nullptr;
+    QRadioButton* rbRAS = nullptr;
+    QRadioButton* rbAll = nullptr;
+    QRadioButton* rbFromList = nullptr;
+    QPushButton* btnAdaptersApply = nullptr;
+    QPushButton* btnAdaptersRefresh = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
-    QSpinBox* seAlertMin;
-    QCheckBox* chkKeepAlertSet;
-    QLabel* lblAlertStatus;
-    QCheckBox* chkAlwaysRecord;
-    QLineEdit* edBasicFee;
-    QLineEdit* edAMinFee;
+    QSpinBox* seAlertMin = nullptr;
+    QCheckBox* chkKeepAlertSet = nullptr;
+    QLabel* lblAlertStatus = nullptr;
+    QCheckBox* chkAlwaysRecord = nullptr;
+    QLineEdit* edBasicFee = nullptr;
+    QLineEdit* edAMinFee = nullptr;
 
     // ---- menus and tray ----
-    QMenu* PopupMenu1;
-    QAction* mnuDisabled;
-    QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
-    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* mnuDisabled = nullptr;
+    QAction* mnuDisconnect =
+        nullptr;  // "Disconnect " + entry, in the popup while a connection is up
+    QSystemTrayIcon* TrayIcon = nullptr;
     std::array<QPixmap, 15> ilOnlineMin;
 
     // ---- timers ----
-    QTimer* MainTimer;
-    QTimer* tmAutoPlusTime;
+    QTimer* MainTimer = nullptr;
+    QTimer* tmAutoPlusTime = nullptr;
 
     ProgramModel& program_;
     bool trayAvailable_;
     bool ended_ = false;
     bool widgetsStale_ = false;  // the models changed while the window was hidden
+    // The folder the summary tab is to list once it is built.
+    std::optional<std::string> pendingFileListFolder_;
     int shownPicture_ = -1;
 };
 

@@ -347,15 +347,22 @@ class MainWindowTest final : public QObject {
     void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow_data() {
         QTest::addColumn<int>("hiddenSeconds");
         QTest::addColumn<QString>("elapsed");
-        QTest::newRow("a second") << 1 << "0:0:1";
-        QTest::newRow("a minute and a half") << 90 << "0:1:30";
-        QTest::newRow("an hour") << 3600 << "1:0:0";
-        QTest::newRow("an hour and a save second") << 3615 << "1:0:15";
+        QTest::addColumn<bool>("builtWhenShown");  // the program's way: widgets at first show
+        for (const bool lazy : {false, true}) {
+            const char* built = lazy ? ", built when shown" : "";
+            QTest::addRow("a second%s", built) << 1 << "0:0:1" << lazy;
+            QTest::addRow("a minute and a half%s", built) << 90 << "0:1:30" << lazy;
+            QTest::addRow("an hour%s", built) << 3600 << "1:0:0" << lazy;
+            QTest::addRow("an hour and a save second%s", built) << 3615 << "1:0:15" << lazy;
+        }
     }
     void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow() {
         QFETCH(int, hiddenSeconds);
         QFETCH(QString, elapsed);
+        QFETCH(bool, builtWhenShown);
         rig = std::make_unique<MainWindowRig>();
+        rig->widgetBuild = builtWhenShown ? ui::MainWindow::WidgetBuild::WhenFirstShown
+                                          : ui::MainWindow::WidgetBuild::Now;
         MainWindowRig& hidden = *rig;
         MainWindowRig shown;  // the same program with its window shown all along
         for (MainWindowRig* r : {&hidden, &shown}) {
@@ -411,6 +418,7 @@ class MainWindowTest final : public QObject {
         QCOMPARE(hidden.recordOnDisk(1), shown.recordOnDisk(1));
 
         QVERIFY(!w.isVisible());  // hidden the whole time
+        QCOMPARE(w.findChild<QLineEdit*>("edElapsed") == nullptr, builtWhenShown);
 
         // What the user first sees of the window: its fields as they are painted first.
         QStringList firstPainted;
@@ -419,7 +427,14 @@ class MainWindowTest final : public QObject {
                 firstPainted = texts(w);
             }
         });
-        child<QLineEdit>(w, "edElapsed")->installEventFilter(&spy);
+        QObject::connect(&w, &ui::MainWindow::refreshed, &spy, [&] {
+            if (auto* field = w.findChild<QLineEdit*>("edElapsed")) {
+                field->installEventFilter(&spy);  // once built
+            }
+        });
+        if (auto* field = w.findChild<QLineEdit*>("edElapsed")) {
+            field->installEventFilter(&spy);
+        }
         child<QAction>(w, "mnuOpen")->trigger();
         QVERIFY(w.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&w));
