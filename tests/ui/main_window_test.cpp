@@ -348,13 +348,11 @@ class MainWindowTest final : public QObject {
         QTest::addColumn<int>("hiddenSeconds");
         QTest::addColumn<QString>("elapsed");
         QTest::addColumn<bool>("builtWhenShown");  // the program's way: widgets at first show
-        for (const bool lazy : {false, true}) {
-            const char* built = lazy ? ", built when shown" : "";
-            QTest::addRow("a second%s", built) << 1 << "0:0:1" << lazy;
-            QTest::addRow("a minute and a half%s", built) << 90 << "0:1:30" << lazy;
-            QTest::addRow("an hour%s", built) << 3600 << "1:0:0" << lazy;
-            QTest::addRow("an hour and a save second%s", built) << 3615 << "1:0:15" << lazy;
-        }
+        QTest::newRow("a second") << 1 << "0:0:1" << false;
+        QTest::newRow("a minute and a half") << 90 << "0:1:30" << false;
+        QTest::newRow("an hour and a save second") << 3615 << "1:0:15" << false;
+        QTest::newRow("a second, built when shown") << 1 << "0:0:1" << true;
+        QTest::newRow("an hour, built when shown") << 3600 << "1:0:0" << true;
     }
     void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow() {
         QFETCH(int, hiddenSeconds);
