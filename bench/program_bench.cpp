@@ -1,61 +1,177 @@
-// The program as a user runs it, on a virtual display with a tray host, watching a real veth
-// interface in a network namespace of its own (needs root): how long it takes from its start
-// until its icon is in the tray (best and worst of five starts), and, living in the tray with
-// a span open, its processor use over a minute and its resident memory.
-//   kestro_bench_program [SECONDS]   (default 60)
+// The program as a user runs it, measured side by side with a bare Qt tray program (the floor:
+// one tray icon and a one-second timer that does nothing) in one run, on one virtual display
+// with a tray host, the program watching a real veth interface in a network namespace of its
+// own (needs root):
+//   - from its start until its icon is docked (median of five starts, taken in turns with the
+//     floor's);
+//   - living in the tray with a span open and traffic on the interface, and then with its main
+//     window shown and nothing changing but the clock: processor time of all its threads
+//     (/proc/PID/task/*/schedstat), voluntary wakeups per second (voluntary context switches of
+//     all its threads), resident and proportional memory (smaps_rollup).
+// It prints the table, the ratios to the floor with their goals, and the threads that wake
+// most.
+//   kestro_bench_program [SECONDS]   (default 60, for each of the two measured phases)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_rig.h"
 
 namespace kestro::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-// The process's user and system time so far, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+constexpr const char* kFloorTitle = "Kestro Floor";
+constexpr const char* kFloorInstance = "kestro_bench_floor";
+constexpr int kStarts = 5;
+
+std::string firstLine(const std::string& path) {
+    std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string skipped;
-    for (int i = 3; i < 14; ++i) {
-        fields >> skipped;
-    }
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return line;
 }
 
-long residentKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+long statusField(const std::string& path, const std::string& name) {
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0) {
+            return std::stol(line.substr(name.size()));
         }
     }
-    return -1;
+    return 0;
+}
+
+struct ThreadUsage {
+    std::string name;
+    double cpuSeconds = 0;
+    long wakeups = 0;  // voluntary context switches
+};
+
+// Every thread of the process at one moment.
+struct Sample {
+    SteadyClock::time_point at;
+    std::map<std::string, ThreadUsage> threads;  // by thread id
+};
+
+Sample sample(pid_t pid) {
+    Sample taken{SteadyClock::now(), {}};
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const std::string path = task.path().string();
+        ThreadUsage usage;
+        usage.name = firstLine(path + "/comm");
+        const std::string schedstat = firstLine(path + "/schedstat");
+        usage.cpuSeconds = schedstat.empty() ? 0 : std::stod(schedstat) / 1e9;
+        usage.wakeups = statusField(path + "/status", "voluntary_ctxt_switches:");
+        taken.threads[task.path().filename().string()] = usage;
+    }
+    return taken;
+}
+
+struct Memory {
+    double rssMiB = 0;
+    double pssMiB = 0;
+};
+
+Memory memory(pid_t pid) {
+    const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    return {static_cast<double>(statusField(rollup, "Rss:")) / 1024.0,
+            static_cast<double>(statusField(rollup, "Pss:")) / 1024.0};
+}
+
+// What a process used between two samples; a thread that ended in between is not counted.
+struct Usage {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+    Memory memory;
+    std::map<std::string, double> wakeupsByThreadName;  // per second
+};
+
+Usage usageBetween(const Sample& from, const Sample& to, const Memory& memory) {
+    const double seconds = std::chrono::duration<double>(to.at - from.at).count();
+    Usage usage;
+    usage.memory = memory;
+    double cpu = 0;
+    long wakeups = 0;
+    for (const auto& [id, now] : to.threads) {
+        const auto before = from.threads.find(id);
+        const double threadCpu =
+            now.cpuSeconds - (before == from.threads.end() ? 0 : before->second.cpuSeconds);
+        const long threadWakeups =
+            now.wakeups - (before == from.threads.end() ? 0 : before->second.wakeups);
+        cpu += threadCpu;
+        wakeups += threadWakeups;
+        usage.wakeupsByThreadName[now.name] += static_cast<double>(threadWakeups) / seconds;
+    }
+    usage.cpuPercent = 100.0 * cpu / seconds;
+    usage.wakeupsPerSecond = static_cast<double>(wakeups) / seconds;
+    return usage;
+}
+
+// Measures two running processes over the same seconds.
+std::pair<Usage, Usage> measureSideBySide(pid_t first, pid_t second, int seconds) {
+    const Sample firstFrom = sample(first);
+    const Sample secondFrom = sample(second);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const Sample firstTo = sample(first);
+    const Sample secondTo = sample(second);
+    return {usageBetween(firstFrom, firstTo, memory(first)),
+            usageBetween(secondFrom, secondTo, memory(second))};
 }
 
 // Milliseconds from the start until the icon is docked, or -1 after ten seconds.
-long millisecondsToTray(const ProgramRig& rig) {
-    const auto started = Clock::now();
-    const auto program = rig.startProgram(KESTRO_PROGRAM);
-    while (Clock::now() - started < std::chrono::seconds(10)) {
-        if (rig.iconInTray()) {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
+long millisecondsToTray(const ProgramRig& rig, const std::string& program, const std::string& title,
+                        const std::string& instance) {
+    const auto started = SteadyClock::now();
+    const auto running = rig.startProgram(program);
+    while (SteadyClock::now() - started < std::chrono::seconds(10)) {
+        if (rig.iconInTray(title, instance)) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() -
+                                                                         started)
                 .count();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return -1;
+}
+
+long median(std::vector<long> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printRow(const char* what, const Usage& usage, long startMs) {
+    std::printf("  %-40s %9.3f %10.1f %8.1f %8.1f", what, usage.cpuPercent, usage.wakeupsPerSecond,
+                usage.memory.rssMiB, usage.memory.pssMiB);
+    if (startMs >= 0) {
+        std::printf(" %9ld", startMs);
+    }
+    std::printf("\n");
+}
+
+void printBusiestThreads(const char* what, const Usage& usage) {
+    std::printf("  %s:", what);
+    for (const auto& [name, perSecond] : usage.wakeupsByThreadName) {
+        if (perSecond >= 0.05) {
+            std::printf("  %s %.1f/s", name.c_str(), perSecond);
+        }
+    }
+    std::printf("\n");
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
 }
 
 int run(int seconds) {
@@ -69,36 +185,94 @@ int run(int seconds) {
     const auto trayHost = rig.startTrayHost();
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    long best = -1;
-    long worst = -1;
-    for (int i = 0; i < 5; ++i) {
-        const long ms = millisecondsToTray(rig);
-        best = best < 0 || (ms >= 0 && ms < best) ? ms : best;
-        worst = ms < 0 || ms > worst ? ms : worst;
+    std::vector<long> programStarts;
+    std::vector<long> floorStarts;
+    for (int i = 0; i < kStarts; ++i) {
+        programStarts.push_back(millisecondsToTray(rig, KESTRO_PROGRAM, "Qor Kestro", "zuraravid"));
+        floorStarts.push_back(millisecondsToTray(rig, KESTRO_FLOOR, kFloorTitle, kFloorInstance));
     }
-    std::printf("start to tray icon: best %ld ms, worst %ld ms (goal 1000 ms)\n", best, worst);
+    const long programStart = median(programStarts);
+    const long floorStart = median(floorStarts);
 
-    const auto program = rig.startProgram(KESTRO_PROGRAM);
+    // In the tray with a span open and traffic on the watched interface. KESTRO_BENCH_WRAP
+    // runs the program of this run under a tool ("valgrind --tool=callgrind").
+    const auto floor = rig.startProgram(KESTRO_FLOOR);
+    const char* wrap = std::getenv("KESTRO_BENCH_WRAP");
+    auto program =
+        rig.startProgram(std::string(wrap != nullptr ? wrap : "") + " " + KESTRO_PROGRAM);
     rig.giveAddress();
+    auto traffic = std::make_unique<BackgroundProcess>(
+        rig.inNamespaceCommand(std::string("ping -q -i 0.2 ") + ProgramRig::kPeerAddress) +
+        " >/dev/null 2>&1");
     std::this_thread::sleep_for(std::chrono::seconds(5));  // started, online, span open
-    const double before = cpuSeconds(program->pid());
-    const auto from = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double used = cpuSeconds(program->pid()) - before;
-    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
-    std::printf(
-        "idle in the tray with a span open: %.3f %% of one core over %.0f s (goal 0.3 %%)\n",
-        100.0 * used / wall, wall);
-    std::printf("resident memory: %.1f MiB (goal 60 MiB)\n",
-                static_cast<double>(residentKiB(program->pid())) / 1024.0);
+    const auto [inTray, floorWithTray] = measureSideBySide(program->pid(), floor->pid(), seconds);
+    if (!program->running()) {
+        std::fprintf(stderr, "the program ended during the tray run; its output:\n%s\n",
+                     runCommand("cat " + rig.logFile()).output.c_str());
+    }
+    traffic.reset();
     const bool recorded = rig.record(1).has_value();
+    program.reset();
+
+    // The main window shown, nothing changing but the clock.
+    rig.seedSettingsAndPersonalFile(false);
+    program = rig.startProgram(KESTRO_PROGRAM);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const auto [shown, floorWithWindow] = measureSideBySide(program->pid(), floor->pid(), seconds);
+    const bool lived = program->running();
+    program.reset();
+    if (!lived) {
+        std::fprintf(stderr, "the program ended during the window run; its output:\n%s\n",
+                     runCommand("cat " + rig.logFile()).output.c_str());
+    }
+
+    std::printf("%d s each, one run, the floor running alongside\n", seconds);
+    std::printf("  %-40s %9s %10s %8s %8s %9s\n", "", "CPU %", "wakeups/s", "RSS MiB", "PSS MiB",
+                "start ms");
+    printRow("floor (tray icon + 1 s timer)", floorWithTray, floorStart);
+    printRow("program in the tray, span open", inTray, programStart);
+    printRow("floor (during the window run)", floorWithWindow, -1);
+    printRow("program, main window shown", shown, -1);
+
+    const double trayCpu = inTray.cpuPercent / std::max(floorWithTray.cpuPercent, 1e-9);
+    const double shownCpu = shown.cpuPercent / std::max(floorWithWindow.cpuPercent, 1e-9);
+    const double extraRss = inTray.memory.rssMiB - floorWithTray.memory.rssMiB;
+    const double startRatio =
+        static_cast<double>(programStart) / static_cast<double>(std::max(floorStart, 1L));
+    // The program's time per second in the tray: one tick and everything else it did.
+    const double tickMicroseconds = inTray.cpuPercent / 100.0 * 1e6;
+    double poolWakeups = 0;
+    for (const auto& [name, perSecond] : shown.wakeupsByThreadName) {
+        if (name.find("pooled") != std::string::npos) {
+            poolWakeups += perSecond;
+        }
+    }
+    std::printf("ratios and goals\n");
+    std::printf("  tray CPU / floor CPU                  %6.2f x      (at most 1.5 x)  %s\n",
+                trayCpu, verdict(trayCpu <= 1.5));
+    std::printf("  tray wakeups                          %6.2f /s     (at most 2 /s)   %s\n",
+                inTray.wakeupsPerSecond, verdict(inTray.wakeupsPerSecond <= 2));
+    std::printf("  tray RSS - floor RSS                  %6.1f MiB    (at most 6 MiB)  %s\n",
+                extraRss, verdict(extraRss <= 6));
+    std::printf("  window CPU / floor CPU                %6.2f x      (at most 4 x)    %s\n",
+                shownCpu, verdict(shownCpu <= 4));
+    std::printf("  thread-pool wakeups, window shown     %6.2f /s     (none)           %s\n",
+                poolWakeups, verdict(poolWakeups < 0.05));
+    std::printf("  start to docked icon / floor          %6.2f x      (at most 1.3 x)  %s\n",
+                startRatio, verdict(startRatio <= 1.3));
+    std::printf("  CPU per second in the tray            %6.0f us     (at most 300 us) %s\n",
+                tickMicroseconds, verdict(tickMicroseconds <= 300));
+    std::printf("wakeups by thread\n");
+    printBusiestThreads("in the tray", inTray);
+    printBusiestThreads("window shown", shown);
+    printBusiestThreads("floor", floorWithTray);
     std::printf("span record written: %s\n", recorded ? "yes" : "NO");
-    return recorded && worst >= 0 ? 0 : 1;
+    return recorded && programStart >= 0 && floorStart >= 0 ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace kestro::test
 
 int main(int argc, char** argv) {
-    return kestro::test::run(argc > 1 ? std::atoi(argv[1]) : 60);
+    return kestro::test::run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
 }

@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
         std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
         std::fflush(stdout);
     }
-    ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    // The window's widgets are built when it is first shown: in the tray it may never be.
+    ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable(),
+                          ui::MainWindow::WidgetBuild::WhenFirstShown);
     window.openOnTrayActivation(backends->trayActivationOpensWindow());
     ui::DialWindow dialWindow(program.dialup());
     ui::attachDialWindow(window, dialWindow);

@@ -226,7 +226,10 @@ void DialWindow::refresh() {
     if (lblStatus->text() != status) {
         lblStatus->setText(status);
     }
-    edErrCode->setText(QString::number(dial_.lastDialError()));
+    // A line edit redoes its text layout on every set, even of the same text.
+    if (const QString code = QString::number(dial_.lastDialError()); edErrCode->text() != code) {
+        edErrCode->setText(code);
+    }
     refreshLog();
     if (ended_) {
         return;

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -62,7 +63,7 @@ bool hasChildren(const Table& table, std::string_view name) {
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
+MainWindow::MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild build)
     : program_(program), trayAvailable_(trayAvailable) {
     setObjectName("MainWindow");
     setWindowTitle(qs(kProgramCaption));
@@ -73,10 +74,35 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     program_.mainWindow().setTrayHostAvailable(trayAvailable_);
-    auto* PageControl1 = named<QTabWidget>("PageControl1");
+    for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
+        ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
+    }
+    setWindowIcon(QIcon(ilOnlineMin[0]));
+    buildTrayMenu();
+    buildTimers();
+    if (build == WidgetBuild::Now) {
+        buildWidgets();
+    } else {
+        // Until the window is built, the folder whose files the summary tab is to list waits.
+        program_.setFileListRefresher(
+            [this](const std::string& folder) { pendingFileListFolder_ = folder; });
+    }
+}
+
+// The tabs, the menu bar and their wiring: most of what the window costs to start and to keep,
+// fonts and icons included, which a program living in the tray may never need.
+void MainWindow::buildWidgets() {
+    if (PageControl1 != nullptr) {
+        return;
+    }
+    PageControl1 = named<QTabWidget>("PageControl1");
     QWidget* tabMain = buildMainTab();
     QWidget* tabCalculation = named<QWidget>("tabCalculation");
-    new CalculationTab(program_, tabCalculation);  // owned by its page
+    auto* calculation = new CalculationTab(program_, tabCalculation);  // owned by its page
+    if (pendingFileListFolder_) {
+        calculation->rebuild(*pendingFileListFolder_);
+        pendingFileListFolder_.reset();
+    }
     QWidget* tabSettings = buildSettingsTab();
     QWidget* tabAlert = buildAlertTab();
     QWidget* tabSettings2 = buildSettings2Tab();
@@ -89,12 +115,8 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     PageControl1->setTabVisible(PageControl1->indexOf(tabSettings2), false);
     PageControl1->setCurrentWidget(tabMain);
     setCentralWidget(PageControl1);
-    for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
-        ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
-    }
-    setWindowIcon(QIcon(ilOnlineMin[0]));
-    buildMenus();
-    buildTimers();
+    PageControl1->installEventFilter(this);
+    buildMenuBar();
     connectSettings();
     connectAdapters();
     connect(btnCreateModify, &QPushButton::clicked, this,
@@ -116,7 +138,8 @@ void MainWindow::handle(Handler&& handler) {
     refresh();
 }
 
-void MainWindow::buildMenus() {
+// Names the command a menu item runs and wires the item to it.
+void MainWindow::wireMenuItem(QAction* action, std::string_view name) {
     const std::map<std::string_view, std::function<void()>> commands{
         {"mmClose",
          [this] {
@@ -144,14 +167,15 @@ void MainWindow::buildMenus() {
         {"mnuHelp", [this] { emit openHelp(); }},
         {"mmHomePage", [this] { emit openHomePage(); }},
     };
-    auto wire = [&](QAction* action, std::string_view name) {
-        action->setObjectName(qs(name));
-        auto command = commands.find(name);
-        if (command != commands.end()) {
-            connect(action, &QAction::triggered, this,
-                    [this, run = command->second] { handle(run); });
-        }
-    };
+    action->setObjectName(qs(name));
+    auto command = commands.find(name);
+    if (command != commands.end()) {
+        connect(action, &QAction::triggered, this, [this, run = command->second] { handle(run); });
+    }
+}
+
+void MainWindow::buildMenuBar() {
+    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     std::map<std::string_view, QMenu*> submenus;
     for (const MenuItem& item : kMainMenu) {
         QMenu* parent = item.parent.empty() ? nullptr : submenus.at(item.parent);
@@ -166,7 +190,10 @@ void MainWindow::buildMenus() {
                  item.name);
         }
     }
+}
 
+void MainWindow::buildTrayMenu() {
+    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     PopupMenu1 = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {
         wire(item.caption == "-" ? PopupMenu1->addSeparator()
@@ -273,6 +300,20 @@ void MainWindow::connectAdapters() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A text that changes its length every second (the status line's dots) asks every layout
+    // up to the tab widget to be done again, and the tab widget then repaints all of itself,
+    // which the raster engine spreads over the GUI thread pool. While its tabs keep their size
+    // and its pages still fit in it, its layout would come out the same: it is left as it is.
+    if (watched == PageControl1 && event->type() == QEvent::LayoutRequest &&
+        PageControl1->isVisible()) {
+        const QSize tabs = PageControl1->tabBar()->sizeHint();
+        const QSize least = PageControl1->minimumSizeHint();
+        if (tabs == laidOutTabsHint_ && least.width() <= PageControl1->width() &&
+            least.height() <= PageControl1->height()) {
+            return true;
+        }
+        laidOutTabsHint_ = tabs;
+    }
     if ((watched == edBasicFee || watched == edAMinFee) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->key() == Qt::Key_Backspace ? QString("\b") : key->text();
@@ -300,23 +341,60 @@ void MainWindow::start() {
             [this](QSessionManager&) { saveForSessionEnd(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { sessionEnding(true); });
     move(program_.mainWindow().window.left, program_.mainWindow().window.top);
-    tmAutoPlusTime->start();
+    refreshWidgets();  // the window starts with its fields right, shown or not
     refresh();
 }
 
+// A hidden window's widgets are left as they are, most of the day in the tray; they are
+// brought up to date the moment the window is shown (showEvent), so what the user sees is the
+// models' state, not the state at the last tick before it was hidden.
 void MainWindow::refresh() {
-    refreshStatus();
-    refreshOptions();
-    refreshAdapters();
+    if (ended_ || isVisible()) {
+        refreshWidgets();
+    } else {
+        widgetsStale_ = true;
+    }
     if (ended_) {
         return;
     }
     if (MainTimer->isActive() != program_.mainWindow().tickEnabled) {
         program_.mainWindow().tickEnabled ? MainTimer->start() : MainTimer->stop();
     }
+    // The test controls' automatic minute runs only while it is switched on.
+    if (tmAutoPlusTime->isActive() != program_.tracking().autoMinuteEnabled()) {
+        program_.tracking().autoMinuteEnabled() ? tmAutoPlusTime->start() : tmAutoPlusTime->stop();
+    }
     refreshTray();
     refreshWindow();
     emit refreshed();
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible) {
+        buildWidgets();  // filled before the window takes its size from them
+        if (widgetsStale_) {
+            refreshWidgets();
+        }
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::refreshWidgets() {
+    if (PageControl1 == nullptr) {
+        widgetsStale_ = true;  // built and brought up to date when first shown
+        return;
+    }
+    widgetsStale_ = false;
+    refreshStatus();
+    refreshOptions();
+    refreshAdapters();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (widgetsStale_) {
+        refreshWidgets();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::refreshStatus() {
@@ -353,7 +431,7 @@ void MainWindow::refreshOptions() {
     chkDesktopNotifications->setChecked(m.alerts.desktopNotifications.checked());
     chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
     cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
-    {
+    if (seAlertMin->value() != m.alerts.timedAlertMinutes) {  // a spin box repaints on any set
         const QSignalBlocker quiet(seAlertMin);
         seAlertMin->setValue(m.alerts.timedAlertMinutes);
     }
@@ -403,8 +481,7 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    // Set only when it changes: every hint set is sent to the panel, and the window refreshes
-    // several times a second.
+    // Set only when it changes: every hint set is sent to the panel.
     if (const QString hint = qs(t.hint); TrayIcon->toolTip() != hint) {
         TrayIcon->setToolTip(hint);
     }

@@ -1,11 +1,15 @@
 #pragma once
 // The main window: the tabs, the " Current Status " fields, the options, the menus and the
 // tray icon. It shows what the program's models decide and hands every event to them; after
-// each event and each timer tick refresh() copies the models' state into the widgets.
+// each event and each timer tick refresh() copies the models' state into the tray icon and,
+// while the window is shown, into the widgets (a hidden window catches up as it is shown).
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/program/program_model.h"
 #include "ui/profile_dialog.h"
@@ -20,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 
 namespace kestro::ui {
@@ -34,14 +39,20 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
   public:
+    // When the tabs and the menu bar are built: at once, or when the window is first shown
+    // (the tray icon, its menu and the timers are always built at once).
+    enum class WidgetBuild { Now, WhenFirstShown };
+
     // `trayAvailable`: the desktop has a notification area. Without one the window stays
     // shown whatever the model decides, has a close box, and Close ends the program, so the
     // program is never out of reach and can always be ended.
-    MainWindow(ProgramModel& program, bool trayAvailable);
+    MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild build = WidgetBuild::Now);
 
     // After program.start(): shows the state, starts the timers, shows or hides, and follows
     // the desktop session: its request to save saves, the application's end ends.
     void start();
+    // Builds the widgets first where they were left for the first show.
+    void setVisible(bool visible) override;
     void refresh();
     // The session manager asks to save before the session may end (the user can still cancel
     // the log-off): the running span is saved and tracking goes on.
@@ -71,9 +82,11 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildWidgets();
     QWidget* buildMainTab();
     QWidget* buildStatusGroup();
     QWidget* buildOthersGroup();
@@ -83,7 +96,9 @@ class MainWindow final : public QMainWindow {
     QWidget* buildAdapterGroup();
     QWidget* buildAlertTab();
     QWidget* buildSettings2Tab();
-    void buildMenus();
+    void buildMenuBar();
+    void buildTrayMenu();
+    void wireMenuItem(QAction* action, std::string_view name);
     void buildTimers();
     void connectSettings();
     void connectAdapters();
@@ -94,6 +109,7 @@ class MainWindow final : public QMainWindow {
     // Runs an event's handler, then shows its outcome.
     template <class Handler>
     void handle(Handler&& handler);
+    void refreshWidgets();
     void refreshStatus();
     void refreshOptions();
     void refreshAdapters();
@@ -103,64 +119,69 @@ class MainWindow final : public QMainWindow {
     void endIfRequested();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
+    QTabWidget* PageControl1 = nullptr;  // none until the widgets are built
+    QSize laidOutTabsHint_;              // the tab bar's size at the tab widget's last layout
+
     // ---- "Main" ----
-    QPushButton* btnCreateModify;
-    QLabel* lblDayPeriod;
-    QPushButton* btnDisabled;
-    QPushButton* btnResetData;
-    QLabel* lblOnlineStatus;
-    QLineEdit* edAdapter;
-    QLineEdit* edStartTime;
-    QLineEdit* edEndTime;
-    QLabel* lblSpendingHour;
-    QLabel* imgScale;
-    QLabel* imgPointer;
-    QLineEdit* edIP;
-    QLineEdit* edElapsed;
-    QLineEdit* edReceived;
-    QLineEdit* edSent;
-    QLabel* lblStatusBar;
-    QLabel* lblTest_CurMin;
-    QLabel* lblTest_UsedTimeNPrevMin;
-    QLabel* lblTest_FilePointer;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QPushButton* btnCreateModify = nullptr;
+    QLabel* lblDayPeriod = nullptr;
+    QPushButton* btnDisabled = nullptr;
+    QPushButton* btnResetData = nullptr;
+    QLabel* lblOnlineStatus = nullptr;
+    QLineEdit* edAdapter = nullptr;
+    QLineEdit* edStartTime = nullptr;
+    QLineEdit* edEndTime = nullptr;
+    QLabel* lblSpendingHour = nullptr;
+    QLabel* imgScale = nullptr;
+    QLabel* imgPointer = nullptr;
+    QLineEdit* edIP = nullptr;
+    QLineEdit* edElapsed = nullptr;
+    QLineEdit* edReceived = nullptr;
+    QLineEdit* edSent = nullptr;
+    QLabel* lblStatusBar = nullptr;
+    QLabel* lblTest_CurMin = nullptr;
+    QLabel* lblTest_UsedTimeNPrevMin = nullptr;
+    QLabel* lblTest_FilePointer = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
 
     // ---- "Settings" ----
-    QCheckBox* chkRunMe;
-    QCheckBox* chkInTray;
-    QCheckBox* chkSixtyMinsToAlert;
-    QCheckBox* chkAutoClose_60MinsForm;
-    QCheckBox* chkAlertNoSound;
-    QCheckBox* chkAfterDisconnection;
-    QComboBox* cbAlertPos;
-    QCheckBox* chkDesktopNotifications;  // the alerts also go to the desktop's notifications
-    QListWidget* lstAdapters;
-    QRadioButton* rbRAS;
-    QRadioButton* rbAll;
-    QRadioButton* rbFromList;
-    QPushButton* btnAdaptersApply;
-    QPushButton* btnAdaptersRefresh;
+    QCheckBox* chkRunMe = nullptr;
+    QCheckBox* chkInTray = nullptr;
+    QCheckBox* chkSixtyMinsToAlert = nullptr;
+    QCheckBox* chkAutoClose_60MinsForm = nullptr;
+    QCheckBox* chkAlertNoSound = nullptr;
+    QCheckBox* chkAfterDisconnection = nullptr;
+    QComboBox* cbAlertPos = nullptr;
+    QCheckBox* chkDesktopNotifications =
+        nullptr;  // the alerts also go to the desktop's notifications
+    QListWidget* lstAdapters = nullptr;
+    QRadioButton* rbRAS = nullptr;
+    QRadioButton* rbAll = nullptr;
+    QRadioButton* rbFromList = nullptr;
+    QPushButton* btnAdaptersApply = nullptr;
+    QPushButton* btnAdaptersRefresh = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
-    QSpinBox* seAlertMin;
-    QCheckBox* chkKeepAlertSet;
-    QLabel* lblAlertStatus;
-    QCheckBox* chkAlwaysRecord;
-    QLineEdit* edBasicFee;
-    QLineEdit* edAMinFee;
+    QSpinBox* seAlertMin = nullptr;
+    QCheckBox* chkKeepAlertSet = nullptr;
+    QLabel* lblAlertStatus = nullptr;
+    QCheckBox* chkAlwaysRecord = nullptr;
+    QLineEdit* edBasicFee = nullptr;
+    QLineEdit* edAMinFee = nullptr;
 
     // ---- menus and tray ----
-    QMenu* PopupMenu1;
-    QAction* mnuDisabled;
-    QAction* mnuDisconnect;  // "Disconnect " + entry, in the popup while a connection is up
-    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* mnuDisabled = nullptr;
+    QAction* mnuDisconnect =
+        nullptr;  // "Disconnect " + entry, in the popup while a connection is up
+    QSystemTrayIcon* TrayIcon = nullptr;
     std::array<QPixmap, 15> ilOnlineMin;
 
     // ---- timers ----
-    QTimer* MainTimer;
-    QTimer* tmAutoPlusTime;
+    QTimer* MainTimer = nullptr;
+    QTimer* tmAutoPlusTime = nullptr;
 
     HistoryWindow* historyWindow_ = nullptr;  // made when first asked for; a child window
 
@@ -168,6 +189,9 @@ class MainWindow final : public QMainWindow {
     bool trayAvailable_;
     bool openOnTrayActivation_ = false;
     bool ended_ = false;
+    bool widgetsStale_ = false;  // the models changed while the window was hidden
+    // The folder the summary tab is to list once it is built.
+    std::optional<std::string> pendingFileListFolder_;
     int shownPicture_ = -1;
 };
 

@@ -101,6 +101,10 @@ class ProgramRig {
     CommandResult inNamespace(const std::string& command) const {
         return runCommand(pair_.inNear(command));
     }
+    // The command line that runs `command` inside the namespace.
+    std::string inNamespaceCommand(const std::string& command) const {
+        return pair_.inNear(command);
+    }
     CommandResult onDisplay(const std::string& command) const {
         return runCommand("env DISPLAY=" + display_.name() + " " + command);
     }
@@ -170,9 +174,11 @@ class ProgramRig {
     }
 
     // The program's icon is docked in the tray host.
-    bool iconInTray() const {
+    bool iconInTray() const { return iconInTray("Qor Kestro", "zuraravid"); }
+    // The icon window of the application named `title`, whose executable is `instance`.
+    bool iconInTray(const std::string& title, const std::string& instance) const {
         const CommandResult tree = onDisplay("xwininfo -root -tree");
-        return tree.output.find("\"Qor Kestro\": (\"zuraravid\"") != std::string::npos;
+        return tree.output.find("\"" + title + "\": (\"" + instance + "\"") != std::string::npos;
     }
 
     bool giveAddress() const {

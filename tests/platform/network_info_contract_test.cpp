@@ -221,6 +221,9 @@ TYPED_TEST(NetworkInfoContract, DnsServersInTheResolversOrder) {
         NetworkParameters params{"stale", "stale", {"1.1.1.1"}};
         ASSERT_EQ(this->backend.net().readNetworkParameters(params), NetStatus::Ok);
         EXPECT_EQ(params.dnsServers, servers);
+        std::vector<std::string> alone{"1.1.1.1"};
+        ASSERT_EQ(this->backend.net().readDnsServers(alone), NetStatus::Ok);
+        EXPECT_EQ(alone, servers);
     }
     NetworkParameters kept;
     ASSERT_EQ(readNetworkParams(this->backend.net(), kept), NetStatus::Ok);
@@ -237,8 +240,9 @@ TYPED_TEST(NetworkInfoContract, FailedReadsAnswerACodeWithATextAndNoRows) {
     std::vector<AdapterInfo> adapters{{"stale", "stale", {}, 1, {}}};
     std::vector<InterfaceInfo> interfaces{{1, "stale", 1, 1}};
     NetworkParameters params{"stale", "stale", {"1.1.1.1"}};
+    std::vector<std::string> servers{"1.1.1.1"};
     const NetStatus statuses[] = {net.readAdapters(adapters), net.readInterfaces(interfaces),
-                                  net.readNetworkParameters(params)};
+                                  net.readNetworkParameters(params), net.readDnsServers(servers)};
     for (NetStatus status : statuses) {
         EXPECT_NE(status, NetStatus::Ok);
         EXPECT_FALSE(net.errorText(status).empty());
@@ -246,6 +250,7 @@ TYPED_TEST(NetworkInfoContract, FailedReadsAnswerACodeWithATextAndNoRows) {
     EXPECT_TRUE(adapters.empty());
     EXPECT_TRUE(interfaces.empty());
     EXPECT_TRUE(params.dnsServers.empty());
+    EXPECT_TRUE(servers.empty());
     EXPECT_EQ(probeAdapters(net, {"eth0"}, nullptr).errorText, net.errorText(statuses[0]));
     EXPECT_EQ(listInterfaceNames(net), std::vector<std::string>{net.errorText(statuses[1])});
 }

@@ -55,6 +55,8 @@ class MainWindowRig {
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<ui::DialWindow> dialWindow;
+    // Tests of the window's controls build them at once; the program builds them when shown.
+    ui::MainWindow::WidgetBuild widgetBuild = ui::MainWindow::WidgetBuild::Now;
 
     // The settings the program uses: the file after useSettingsFile(), else the memory.
     SettingsStore& store() {
@@ -101,7 +103,7 @@ class MainWindowRig {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost},
             ui::designedSetup(folder_, programFile));
-        window = std::make_unique<ui::MainWindow>(*program, trayAvailable);
+        window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
         dialWindow = std::make_unique<ui::DialWindow>(program->dialup());
         ui::attachDialWindow(*window, *dialWindow);
         if (!program->start()) {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -85,6 +86,21 @@ class KeySpy final : public QObject {
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Runs its action when a paint event reaches the widget it watches, before the widget paints.
+class PaintSpy final : public QObject {
+  public:
+    explicit PaintSpy(std::function<void()> action) : action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            action_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> action_;
 };
 
 }  // namespace
@@ -376,6 +392,126 @@ class MainWindowTest final : public QObject {
         QVERIFY(child<QLineEdit>(w, "edIP")->text().contains("192.0.2.10"));
         QVERIFY(!child<QLineEdit>(w, "edElapsed")->text().isEmpty());
         QVERIFY(!child<QLineEdit>(w, "edReceived")->text().isEmpty());
+    }
+
+    // Living in the tray with a span open, the window is shown after a long hidden run: the
+    // moment it is first painted, every field shows what a window shown all along shows after
+    // the same ticks, and the span was saved at every save second meanwhile.
+    void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow_data() {
+        QTest::addColumn<int>("hiddenSeconds");
+        QTest::addColumn<QString>("elapsed");
+        QTest::addColumn<bool>("builtWhenShown");  // the program's way: widgets at first show
+        QTest::newRow("a second") << 1 << "0:0:1" << false;
+        QTest::newRow("a minute and a half") << 90 << "0:1:30" << false;
+        QTest::newRow("an hour and a save second") << 3615 << "1:0:15" << false;
+        QTest::newRow("a second, built when shown") << 1 << "0:0:1" << true;
+        QTest::newRow("an hour, built when shown") << 3600 << "1:0:0" << true;
+    }
+    void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow() {
+        QFETCH(int, hiddenSeconds);
+        QFETCH(QString, elapsed);
+        QFETCH(bool, builtWhenShown);
+        rig = std::make_unique<MainWindowRig>();
+        rig->widgetBuild = builtWhenShown ? ui::MainWindow::WidgetBuild::WhenFirstShown
+                                          : ui::MainWindow::WidgetBuild::Now;
+        MainWindowRig& hidden = *rig;
+        MainWindowRig shown;  // the same program with its window shown all along
+        for (MainWindowRig* r : {&hidden, &shown}) {
+            r->personalFile();
+            r->setting("Check Options Adapters", "2");
+            r->setting("0", "eth0", "Adapters");
+            r->net.params.dnsServers = {"192.0.2.53"};
+            r->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+        }
+        for (MainWindowRig* r : {&hidden, &shown}) {
+            r->setting("Check In Tray", "1");
+        }
+        hidden.setting("CheckRunWhenWinStarts", "1");  // started at logon: hidden in the tray
+        QVERIFY(hidden.start());
+        QVERIFY(shown.start());
+        ui::MainWindow& w = *hidden.window;
+        QVERIFY(!w.isVisible());
+        QVERIFY(shown.window->isVisible());
+
+        const char* const fields[] = {"edStartTime", "edEndTime", "edElapsed", "edAdapter",
+                                      "edReceived",  "edSent",    "edIP"};
+        const char* const labels[] = {"lblOnlineStatus", "lblStatusBar", "lblDayPeriod",
+                                      "lblSpendingHour"};
+        auto texts = [&](QWidget& window) {
+            QStringList all;
+            for (const char* name : fields) {
+                all << child<QLineEdit>(window, name)->text();
+            }
+            for (const char* name : labels) {
+                all << child<QLabel>(window, name)->text();
+            }
+            all << QString::number(child<QLabel>(window, "imgPointer")->x());
+            all << QString::number(child<QLabel>(window, "imgPointer")->isVisibleTo(&window));
+            return all;
+        };
+        for (int second = 0; second <= hiddenSeconds; ++second) {
+            for (MainWindowRig* r : {&hidden, &shown}) {
+                r->net.interfaces[0].inOctets += 1500;
+                r->net.interfaces[0].outOctets += 200;
+                r->clock.set(timeAt(second));
+                r->program->tick();
+                r->window->refresh();
+            }
+            // The tray shows the span the whole time, as it did before.
+            QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(),
+                     child<QSystemTrayIcon>(*shown.window, "TrayIcon")->toolTip());
+        }
+        QCOMPARE(imageOf(child<QSystemTrayIcon>(w, "TrayIcon")->icon()),
+                 imageOf(child<QSystemTrayIcon>(*shown.window, "TrayIcon")->icon()));
+        // Saved at the last save second, as often as the shown one was.
+        const int lastSave = hiddenSeconds / 15 * 15;
+        QCOMPARE(hidden.recordOnDisk(1).endStamp, formatStamp(timeAt(lastSave)));
+        QCOMPARE(hidden.recordOnDisk(1), shown.recordOnDisk(1));
+
+        QVERIFY(!w.isVisible());  // hidden the whole time
+        QCOMPARE(w.findChild<QLineEdit*>("edElapsed") == nullptr, builtWhenShown);
+
+        // What the user first sees of the window: its fields as they are painted first.
+        QStringList firstPainted;
+        PaintSpy spy([&] {
+            if (firstPainted.isEmpty()) {
+                firstPainted = texts(w);
+            }
+        });
+        QObject::connect(&w, &ui::MainWindow::refreshed, &spy, [&] {
+            if (auto* field = w.findChild<QLineEdit*>("edElapsed")) {
+                field->installEventFilter(&spy);  // once built
+            }
+        });
+        if (auto* field = w.findChild<QLineEdit*>("edElapsed")) {
+            field->installEventFilter(&spy);
+        }
+        child<QAction>(w, "mnuOpen")->trigger();
+        QVERIFY(w.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(!firstPainted.isEmpty());
+        QCOMPARE(child<QLineEdit>(w, "edElapsed")->text(), elapsed);
+        QCOMPARE(firstPainted, texts(*shown.window));
+        QCOMPARE(texts(w), texts(*shown.window));
+    }
+
+    // The hidden test controls' automatic minute: its 200 ms timer runs only while it is on.
+    void theAutomaticMinuteTimerRunsOnlyWhileItIsOn() {
+        rig = std::make_unique<MainWindowRig>();
+        onlineOnEth0();
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        auto* timer = child<QTimer>(w, "tmAutoPlusTime");
+        QVERIFY(!timer->isActive());
+        tickAt(0);
+        QVERIFY(!timer->isActive());
+        child<QPushButton>(w, "Button3")->click();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 200);
+        const auto minute = rig->program->tracking().state().lastMinute;
+        QTRY_VERIFY(rig->program->tracking().state().lastMinute != minute);  // it moves the minute
+        child<QPushButton>(w, "Button3")->click();
+        QVERIFY(!timer->isActive());
     }
 
     // The whole way from the tick to the screen: the sixtieth counted minute of a span slides
@@ -808,6 +944,10 @@ class MainWindowTest final : public QObject {
         rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
     }
     static LocalDateTime at(int second) { return {2024, 3, 20, 10, 0, second}; }
+    // 10:00 and `seconds` later, past the minute and the hour.
+    static LocalDateTime timeAt(int seconds) {
+        return {2024, 3, 20, 10 + seconds / 3600, seconds / 60 % 60, seconds % 60};
+    }
     static std::string stampAt(int second) { return formatStamp(at(second)); }
     // The main timer's tick at 10:00 and `second` seconds.
     void tickAt(int second) {

@@ -47,11 +47,14 @@ AdapterInfo cleaned(AdapterInfo adapter) {
 }
 
 // A machine-wide DNS server is what makes an address usable for an adapter that is not a
-// phone-book entry; the parameters are read afresh for every address that asks.
+// phone-book entry; the servers are read afresh for every address that asks.
 bool dnsServerConfigured(NetworkInfo& net) {
-    NetworkParameters params;
-    return readNetworkParams(net, params) == NetStatus::Ok && !params.dnsServers.empty() &&
-           !params.dnsServers.front().empty();
+    std::vector<std::string> servers;
+    if (net.readDnsServers(servers) != NetStatus::Ok) {
+        return false;
+    }
+    servers = keptDnsServers(servers);
+    return !servers.empty() && !servers.front().empty();
 }
 
 // Appends the row's address group to ipText; true when one of its addresses is usable.

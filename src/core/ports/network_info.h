@@ -59,6 +59,14 @@ class NetworkInfo {
     virtual NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) = 0;
     // Replaces `params` with the machine's network parameters.
     virtual NetStatus readNetworkParameters(NetworkParameters& params) = 0;
+    // Replaces `servers` with the parameters' DNS servers alone; a platform where the other
+    // parameters cost a read of their own answers this without them.
+    virtual NetStatus readDnsServers(std::vector<std::string>& servers) {
+        NetworkParameters params;
+        const NetStatus status = readNetworkParameters(params);
+        servers = std::move(params.dnsServers);
+        return status;
+    }
     // A readable message for a code that one of the reads answered; any code gets a text.
     virtual std::string errorText(NetStatus status) const = 0;
 };

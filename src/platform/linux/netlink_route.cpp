@@ -1,7 +1,8 @@
-// The kernel's interface and address tables read over a routing netlink socket: one dump of the
-// links (index, name, flags, hardware address, 64-bit byte counters) and, when asked, one dump
-// of the IPv4 and IPv6 addresses. Two messages to the kernel answer a whole poll, where the
-// interface address list and sysfs would open several files per interface.
+// The kernel's interface and address tables read over a routing netlink socket: a dump of the
+// links (index, name, flags, hardware address, 64-bit byte counters) and a dump of the IPv4 and
+// IPv6 addresses. The socket stays open, and a second one listens to the kernel's notices of
+// link and address changes: the tables are dumped again only when a notice came, except the
+// links' byte counters, which change without notice, so a steady poll costs one dump.
 
 #include <arpa/inet.h>
 #include <linux/if_link.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/linux/network_info_linux.h"
 
@@ -26,9 +28,14 @@ namespace {
 
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
 
+}  // namespace
+
 class RouteSocket {
   public:
-    RouteSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
+    RouteSocket()
+        : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)),
+          error_(fd_ < 0 ? errno : 0),
+          buffer_(std::make_unique_for_overwrite<char[]>(kReceiveBufferSize)) {}
     ~RouteSocket() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -37,7 +44,7 @@ class RouteSocket {
     RouteSocket(const RouteSocket&) = delete;
     RouteSocket& operator=(const RouteSocket&) = delete;
 
-    int error() const { return fd_ < 0 ? errno : 0; }
+    int error() const { return error_; }
 
     // Asks for a dump of one table and hands every message of the answer to `each`; answers
     // 0 or the error number.
@@ -81,7 +88,7 @@ class RouteSocket {
 
     ssize_t receive() {
         for (;;) {
-            const ssize_t length = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            const ssize_t length = ::recv(fd_, buffer_.get(), kReceiveBufferSize, 0);
             if (length >= 0 || errno != EINTR) {
                 return length;
             }
@@ -91,7 +98,7 @@ class RouteSocket {
     // Answers 0 or the error number; `done` turns 1 at the end of the dump.
     int walk(std::size_t length, const std::function<void(const nlmsghdr&)>& each, int& done) {
         unsigned remaining = static_cast<unsigned>(length);
-        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer_.data());
+        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer_.get());
              NLMSG_OK(header, remaining); header = NLMSG_NEXT(header, remaining)) {
             if (header->nlmsg_seq != sequence_) {
                 continue;
@@ -110,9 +117,59 @@ class RouteSocket {
     }
 
     int fd_;
+    int error_;
     std::uint32_t sequence_ = 0;
-    alignas(nlmsghdr) std::array<char, kReceiveBufferSize> buffer_{};
+    std::unique_ptr<char[]> buffer_;  // written by the kernel before it is read; never cleared
 };
+
+// The kernel's notices of links and addresses that appeared, changed or went away.
+class RouteChangeWatch {
+  public:
+    RouteChangeWatch() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+        if (fd_ >= 0 &&
+            ::bind(fd_, reinterpret_cast<const sockaddr*>(&groups), sizeof groups) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RouteChangeWatch() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RouteChangeWatch(const RouteChangeWatch&) = delete;
+    RouteChangeWatch& operator=(const RouteChangeWatch&) = delete;
+
+    // Takes every notice that came; answers whether any came, or whether some may have been
+    // lost (the queue overflowed) or the watch does not work.
+    bool somethingChanged() {
+        if (fd_ < 0) {
+            return true;
+        }
+        bool changed = false;
+        char notice[4096];
+        for (;;) {
+            const ssize_t length = ::recv(fd_, notice, sizeof notice, MSG_DONTWAIT);
+            if (length > 0) {
+                changed = true;
+            } else if (length < 0 && errno == EINTR) {
+                continue;
+            } else if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return changed;
+            } else {
+                return true;  // ENOBUFS: notices were lost; anything else: trust nothing
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+namespace {
 
 template <class Body>
 const Body* bodyOf(const nlmsghdr& header) {
@@ -203,8 +260,7 @@ std::string addressText(const rtattr& attribute, unsigned char family) {
 
 // An IPv4 or IPv6 address of an interface; its name is the address label ("eth0:1") when it
 // has one. An IPv6 address's mask is its prefix length.
-InterfaceAddressEntry addressEntry(
-    const nlmsghdr& header, const std::map<std::uint32_t, const InterfaceAddressEntry*>& links) {
+InterfaceAddressEntry addressEntry(const nlmsghdr& header) {
     const auto* info = bodyOf<ifaddrmsg>(header);
     const unsigned char family = info->ifa_family;
     InterfaceAddressEntry entry;
@@ -231,6 +287,12 @@ InterfaceAddressEntry addressEntry(
     address.address = local.empty() ? peer : local;
     address.mask =
         family == AF_INET6 ? std::to_string(info->ifa_prefixlen) : dottedMask(info->ifa_prefixlen);
+    return entry;
+}
+
+// The address with its interface's flags, and its interface's name where it has no label.
+InterfaceAddressEntry withLink(InterfaceAddressEntry entry,
+                               const std::map<std::uint32_t, const InterfaceAddressEntry*>& links) {
     if (const auto link = links.find(entry.index); link != links.end()) {
         entry.flags = link->second->flags;
         if (entry.name.empty()) {
@@ -242,35 +304,64 @@ InterfaceAddressEntry addressEntry(
 
 }  // namespace
 
-int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing) {
+KernelInterfaceReader::KernelInterfaceReader()
+    : watch_(std::make_unique<RouteChangeWatch>()), socket_(std::make_unique<RouteSocket>()) {}
+
+KernelInterfaceReader::~KernelInterfaceReader() = default;
+
+int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
+                                KernelListing listing) {
     entries.clear();
-    RouteSocket socket;
-    if (const int error = socket.error(); error != 0) {
-        return error;
+    // Notices taken before a dump: a change during the dump leaves a notice for the next list.
+    if (watch_->somethingChanged()) {
+        linksValid_ = false;
+        addressesValid_ = false;
     }
-    int error = socket.dump(RTM_GETLINK, AF_UNSPEC, [&entries](const nlmsghdr& header) {
-        if (header.nlmsg_type == RTM_NEWLINK) {
-            entries.push_back(linkEntry(header));
-        }
-    });
-    if (error == 0 && listing == KernelListing::LinksAndAddresses) {
-        std::map<std::uint32_t, const InterfaceAddressEntry*> links;
-        for (const InterfaceAddressEntry& link : entries) {
-            links.emplace(link.index, &link);
-        }
-        std::vector<InterfaceAddressEntry> addresses;
-        error = socket.dump(RTM_GETADDR, AF_UNSPEC, [&](const nlmsghdr& header) {
-            const auto family = bodyOf<ifaddrmsg>(header)->ifa_family;
-            if (header.nlmsg_type == RTM_NEWADDR && (family == AF_INET || family == AF_INET6)) {
-                addresses.push_back(addressEntry(header, links));
+    int error = socket_->error();
+    // The byte counters change without notice: a list of the links alone is always dumped.
+    if (error == 0 && (listing == KernelListing::LinksOnly || !linksValid_)) {
+        links_.clear();
+        error = socket_->dump(RTM_GETLINK, AF_UNSPEC, [this](const nlmsghdr& header) {
+            if (header.nlmsg_type == RTM_NEWLINK) {
+                links_.push_back(linkEntry(header));
             }
         });
-        entries.insert(entries.end(), addresses.begin(), addresses.end());
+        linksValid_ = error == 0;
+    }
+    if (error == 0 && listing == KernelListing::LinksAndAddresses && !addressesValid_) {
+        addresses_.clear();
+        error = socket_->dump(RTM_GETADDR, AF_UNSPEC, [this](const nlmsghdr& header) {
+            const auto family = bodyOf<ifaddrmsg>(header)->ifa_family;
+            if (header.nlmsg_type == RTM_NEWADDR && (family == AF_INET || family == AF_INET6)) {
+                addresses_.push_back(addressEntry(header));
+            }
+        });
+        addressesValid_ = error == 0;
     }
     if (error != 0) {
-        entries.clear();
+        // A dump that failed half-way may leave its rest in the socket: the next list starts
+        // on a new one.
+        socket_ = std::make_unique<RouteSocket>();
+        linksValid_ = false;
+        addressesValid_ = false;
+        return error;
     }
-    return error;
+    entries = links_;
+    if (listing == KernelListing::LinksAndAddresses) {
+        std::map<std::uint32_t, const InterfaceAddressEntry*> links;
+        for (const InterfaceAddressEntry& link : links_) {
+            links.emplace(link.index, &link);
+        }
+        for (const InterfaceAddressEntry& address : addresses_) {
+            entries.push_back(withLink(address, links));
+        }
+    }
+    return 0;
+}
+
+int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing) {
+    KernelInterfaceReader reader;
+    return reader.list(entries, listing);
 }
 
 }  // namespace kestro::linux_backend

@@ -224,7 +224,14 @@ LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressList
     : paths_(std::move(paths)),
       lister_(std::move(lister)),
       resolvConf_(paths_.resolvConf),
-      resolvedConf_(paths_.resolvedConf) {}
+      resolvedConf_(paths_.resolvedConf) {
+    if (!lister_) {
+        lister_ = [kernel = std::make_shared<KernelInterfaceReader>()](
+                      std::vector<InterfaceAddressEntry>& entries, KernelListing listing) {
+            return kernel->list(entries, listing);
+        };
+    }
+}
 
 // An adapter that is up without a usable address answers one "0.0.0.0" address. Its IPv4
 // addresses come first, then its IPv6 ones.
@@ -268,22 +275,32 @@ NetStatus LinuxNetworkInfo::readInterfaces(std::vector<InterfaceInfo>& rows) {
     return NetStatus::Ok;
 }
 
-NetStatus LinuxNetworkInfo::readNetworkParameters(NetworkParameters& params) {
-    params = NetworkParameters{};
+NetStatus LinuxNetworkInfo::readDnsServers(std::vector<std::string>& servers) {
+    servers.clear();
     if (const int error = resolvConf_.read(); error != 0) {
         return fromErrno(error);
     }
-    std::vector<std::string> servers = resolvConf_.servers();
+    servers = resolvConf_.servers();
     if (onlyStubServers(servers)) {
         std::optional<std::vector<std::string>> current =
             stubResolver_ != nullptr ? stubResolver_->currentServers() : std::nullopt;
         if (!current) {
             if (const int error = resolvedConf_.read(); error != 0) {
+                servers.clear();
                 return fromErrno(error);
             }
             current = resolvedConf_.servers();
         }
         servers = std::move(*current);
+    }
+    return NetStatus::Ok;
+}
+
+NetStatus LinuxNetworkInfo::readNetworkParameters(NetworkParameters& params) {
+    params = NetworkParameters{};
+    std::vector<std::string> servers;
+    if (const NetStatus status = readDnsServers(servers); status != NetStatus::Ok) {
+        return status;
     }
     params.hostName = hostName();
     params.domainName = resolvConf_.domain().empty() ? systemDomainName() : resolvConf_.domain();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,31 @@ enum class KernelListing { LinksOnly, LinksAndAddresses };
 using InterfaceAddressLister =
     std::function<int(std::vector<InterfaceAddressEntry>&, KernelListing)>;
 
-// The kernel's own tables, read over a routing netlink socket.
+class RouteSocket;
+class RouteChangeWatch;
+
+// The kernel's own tables, read over a routing netlink socket kept open. A table is dumped
+// again only when the kernel told of a change since its last dump, except the links whenever
+// they are asked for alone: their byte counters change without notice.
+class KernelInterfaceReader {
+  public:
+    KernelInterfaceReader();
+    ~KernelInterfaceReader();
+    KernelInterfaceReader(const KernelInterfaceReader&) = delete;
+    KernelInterfaceReader& operator=(const KernelInterfaceReader&) = delete;
+
+    int list(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
+
+  private:
+    std::unique_ptr<RouteChangeWatch> watch_;
+    std::unique_ptr<RouteSocket> socket_;
+    std::vector<InterfaceAddressEntry> links_;
+    std::vector<InterfaceAddressEntry> addresses_;  // without their links' flags
+    bool linksValid_ = false;
+    bool addressesValid_ = false;
+};
+
+// The kernel's own tables, read once over a socket of its own.
 int listKernelInterfaces(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
 // Where the local caching resolver's current servers come from when resolv.conf names only its
@@ -89,8 +114,8 @@ using DialupConnectionNamer = std::function<std::optional<std::string>(const Ada
 
 class LinuxNetworkInfo final : public NetworkInfo {
   public:
-    explicit LinuxNetworkInfo(LinuxNetworkPaths paths = {},
-                              InterfaceAddressLister lister = listKernelInterfaces);
+    // Without a lister, the kernel's tables through a reader of its own.
+    explicit LinuxNetworkInfo(LinuxNetworkPaths paths = {}, InterfaceAddressLister lister = {});
 
     // An adapter that carries a dial-up connection is described by the connection's name, the
     // way a dial-up adapter is named in the adapter list; every other one by its interface name.
@@ -102,6 +127,8 @@ class LinuxNetworkInfo final : public NetworkInfo {
     NetStatus readAdapters(std::vector<AdapterInfo>& rows) override;
     NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) override;
     NetStatus readNetworkParameters(NetworkParameters& params) override;
+    // The servers without the host and domain names, which would cost two more system calls.
+    NetStatus readDnsServers(std::vector<std::string>& servers) override;
     std::string errorText(NetStatus status) const override;
 
   private:

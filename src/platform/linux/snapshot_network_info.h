@@ -31,6 +31,10 @@ class SnapshotNetworkInfo final : public NetworkInfo {
         return parameters_.read(*this, params,
                                 [this](auto& out) { return inner_.readNetworkParameters(out); });
     }
+    NetStatus readDnsServers(std::vector<std::string>& servers) override {
+        return dnsServers_.read(*this, servers,
+                                [this](auto& out) { return inner_.readDnsServers(out); });
+    }
     std::string errorText(NetStatus status) const override { return inner_.errorText(status); }
 
   private:
@@ -58,6 +62,7 @@ class SnapshotNetworkInfo final : public NetworkInfo {
     Snapshot<std::vector<AdapterInfo>> adapters_;
     Snapshot<std::vector<InterfaceInfo>> interfaces_;
     Snapshot<NetworkParameters> parameters_;
+    Snapshot<std::vector<std::string>> dnsServers_;
 };
 
 }  // namespace kestro::linux_backend

@@ -1,20 +1,26 @@
 #pragma once
 // Plays the alert sound through Qt Multimedia, without waiting for it to end.
 
-#include <QSoundEffect>
+#include <memory>
 
 #include "core/ports/sound_player.h"
+
+class QSoundEffect;
 
 namespace kestro {
 
 // Lives on a thread with a Qt event loop (the user-interface thread). A new sound stops the
-// one still playing, as a single alert sound should.
+// one still playing, as a single alert sound should. The sound stack is loaded at the first
+// sound, not at start: most days the program plays none.
 class QtSoundPlayer final : public SoundPlayer {
   public:
+    QtSoundPlayer();
+    ~QtSoundPlayer() override;
+
     bool playAsync(const std::string& path) override;
 
   private:
-    QSoundEffect effect_;
+    std::unique_ptr<QSoundEffect> effect_;
 };
 
 }  // namespace kestro
