@@ -155,7 +155,7 @@ TEST_F(DesktopNotices, SummaryBodyIconAndNameArrive) {
     const std::vector<NotifyCall> calls = notifyCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].appName.toStdString(), "Qor Kestro");
-    EXPECT_EQ(calls[0].icon.toStdString(), "qor-kestro");
+    EXPECT_EQ(calls[0].icon.toStdString(), KESTRO_APP_ID);  // the installed icon's name
     EXPECT_EQ(calls[0].replaces, 0u);
     EXPECT_EQ(calls[0].summary.toStdString(), "Qor Kestro v3.2 Alert");
     EXPECT_EQ(calls[0].body.toStdString(),

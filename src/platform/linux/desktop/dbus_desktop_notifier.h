@@ -13,7 +13,7 @@ namespace kestro {
 // The program's name and the icon name its installed desktop entry uses, as the notices
 // carry them.
 inline constexpr char kNoticeAppName[] = "Qor Kestro";
-inline constexpr char kDesktopIconName[] = "qor-kestro";
+inline constexpr char kDesktopIconName[] = KESTRO_APP_ID;
 
 class DBusDesktopNotifier final : public QObject, public DesktopNotifier {
     Q_OBJECT
