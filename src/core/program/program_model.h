@@ -11,6 +11,8 @@
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
+#include "core/caps/cap_alert.h"
+#include "core/caps/caps_model.h"
 #include "core/dialup/dial_model.h"
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
@@ -104,6 +106,9 @@ class ProgramModel final : private TickSources,
     FolderHistory& folderHistory() { return folderHistory_; }
     Settings& settings() { return settings_; }
     const TickEngine& tracking() const { return engine_; }
+    CapsModel& caps() { return caps_; }
+    const CapsModel& caps() const { return caps_; }
+    CapAlert& capAlert() { return capAlert_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     const ProgramPorts& ports() const { return ports_; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
@@ -153,6 +158,8 @@ class ProgramModel final : private TickSources,
     AlertWindows alertWindows_;
     HourlyAlert hourlyAlert_;
     TickEngine engine_;
+    CapAlert capAlert_;
+    CapsModel caps_;
     FolderHistory folderHistory_;
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog
     bool anotherCopyRuns_ = false;
