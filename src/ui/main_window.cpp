@@ -22,6 +22,7 @@
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
 #include "ui/calculation_tab.h"
+#include "ui/caps_group.h"
 #include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
 
@@ -98,6 +99,8 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable)
     connectAdapters();
     connect(btnCreateModify, &QPushButton::clicked, this,
             [this] { handle([this] { btnCreateModifyClick(); }); });
+    // An edited cap or threshold shows at once.
+    connect(gbCapSettings, &CapSettingsGroup::edited, this, [this] { handle([] {}); });
 }
 
 void MainWindow::btnCreateModifyClick() {
@@ -288,6 +291,7 @@ void MainWindow::refresh() {
     refreshStatus();
     refreshOptions();
     refreshAdapters();
+    refreshCaps();
     if (ended_) {
         return;
     }
@@ -382,10 +386,15 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    TrayIcon->setToolTip(qs(t.hint));
+    TrayIcon->setToolTip(qs(program_.caps().trayHint(t.hint)));
     if (TrayIcon->isVisible() != show) {
         TrayIcon->setVisible(show);
     }
+}
+
+void MainWindow::refreshCaps() {
+    gbCaps->showCaps(program_.caps().view());
+    gbCapSettings->showSettings();
 }
 
 void MainWindow::refreshWindow() {

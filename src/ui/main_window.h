@@ -24,6 +24,9 @@ class QTimer;
 
 namespace kestro::ui {
 
+class CapsGroup;
+class CapSettingsGroup;
+
 // Where the minute pointer starts and how far it moves per minute on the drawn scale; the
 // program file is the running executable, which the run-at-logon entry starts.
 ProgramSetup designedSetup(std::string programFolder, std::string programFile = {});
@@ -90,6 +93,7 @@ class MainWindow final : public QMainWindow {
     void refreshOptions();
     void refreshAdapters();
     void refreshTray();
+    void refreshCaps();
     void refreshWindow();
     void storePosition();
     void endIfRequested();
@@ -118,6 +122,7 @@ class MainWindow final : public QMainWindow {
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
+    CapsGroup* gbCaps;  // the caps of the period, shown while a cap is set
 
     // ---- "Settings" ----
     QCheckBox* chkRunMe;
@@ -133,6 +138,7 @@ class MainWindow final : public QMainWindow {
     QRadioButton* rbFromList;
     QPushButton* btnAdaptersApply;
     QPushButton* btnAdaptersRefresh;
+    CapSettingsGroup* gbCapSettings;
 
     // ---- "Alert" and "Settings 2", hidden ----
     QSpinBox* seAlertMin;
