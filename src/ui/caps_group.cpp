@@ -101,7 +101,8 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
         edit->setPlaceholderText(QString::fromLatin1(kCapHints[capIndex(kind)]));
         edit->setMaxLength(40);
         edits_[capIndex(kind)] = edit;
-        fields->addRow(qs(capName(kind)), edit);
+        fields->addRow(kind == CapKind::OnlineTime ? QString("Online hours") : qs(capName(kind)),
+                       edit);
         connect(edit, &QLineEdit::editingFinished, this, [this, kind] { capEdited(kind); });
     }
     layout->addLayout(fields);
