@@ -17,9 +17,6 @@ void CapAlert::raise(const std::string& message) {
     window->hideReminderControls();
     window->show();
     host_.showAlert(std::move(window), cornerOf(options_.positionText()));
-    if (notify) {
-        notify(message);
-    }
 }
 
 }  // namespace kestro

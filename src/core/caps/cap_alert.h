@@ -1,9 +1,9 @@
 #pragma once
 // A cap warning as the user meets it: the alert window of the hourly alert, with its sound,
-// its corner and its automatic close as the alert options say, and without a reminder; and,
-// where the program has desktop notifications, one of those as well.
+// its corner and its automatic close as the alert options say, and without a reminder. The
+// host it is shown through is the hourly alert's, so whatever that host adds to an alert (a
+// desktop notification) a cap warning gets as well.
 
-#include <functional>
 #include <string>
 
 #include "core/alerts/alert_host.h"
@@ -20,9 +20,6 @@ class CapAlert {
         : options_(options), sound_(sound), windows_(windows), host_(host) {}
 
     void raise(const std::string& message);
-
-    // Shows the message as a desktop notification too, when set.
-    std::function<void(const std::string& message)> notify;
 
   private:
     const AlertOptions& options_;

@@ -97,8 +97,9 @@ void CapsModel::update(const TickEngine& engine, const ProfileLocation& location
     }
     const FileIdentity identity{engine.fileChanges(), location.activeFile(), s.nextPeriodDate,
                                 s.startingDay, s.endingDay};
-    // A file that could not be summed is tried again at the save seconds, not every second.
-    if (loaded_ != identity || (!counter_.known() && clock_.now().second % 15 == 0)) {
+    // A file that could not be read is tried again at the save seconds, not every second; one
+    // with a record that cannot be converted is not read again until it changes.
+    if (loaded_ != identity || (counter_.mayLoadLater() && clock_.now().second % 15 == 0)) {
         loaded_ = identity;
         loadFile(engine, location);
     }
@@ -197,7 +198,7 @@ void CapsModel::buildView(const PeriodUse* use) {
             view_.trayLine = row.name + " cap: " + std::to_string(percent) + "%";
         }
     }
-    view_.daysLeft = use != nullptr ? daysLeftText() : std::string();
+    view_.daysLeft = view_.visible && use != nullptr ? daysLeftText() : std::string();
 }
 
 }  // namespace kestro

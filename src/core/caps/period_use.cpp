@@ -51,6 +51,7 @@ PeriodUse useOfRecord(const ProfileRecord& record) {
 
 bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t> openRecord) {
     forget();
+    mayLoadLater_ = true;
     FsStatus status;
     const std::unique_ptr<RecordFile> file = files_.open(path, OpenMode::Read, status);
     if (!file) {
@@ -68,8 +69,10 @@ bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t
         PeriodSummarizer(files_, locale_).summarizeOpenFile(path, *file, options);
     file->close();  // read only: nothing to lose when closing fails
     if (!result.completed()) {
+        mayLoadLater_ = result.outcome != SummaryOutcome::ConversionFailed;
         return false;
     }
+    mayLoadLater_ = false;
     const PeriodFigures& f = result.figures;
     closed_ =
         openRecord ? before.totals() : PeriodUse{f.downloaded, f.uploaded, f.totalTime.inSeconds()};
@@ -81,6 +84,7 @@ bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t
 
 void PeriodUseCounter::forget() {
     known_ = false;
+    mayLoadLater_ = false;
     closed_ = {};
     created_.clear();
     rollover_.clear();

@@ -41,6 +41,9 @@ class PeriodUseCounter {
     bool load(const std::string& path, std::optional<std::uint64_t> openRecord);
     void forget();
     bool known() const { return known_; }
+    // The last load failed for a reason that may pass (the file could not be opened or read),
+    // not because a record in it cannot be converted.
+    bool mayLoadLater() const { return mayLoadLater_; }
 
     // A span record was closed: it counts from now on, whether or not its save has worked.
     void addClosedRecord(const ProfileRecord& record);
@@ -56,6 +59,7 @@ class PeriodUseCounter {
     FileSystem& files_;
     const LocaleFormat& locale_;
     bool known_ = false;
+    bool mayLoadLater_ = false;
     PeriodUse closed_;
     std::string created_;
     std::string rollover_;

@@ -108,7 +108,6 @@ class ProgramModel final : private TickSources,
     const TickEngine& tracking() const { return engine_; }
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
-    CapAlert& capAlert() { return capAlert_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     const ProgramPorts& ports() const { return ports_; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
@@ -158,7 +157,7 @@ class ProgramModel final : private TickSources,
     AlertWindows alertWindows_;
     HourlyAlert hourlyAlert_;
     TickEngine engine_;
-    CapAlert capAlert_;
+    CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
     FolderHistory folderHistory_;
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog

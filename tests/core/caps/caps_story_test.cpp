@@ -236,6 +236,24 @@ TEST_F(CapsStory, ARolloverStartsTheNewPeriodWithoutUseOrWarnings) {
     EXPECT_EQ(stored("Cap Warnings home.kst 2024/04/01"), "");
 }
 
+TEST_F(CapsStory, AFileThatCannotBeSummedShowsNoUseAndWarnsNothing) {
+    rig.store.putFile("home.kst",
+                      {header("2024/03/01", "2024/04/01", 1, 31),
+                       span("2024/03/02, 10:00:30 am", "2024/03/02, 10:30:45 am", 30, 3 * GiB),
+                       span("2024/03/05, 09:59:30 pm", "2024/03/05, 11:15:45 pm", -2, 512)});
+    rig.setting("Cap Total", "1 GB");
+    ASSERT_TRUE(rig.start());
+    EXPECT_FALSE(rig.program->caps().use());
+    const CapsView& view = rig.program->caps().view();
+    EXPECT_EQ(view.rows[capIndex(CapKind::Total)].figures, "- / 1.00 GB");
+    EXPECT_EQ(view.rows[capIndex(CapKind::Total)].pace, "");
+    EXPECT_EQ(view.daysLeft, "");
+    EXPECT_EQ(view.trayLine, "");
+    rig.play({{"2024/03/20 09:59:20", online()}}, "2024/03/20 10:01:00");
+    EXPECT_FALSE(rig.program->caps().use());
+    EXPECT_TRUE(rig.alertHost.alerts.empty()) << "half the file is no use to warn on";
+}
+
 TEST_F(CapsStory, SettingsRefuseWhatIsNoCapAndKeepTheStoredOne) {
     periodWithTwoSpans();
     rig.setting("Cap Downloaded", "50 GB");
