@@ -1,7 +1,13 @@
-# Warnings that apply to the project's own targets only (never to dependencies).
+# Warnings that apply to the project's own targets only (never to dependencies). They stop the
+# build only where the project's own scripts ask for it: a new compiler's false alarm must never
+# stop a user's or a packager's build.
+option(KESTRO_WERROR "Treat the project's warnings as errors" OFF)
 function(kestro_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion
                                              -Wno-sign-conversion)
+    if(KESTRO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # Each layer's libraries export only their own include root: a folder of the build holding one

@@ -1,5 +1,7 @@
 #include "app/bundled_files.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,7 +15,7 @@ namespace {
 
 struct Bundled {
     QString resource;  // inside the program, see bundled.qrc in CMakeLists.txt
-    std::string name;  // in the program folder
+    std::string name;  // in the program folder and in the installed data folder
 };
 
 std::vector<Bundled> bundledFiles() {
@@ -31,11 +33,21 @@ bool copyInto(const QString& resource, const QString& target) {
 
 }  // namespace
 
-std::vector<std::string> installBundledFiles(const std::string& programFolder) {
+std::string installedDataFolder() {
+    const QString folder =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" KESTRO_DATA_FROM_BIN);
+    return QFile::encodeName(folder).toStdString() + "/";
+}
+
+std::vector<std::string> installBundledFiles(const std::string& programFolder,
+                                             const std::string& installedFolder) {
     std::vector<std::string> copied;
     for (const Bundled& file : bundledFiles()) {
         const QString target = QString::fromStdString(programFolder + file.name);
-        if (!QFileInfo::exists(target) && copyInto(file.resource, target)) {
+        const QFileInfo installed(QString::fromStdString(installedFolder + file.name));
+        const QString source =
+            installed.isFile() && installed.isReadable() ? installed.filePath() : file.resource;
+        if (!QFileInfo::exists(target) && copyInto(source, target)) {
             copied.push_back(file.name);
         }
     }

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/bundled_files.h"
+#include "app/command_line.h"
 #include "app/demo.h"
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
@@ -37,6 +39,10 @@ bool demoRequested(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace kestro;
+    // Answered before the application object exists: they need no display.
+    if (const std::optional<int> status = app::answerInformationOptions(argc, argv, stdout)) {
+        return *status;
+    }
     const bool demo = demoRequested(argc, argv);
     const std::string demoFolder = demo ? app::useTemporaryUserFolders() : std::string();
     if (demo && demoFolder.empty()) {
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
     const std::string folder = app::programFolder();
     ProgramModel program(
         {fs, clock, dialogs, locale, backends->settings(), backends->network(), backends->dialup(),
-         backends->sound(), backends->instanceLock(), alertHost},
+         backends->sound(), backends->instanceLock(), alertHost, backends->notifier()},
         ui::designedSetup(
             folder, QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
     if (demo) {
@@ -67,12 +73,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable());
+    window.openOnTrayActivation(backends->trayActivationOpensWindow());
     ui::DialWindow dialWindow(program.dialup());
     ui::attachDialWindow(window, dialWindow);
     if (!program.start()) {
         return 0;  // another copy runs; its message has been shown
     }
-    app::installBundledFiles(folder);
+    app::installBundledFiles(folder, app::installedDataFolder());
     application.setWindowIcon(window.windowIcon());
     HelpCommands helpCommands(fs, backends->shell(), dialogs, folder);
     ui::HelpMenu helpMenu(helpCommands, window.windowIcon());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/ports/clock.h"
+#include "core/ports/desktop_notifier.h"
 #include "core/ports/file_system.h"
 #include "core/ports/instance_lock.h"
 #include "core/ports/network_info.h"
@@ -31,6 +32,12 @@ class Backends {
     virtual RasService& dialup() = 0;
     virtual SoundPlayer& sound() = 0;
     virtual Shell& shell() = 0;
+    // The desktop's notification service, or none.
+    virtual DesktopNotifier* notifier() { return nullptr; }
+    // Asked once at start: activating the tray icon opens the main window. True where the
+    // desktop's panel shows the icon as an item of its own that a click activates; where the
+    // icon is docked in a notification area, left clicks on it do nothing.
+    virtual bool trayActivationOpensWindow() { return false; }
     // Runs once a second on the program's thread, for backends that move on with the clock.
     virtual void everySecond() {}
 };

@@ -180,7 +180,13 @@ void MainWindow::buildMenus() {
             [this] { handle([this] { program_.dialup().disconnectFromTray(); }); });
 
     TrayIcon = named<QSystemTrayIcon>("TrayIcon", this);
-    TrayIcon->setContextMenu(PopupMenu1);  // right click; left clicks do nothing
+    TrayIcon->setContextMenu(PopupMenu1);  // right click
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && openOnTrayActivation_) {
+                    handle([this] { program_.mainWindow().openFromTray(); });
+                }
+            });
 }
 
 void MainWindow::buildTimers() {
@@ -219,6 +225,7 @@ void MainWindow::connectSettings() {
     bind(chkAutoClose_60MinsForm, [&m](bool on) { m.alerts.autoCloseAlert.setChecked(on); });
     bind(chkAlertNoSound, [&m](bool on) { m.alerts.silentAlert.setChecked(on); });
     bind(chkAfterDisconnection, [&m](bool on) { m.alerts.alertAfterDisconnection.setChecked(on); });
+    bind(chkDesktopNotifications, [&m](bool on) { m.alerts.desktopNotifications.setChecked(on); });
     bind(chkKeepAlertSet, [&m](bool on) {
         m.alerts.keepTimedAlert.setChecked(on);
         m.alerts.saveKeepTimedAlert();
@@ -334,6 +341,7 @@ void MainWindow::refreshOptions() {
     chkAutoClose_60MinsForm->setChecked(m.alerts.autoCloseAlert.checked());
     chkAlertNoSound->setChecked(m.alerts.silentAlert.checked());
     chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
+    chkDesktopNotifications->setChecked(m.alerts.desktopNotifications.checked());
     chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
     cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
     {
@@ -386,7 +394,11 @@ void MainWindow::refreshTray() {
         TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
         shownPicture_ = t.picture;
     }
-    TrayIcon->setToolTip(qs(program_.caps().trayHint(t.hint)));
+    // Set only when it changes: every hint set is sent to the panel, and the window refreshes
+    // several times a second.
+    if (const QString hint = qs(program_.caps().trayHint(t.hint)); TrayIcon->toolTip() != hint) {
+        TrayIcon->setToolTip(hint);
+    }
     if (TrayIcon->isVisible() != show) {
         TrayIcon->setVisible(show);
     }

@@ -49,6 +49,10 @@ class MainWindow final : public QMainWindow {
     void saveForSessionEnd();
     // The desktop session ends (true) or its end was cancelled (false).
     void sessionEnding(bool ending);
+    // Where the desktop's panel shows the tray icon as an item of its own that it activates
+    // with a click (StatusNotifierItem), activating it opens the window as "Open" does. In a
+    // notification area that docks the icon (XEmbed) left clicks do nothing: off by default.
+    void openOnTrayActivation(bool on) { openOnTrayActivation_ = on; }
 
     // Answers the file-open dialog of "Create / Modify". A deliberate injection point: the
     // toolkit's dialog by default; tests put their answer here instead of driving the dialog.
@@ -132,6 +136,7 @@ class MainWindow final : public QMainWindow {
     QCheckBox* chkAlertNoSound;
     QCheckBox* chkAfterDisconnection;
     QComboBox* cbAlertPos;
+    QCheckBox* chkDesktopNotifications;  // the alerts also go to the desktop's notifications
     QListWidget* lstAdapters;
     QRadioButton* rbRAS;
     QRadioButton* rbAll;
@@ -161,6 +166,7 @@ class MainWindow final : public QMainWindow {
 
     ProgramModel& program_;
     bool trayAvailable_;
+    bool openOnTrayActivation_ = false;
     bool ended_ = false;
     int shownPicture_ = -1;
 };

@@ -208,6 +208,9 @@ QWidget* MainWindow::buildAlertGroup() {
         layout->addWidget(box);
     }
     layout->addLayout(position);
+    chkDesktopNotifications =
+        named<QCheckBox>("chkDesktopNotifications", "Also show alerts as desktop notifications");
+    layout->addWidget(chkDesktopNotifications);
     return gbAlert;
 }
 

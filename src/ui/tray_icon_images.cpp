@@ -59,6 +59,11 @@ QPixmap drawTrayPicture(int index) {
     QPixmap picture(kTrayPictureSize, kTrayPictureSize);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
+    paintTrayPicture(p, index);
+    return picture;
+}
+
+void paintTrayPicture(QPainter& p, int index) {
     p.setRenderHint(QPainter::Antialiasing);
     if (index >= TrayPicture::FirstClock && index <= TrayPicture::LastClock) {
         drawClock(p, index);
@@ -69,7 +74,6 @@ QPixmap drawTrayPicture(int index) {
     } else {
         drawOffline(p);
     }
-    return picture;
 }
 
 }  // namespace kestro::ui

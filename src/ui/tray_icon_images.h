@@ -4,11 +4,17 @@
 
 #include <QPixmap>
 
+class QPainter;
+
 namespace kestro::ui {
 
 inline constexpr int kTrayPictureSize = 32;
 
 // Index outside 0..14 draws the offline picture.
 QPixmap drawTrayPicture(int index);
+
+// The same picture painted on a 32 by 32 grid; a painter scaled to a larger size draws it
+// sharply at that size (the program's icon files are drawn so).
+void paintTrayPicture(QPainter& p, int index);
 
 }  // namespace kestro::ui

@@ -51,7 +51,7 @@ TEST(AutostartEntry, WritingCreatesReadingGivesBackDeletingRemoves) {
     EXPECT_EQ(entry.read("Another Program"), std::nullopt);
     const std::string text = readFile(entry.path());
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
-    EXPECT_NE(text.find("Icon=qor-kestro\n"), std::string::npos);
+    EXPECT_NE(text.find("Icon=" KESTRO_APP_ID "\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"/home/user/Qor Kestro/zuraravid\"\n"), std::string::npos);
 
     EXPECT_TRUE(entry.remove(kName));

@@ -15,3 +15,12 @@ target_compile_definitions(test_platform_desktop PRIVATE
     KESTRO_ALERT_SOUND="${CMAKE_SOURCE_DIR}/data/alertB.wav"
     KESTRO_MAKE_ALERT_SOUND="$<TARGET_FILE:kestro-make-alert-sound>")
 add_dependencies(test_platform_desktop kestro-make-alert-sound)
+
+# The desktop's notifications against the mock notification service of python3-dbusmock on a
+# private session bus.
+kestro_gtest(test_platform_notices
+    SOURCES
+        desktop_notices_test.cpp
+        ras_nm_mock.cpp
+    LIBS kestro_desktop kestro_nm Qt6::DBus
+    LABELS "platform")

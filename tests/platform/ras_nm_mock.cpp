@@ -76,7 +76,8 @@ std::string missingTools() {
     return {};
 }
 
-PrivateBus::PrivateBus() : savedAddress_(qgetenv("DBUS_SYSTEM_BUS_ADDRESS")) {
+PrivateBus::PrivateBus(QByteArray variable)
+    : variable_(std::move(variable)), savedAddress_(qgetenv(variable_.constData())) {
     ensureCoreApplication();
     daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
     if (!daemon_.waitForStarted(5000)) {
@@ -88,15 +89,15 @@ PrivateBus::PrivateBus() : savedAddress_(qgetenv("DBUS_SYSTEM_BUS_ADDRESS")) {
         daemon_.waitForReadyRead(100);
     }
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
+    qputenv(variable_.constData(), address_.toUtf8());
 }
 
 PrivateBus::~PrivateBus() {
     stop(daemon_);
     if (savedAddress_.isEmpty()) {
-        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        qunsetenv(variable_.constData());
     } else {
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", savedAddress_);
+        qputenv(variable_.constData(), savedAddress_);
     }
 }
 

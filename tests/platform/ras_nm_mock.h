@@ -31,7 +31,9 @@ std::string missingTools();
 
 class PrivateBus {
   public:
-    PrivateBus();  // starts the daemon and points DBUS_SYSTEM_BUS_ADDRESS at it
+    // Starts the daemon and points `variable` (the system bus's, or the session bus's
+    // DBUS_SESSION_BUS_ADDRESS) at it while it lives.
+    explicit PrivateBus(QByteArray variable = "DBUS_SYSTEM_BUS_ADDRESS");
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -40,6 +42,7 @@ class PrivateBus {
     const QString& address() const { return address_; }
 
   private:
+    QByteArray variable_;
     QByteArray savedAddress_;
     QProcess daemon_;
     QString address_;

@@ -398,6 +398,73 @@ TEST(NmServiceWithoutManager, EveryCallFailsAtOnce) {
     }
 }
 
+// The program's log as the backend writes it: the warnings of the "kestro.nm" category.
+class NmLog {
+  public:
+    NmLog() {
+        current() = this;
+        previous_ = qInstallMessageHandler(&NmLog::record);
+    }
+    ~NmLog() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    NmLog(const NmLog&) = delete;
+    NmLog& operator=(const NmLog&) = delete;
+
+    QStringList warnings;
+
+  private:
+    static NmLog*& current() {
+        static NmLog* log = nullptr;
+        return log;
+    }
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (current() && type == QtWarningMsg && context.category &&
+            QByteArray(context.category) == "kestro.nm") {
+            current()->warnings << text;
+        }
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Where no manager answers, the log says so once however often the program asks, and names the
+// bus it asked on; the calls still fail with the service's error.
+TEST(NmServiceWithoutManager, TheLogSaysOnceThatNoManagerAnswered) {
+    if (const std::string why = missingTools(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    const QByteArray busAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const QByteArray missing = "unix:path=/nonexistent/kestro-test/system_bus_socket";
+    for (const QByteArray& address : {busAddress, missing}) {
+        SCOPED_TRACE(address.toStdString());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+        NmLog log;
+        NmRasService ras;
+        for (int poll = 0; poll < 3; ++poll) {
+            EXPECT_EQ(ras.enumEntries().error, nm::ServiceUnavailable);
+            EXPECT_EQ(ras.enumConnections().error, nm::ServiceUnavailable);
+        }
+        ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join("\n").toStdString();
+        EXPECT_TRUE(log.warnings[0].startsWith("no network manager answered on the system bus " +
+                                               QString::fromUtf8(address) + " ("))
+            << log.warnings[0].toStdString();
+    }
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+}
+
+// A manager that answers leaves nothing in the log.
+TEST_F(NmServiceTest, AManagerThatAnswersLeavesNoWordInTheLog) {
+    NmLog log;
+    nm::NmRasService ras;
+    EXPECT_EQ(ras.enumEntries().error, ras::Success);
+    EXPECT_EQ(ras.enumConnections().error, ras::Success);
+    EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join("\n").toStdString();
+}
+
 TEST(NmStateTable, EveryCodeTheBackendReportsHasAText) {
     for (uint reason = 0; reason < 70; ++reason) {
         for (auto code : {nm::rasCodeOfDeviceReason(reason), nm::rasCodeOfActiveReason(reason)}) {

@@ -170,8 +170,10 @@ class AboutHelpTest final : public QObject {
     }
 
     void theBundledHelpPageAndSoundReachTheProgramFolderOnce() {
+        // No installed copies here: the ones inside the program serve.
+        const std::string noInstall = programFolder + "no-such-folder/";
         std::filesystem::remove(programFolder + "Kestro.htm");
-        QCOMPARE(app::installBundledFiles(programFolder),
+        QCOMPARE(app::installBundledFiles(programFolder, noInstall),
                  (std::vector<std::string>{"alertB.wav", "Kestro.htm"}));
         QCOMPARE(readFile(programFolder + "alertB.wav"), readFile(KESTRO_DATA_DIR "/alertB.wav"));
         QCOMPARE(readFile(programFolder + "Kestro.htm"),
@@ -182,12 +184,28 @@ class AboutHelpTest final : public QObject {
         // The user's own page stays; only the deleted sound comes back.
         writeFile(programFolder + "Kestro.htm", "my notes");
         std::filesystem::remove(programFolder + "alertB.wav");
-        QCOMPARE(app::installBundledFiles(programFolder), std::vector<std::string>{"alertB.wav"});
+        QCOMPARE(app::installBundledFiles(programFolder, noInstall),
+                 std::vector<std::string>{"alertB.wav"});
         QCOMPARE(readFile(programFolder + "Kestro.htm"), std::string("my notes"));
-        QVERIFY(app::installBundledFiles(programFolder).empty());
+        QVERIFY(app::installBundledFiles(programFolder, noInstall).empty());
 
         trigger(*rig->window, "mmKestroHelp");
         QCOMPARE(shell.opened, std::vector<std::string>{commands->helpFilePath()});
+    }
+
+    // The installed copies come first: a packager's page reaches the program folder. An
+    // installed name that is a folder, not a file, is passed over for the copy inside.
+    void theInstalledCopiesAreTakenWhereTheyAre() {
+        const std::string installed = programFolder + "share/";
+        std::filesystem::create_directories(installed + "alertB.wav");
+        writeFile(installed + "Kestro.htm", "<html>installed page</html>");
+        std::filesystem::remove(programFolder + "Kestro.htm");
+        std::filesystem::remove(programFolder + "alertB.wav");
+        QCOMPARE(app::installBundledFiles(programFolder, installed),
+                 (std::vector<std::string>{"alertB.wav", "Kestro.htm"}));
+        QCOMPARE(readFile(programFolder + "Kestro.htm"),
+                 std::string("<html>installed page</html>"));
+        QCOMPARE(readFile(programFolder + "alertB.wav"), readFile(KESTRO_DATA_DIR "/alertB.wav"));
     }
 
   private:

@@ -293,6 +293,57 @@ class MainWindowTest final : public QObject {
         QCOMPARE(QString::fromStdString(rig->stored("MainTop")), QString::number(w.y()));
     }
 
+    // The alert group's desktop notifications box: unticked at first, stored at each click,
+    // ticked again at the next start.
+    void desktopNotificationsBoxIsStoredAndComesBack() {
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(rig->start());
+        auto* box = child<QCheckBox>(*rig->window, "chkDesktopNotifications");
+        QCOMPARE(box->text(), QString("Also show alerts as desktop notifications"));
+        QCOMPARE(box->parentWidget(), child<QGroupBox>(*rig->window, "gbAlert"));
+        QVERIFY(!box->isChecked());
+        box->click();
+        QCOMPARE(QString::fromStdString(rig->stored("Check Desktop Notifications")), QString("1"));
+        QVERIFY(rig->program->mainWindow().alerts.desktopNotifications.checked());
+
+        MemorySettingsStore kept = rig->settings;
+        rig = std::make_unique<MainWindowRig>();
+        rig->settings = kept;
+        QVERIFY(rig->start());
+        QVERIFY(child<QCheckBox>(*rig->window, "chkDesktopNotifications")->isChecked());
+        child<QCheckBox>(*rig->window, "chkDesktopNotifications")->click();
+        QCOMPARE(QString::fromStdString(rig->stored("Check Desktop Notifications")), QString("0"));
+    }
+
+    // Activating the tray icon opens the window only where the panel shows the icon as an
+    // item that a click activates; docked in a notification area, clicks other than the right
+    // one do nothing.
+    void trayActivationOpensTheWindowOnlyWhereThePanelActivates_data() {
+        QTest::addColumn<bool>("panelActivates");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("item, activated") << true << int(QSystemTrayIcon::Trigger) << true;
+        QTest::newRow("item, middle click") << true << int(QSystemTrayIcon::MiddleClick) << false;
+        QTest::newRow("docked, left click") << false << int(QSystemTrayIcon::Trigger) << false;
+        QTest::newRow("docked, double click")
+            << false << int(QSystemTrayIcon::DoubleClick) << false;
+    }
+    void trayActivationOpensTheWindowOnlyWhereThePanelActivates() {
+        QFETCH(bool, panelActivates);
+        QFETCH(int, reason);
+        QFETCH(bool, opens);
+        rig = std::make_unique<MainWindowRig>();
+        rig->setting("CheckRunWhenWinStarts", "1");
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        w.openOnTrayActivation(panelActivates);
+        QVERIFY(!w.isVisible());
+        emit child<QSystemTrayIcon>(w, "TrayIcon")
+            ->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QCOMPARE(w.isVisible(), opens);
+        QVERIFY(child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
+    }
+
     void aSpanShowsInTheFieldsWhenTheWatchedAdapterGoesOnline() {
         rig = std::make_unique<MainWindowRig>();
         rig->personalFile();

@@ -27,12 +27,15 @@ constexpr int kBadUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
+    "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
     "- reads standard input.\n"
     "  --summary  only the eight figure lines\n"
     "  --csv      a row per span and a total row, comma-separated\n"
     "  --json     one JSON object with \"spans\" and \"totals\"\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
     "Exit status: 0 summarised, 1 the file could not be summarised, 2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
@@ -41,6 +44,7 @@ struct Arguments {
     Mode mode = Mode::Full;
     std::string file;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<Mode> modeOf(std::string_view option) {
@@ -69,6 +73,8 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
             parsed.help = true;
+        } else if (arg == "--version") {
+            parsed.version = true;
         } else if (const std::optional<Mode> mode = modeOf(arg); mode && !modeGiven) {
             parsed.mode = *mode;
             modeGiven = true;
@@ -78,7 +84,7 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             return std::nullopt;
         }
     }
-    if (!parsed.help && files.size() != 1) {
+    if (!parsed.help && !parsed.version && files.size() != 1) {
         why = files.empty() ? "no file given" : "only one file can be given";
         return std::nullopt;
     }
@@ -216,8 +222,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestro-report: %s\n%s", why.c_str(), kUsage);
         return kBadUsage;
     }
-    if (args->help) {
-        std::fputs(kUsage, stdout);
+    if (args->help || args->version) {
+        const char* text = args->help ? kUsage : "kestro-report (Qor Kestro) " KESTRO_VERSION "\n";
+        if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "kestro-report: cannot write to standard output: %s\n",
+                         std::strerror(errno));
+            return kNotSummarised;
+        }
         return kOk;
     }
     return reportOn(*args);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/alerts/alert_host.h"
+#include "core/alerts/alert_notifications.h"
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
@@ -17,6 +18,7 @@
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/network_poll.h"
+#include "core/ports/desktop_notifier.h"
 #include "core/ports/instance_lock.h"
 #include "core/ports/network_info.h"
 #include "core/ports/ras_service.h"
@@ -42,6 +44,8 @@ struct ProgramPorts {
     SoundPlayer& sound;
     InstanceLock& instanceLock;
     AlertWindowHost& alertWindows;
+    // The desktop's notification service for the alerts, or none.
+    DesktopNotifier* notifier = nullptr;
 };
 
 struct ProgramSetup {
@@ -153,6 +157,7 @@ class ProgramModel final : private TickSources,
     TrayMenu trayMenu_;
     MainWindowModel main_;
     DialModel dial_;
+    NotifyingAlertHost alertHost_;  // the alert windows, and the notices beside them
     AlertSound alertSound_;
     AlertWindows alertWindows_;
     HourlyAlert hourlyAlert_;

@@ -49,10 +49,11 @@ void FolderHistory::store() {
 
 std::optional<std::string> FolderHistory::choose(std::optional<std::size_t> selected,
                                                  const std::string& typed) {
-    if (selected && *selected >= entries_.size()) {
-        selected.reset();
-    }
-    std::string folder = selected ? entries_[*selected] : typed;
+    // A plain index rather than a reset optional: GCC 12 at -Os takes the reset one for
+    // uninitialised (-Wmaybe-uninitialized).
+    const bool listed = selected.has_value() && *selected < entries_.size();
+    const std::size_t index = listed ? *selected : 0;
+    std::string folder = listed ? entries_[index] : typed;
     if (folder.empty()) {
         return std::nullopt;
     }
@@ -65,8 +66,8 @@ std::optional<std::string> FolderHistory::choose(std::optional<std::size_t> sele
         return folder;
     }
     fail(kDirectoryMissingMessage);
-    if (selected) {
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*selected));
+    if (listed) {
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
     }
     store();
     return std::nullopt;

@@ -11,6 +11,7 @@ AlertOptions::AlertOptions(Settings& settings) : settings_(settings) {
     bindWriteBack(autoCloseAlert, Setting::CheckAutoClose60MinsForm);
     bindWriteBack(alertAfterDisconnection, Setting::CheckAfterDisconnection);
     bindWriteBack(silentAlert, Setting::CheckAlertNoSound);
+    bindWriteBack(desktopNotifications, Setting::CheckDesktopNotifications);
 }
 
 void AlertOptions::bindWriteBack(CheckBox& box, Setting setting) {
@@ -73,6 +74,7 @@ void AlertOptions::load() {
         position = alertPositionItem(stored);
     }
     silentAlert.setChecked(settings_.flag(Setting::CheckAlertNoSound));
+    desktopNotifications.setChecked(settings_.flag(Setting::CheckDesktopNotifications));
 }
 
 }  // namespace kestro

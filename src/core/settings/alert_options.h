@@ -1,7 +1,8 @@
 #pragma once
 // The alert options of the main window: the boxes of the " Alert " group with their Position
 // box, and the hidden "Alert" tab's minutes, "Keep this setting" and status. Every change the
-// user makes is stored at once; loading sets them the way a user would.
+// user makes is stored at once; loading sets them the way a user would. Beside them, whether
+// the alerts also go to the desktop's notification service.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ class AlertOptions {
     CheckBox alertAfterDisconnection;
     CheckBox silentAlert;
     CheckBox keepTimedAlert;  // stored on mouse-up or key-up only (saveKeepTimedAlert)
+    // "Also show alerts as desktop notifications": the hourly alert and the warnings also go
+    // to the desktop's notification service. Off until the user ticks it.
+    CheckBox desktopNotifications;
 
     // The Position box: the index of the chosen item of kAlertPositions, or none.
     std::optional<int> position = kDesignedAlertPosition;

@@ -11,6 +11,14 @@ namespace kestro {
 
 namespace {
 
+// A status word after the blank that sets it off from its label. Built by appending: GCC 12 at
+// -O3 gives a false overlap warning (-Wrestrict) for a literal put in front of a temporary.
+std::string statusWord(const std::string& word) {
+    std::string text(1, ' ');
+    text += word;
+    return text;
+}
+
 long long serialSeconds(const LocalDateTime& t) {
     using namespace std::chrono;
     const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
@@ -144,7 +152,7 @@ void TickEngine::tick() {
     }
 
     if (!isOnline()) {
-        view_.onlineStatus = " " + texts::decode(texts::OfflineStatus);
+        view_.onlineStatus = statusWord(texts::decode(texts::OfflineStatus));
         if (!state_.headerValid) {
             setStatusLine(noFileStatus());
         } else {
@@ -188,7 +196,7 @@ void TickEngine::tick() {
 }
 
 void TickEngine::animateOnlineStatus() {
-    const std::string text = " " + texts::decode(texts::OnlineStatus);
+    const std::string text = statusWord(texts::decode(texts::OnlineStatus));
     static constexpr const char* kDots[] = {"", ".", "..", "..."};
     if (state_.statusDots >= 4) {
         state_.statusDots = 0;
@@ -371,7 +379,7 @@ void TickEngine::resetSpan() {
         field->clear();
     }
     view_.spentHoursVisible = view_.minutePointerVisible = view_.minuteScaleVisible = false;
-    view_.spentHours = "0";
+    view_.spentHours.assign(1, '0');  // not from a literal: the same false -Wrestrict
     view_.minutePointerLeft = options_.pointerHome;
     state_.spanMinutes = 0;
     state_.recordMinutes = 0;

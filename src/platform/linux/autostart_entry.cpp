@@ -142,7 +142,8 @@ bool AutostartEntry::write(const std::string& name, const std::string& command) 
         "Exec=" +
         execValueFor(command) +
         "\n"
-        "Icon=qor-kestro\n"
+        "Icon=" KESTRO_APP_ID
+        "\n"  // the installed icon, named like the menu entry
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
     return replaceTextFile(path_, content);

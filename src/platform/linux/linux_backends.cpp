@@ -1,8 +1,8 @@
 // The backends of a Linux desktop: files through POSIX calls, the settings file with the XDG
 // autostart entry, a lock file for the single instance, the kernel's network tables (with the
 // local resolver's servers where resolv.conf names only its stub), the network manager's
-// connection profiles as the phone book, and the desktop's sound and document opener. The demo
-// run replaces the network and the phone book by scripted ones.
+// connection profiles as the phone book, and the desktop's sound, document opener, notifications
+// and tray protocol. The demo run replaces the network and the phone book by scripted ones.
 
 #include <chrono>
 
@@ -11,8 +11,10 @@
 #include "platform/backends.h"
 #include "platform/common/system_clock.h"
 #include "platform/linux/autostart_entry.h"
+#include "platform/linux/desktop/dbus_desktop_notifier.h"
 #include "platform/linux/desktop/qt_shell.h"
 #include "platform/linux/desktop/qt_sound_player.h"
+#include "platform/linux/desktop/status_notifier_host.h"
 #include "platform/linux/flock_instance_lock.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/linux_settings_store.h"
@@ -60,6 +62,8 @@ class LinuxBackends final : public Backends {
     }
     SoundPlayer& sound() override { return sound_; }
     Shell& shell() override { return shell_; }
+    DesktopNotifier* notifier() override { return &notifier_; }
+    bool trayActivationOpensWindow() override { return statusNotifierHostPresent(); }
     void everySecond() override {
         if (demoPhoneBook_) {
             demoPhoneBook_->advanceSeconds(1);
@@ -79,6 +83,7 @@ class LinuxBackends final : public Backends {
     std::unique_ptr<sim::ScriptedRasService> demoPhoneBook_;
     QtSoundPlayer sound_;
     QtShell shell_;
+    DBusDesktopNotifier notifier_;
 };
 
 }  // namespace

@@ -145,6 +145,7 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
     periodWithTwoSpans();  // 3.1 GB of a 5 GB cap: 61.95 %
     rig.setting("Cap Total", "5 GB");
     rig.setting("CheckAlertNoSound", "1");
+    rig.setting("Check Desktop Notifications", "1");
     ASSERT_TRUE(rig.start());
     EXPECT_TRUE(rig.alertHost.alerts.empty());
     EXPECT_EQ(rig.program->caps().view().trayLine, "Total cap: 61%");
@@ -158,6 +159,11 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
                                        "left in the period (last day 2024/03/31)"});
     EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total80");
     EXPECT_EQ(rig.program->caps().trayHint("Qor Kestro v3.2"), "Qor Kestro v3.2\nTotal cap: 81%");
+    EXPECT_EQ(rig.notifier.notices,
+              std::vector<std::string>{"Qor Kestro v3.2 Alert | Cap warning\n\nTotal: 81% of "
+                                       "5.00 GB\n\n12 days left in the period (last day "
+                                       "2024/03/31)"})
+        << "the desktop notice follows the window";
 
     // The program ends with the span open and starts again: the span's last save is in the
     // file, the use is 81 % again, and the warning already given is not given again.
@@ -177,6 +183,7 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
               0u);
     EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total100 total80");
     EXPECT_TRUE(!rig.alertHost.alerts[1]->reminderControlsVisible());
+    EXPECT_EQ(rig.notifier.notices.size(), 2u);
     EXPECT_TRUE(rig.sound.requested.empty()) << "the alert options' silence holds";
 }
 

@@ -32,6 +32,15 @@ class RecordingAlertHost final : public AlertWindowHost {
     std::vector<std::shared_ptr<WarningModel>> warnings;
 };
 
+// Keeps the desktop notices it is handed: "summary | body".
+class RecordingNotifier final : public DesktopNotifier {
+  public:
+    void notify(const std::string& summary, const std::string& body) override {
+        notices.push_back(summary + " | " + body);
+    }
+    std::vector<std::string> notices;
+};
+
 class SharedLock final : public InstanceLock {
   public:
     explicit SharedLock(bool& held) : held_(held) {}
@@ -62,6 +71,7 @@ class ProgramRig {
     bool lockHeld = false;
     SharedLock lock{lockHeld};
     RecordingAlertHost alertHost;
+    RecordingNotifier notifier;
     std::unique_ptr<ProgramModel> program;
 
     const std::string key = "Software\\Qor\\Kestro v3.2";
@@ -80,7 +90,7 @@ class ProgramRig {
     bool start() {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{store.disk.fs, store.clock, store.dialogs, locale, settings, net, ras,
-                         sound, lock, alertHost},
+                         sound, lock, alertHost, &notifier},
             ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }

@@ -53,6 +53,45 @@ TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     }
 }
 
+// With "Also show alerts as desktop notifications" ticked, the hourly alert and the warning
+// that its sound file is missing each show their window and also reach the desktop's
+// notifications, the warning first as it comes first; unticked, the windows alone show.
+TEST(ProgramStories, AnHourOnlineWithAndWithoutDesktopNotifications) {
+    for (const std::string ticked : {"1", "0"}) {
+        SCOPED_TRACE("Check Desktop Notifications = " + ticked);
+        ProgramRig rig("2024/03/20 09:59:00");
+        rig.personalFile();
+        rig.setting("CheckSixtyMinsToAlert", "1");
+        rig.setting("Check Desktop Notifications", ticked);
+        rig.ras.phoneBook.push_back({"Office", {"anna", "", false}, {.connectAfter = 3}});
+        ASSERT_TRUE(rig.start());
+        DialModel& dial = rig.program->dialup();
+        rig.play({{"2024/03/20 10:00:00",
+                   [&] {
+                       dial.show();
+                       dial.passwordEdited("secret");
+                       dial.dialPressed();
+                       dial.dialChosenEntry();
+                   }}},
+                 "2024/03/20 11:01:30");
+
+        ASSERT_EQ(rig.alertHost.alerts.size(), 1u);
+        ASSERT_EQ(rig.alertHost.warnings.size(), 1u);
+        if (ticked == "0") {
+            EXPECT_TRUE(rig.notifier.notices.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.notifier.notices.size(), 2u);
+        EXPECT_EQ(rig.notifier.notices[0],
+                  "Qor Kestro v3.2 | alertB.wav not found. Play no sound.");
+        EXPECT_EQ(rig.notifier.notices[1].rfind(
+                      "Qor Kestro v3.2 Alert | 1 hour\n\nDownloaded Bytes: ", 0),
+                  0u)
+            << rig.notifier.notices[1];
+        EXPECT_EQ(rig.notifier.notices[1].find('\r'), std::string::npos);
+    }
+}
+
 TEST(ProgramStories, AWatchedAdapterThatComesAndGoes) {
     ProgramRig rig("2024/03/20 10:00:00");
     rig.personalFile();

@@ -10,6 +10,8 @@
 
 namespace kestro::nm {
 
+Q_LOGGING_CATEGORY(lcNetworkManager, "kestro.nm")
+
 // The agent's slots name the type by its short name, which the bus looks up by name.
 void registerNmTypes() {
     qDBusRegisterMetaType<NmSettings>();
@@ -45,14 +47,30 @@ QDBusMessage NmBus::message(const QString& path, const QString& iface, const QSt
 NmReply NmBus::call(const QString& path, const QString& iface, const QString& method,
                     const QVariantList& args) {
     if (!connected()) {
+        noteManagerAbsent(bus_.lastError().message());
         return {ServiceUnavailable, {}};
     }
     const QDBusMessage reply =
         bus_.call(message(path, iface, method, args), QDBus::Block, CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        return {rasCodeOfBusError(reply.errorName().toStdString()), {}};
+        const RasCode error = rasCodeOfBusError(reply.errorName().toStdString());
+        if (error == ServiceUnavailable) {
+            noteManagerAbsent(reply.errorName());
+        }
+        return {error, {}};
     }
     return {ras::Success, reply.arguments()};
+}
+
+void NmBus::noteManagerAbsent(const QString& why) {
+    if (absenceLogged_) {
+        return;
+    }
+    absenceLogged_ = true;
+    qCWarning(lcNetworkManager).noquote().nospace()
+        << "no network manager answered on the system bus " << linux_backend::systemBusAddress()
+        << " (" << (why.isEmpty() ? QStringLiteral("no connection") : why)
+        << "); dial-up connections are not available";
 }
 
 NmReply NmBus::property(const QString& path, const QString& iface, const QString& name) {

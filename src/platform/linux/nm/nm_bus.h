@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,9 @@
 #include "core/ports/ras_service.h"
 
 namespace kestro::nm {
+
+// The dial-up backend's words in the program's log ("kestro.nm").
+Q_DECLARE_LOGGING_CATEGORY(lcNetworkManager)
 
 // A connection profile's settings: setting name → (key → value).
 using NmSettings = QMap<QString, QVariantMap>;
@@ -63,8 +67,13 @@ class NmBus {
     RasResult<QVariantMap> properties(const QString& path, const QString& iface);
 
   private:
+    // Says once in the program's log that no network manager answered, and why: the dial-up
+    // window then shows only the service's error texts.
+    void noteManagerAbsent(const QString& why);
+
     QString name_;
     QDBusConnection bus_;
+    bool absenceLogged_ = false;
 };
 
 // Makes the settings type known to the bus; done by every connection made here.
