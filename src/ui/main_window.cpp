@@ -23,6 +23,7 @@
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
 #include "ui/calculation_tab.h"
+#include "ui/caps_group.h"
 #include "ui/history_window.h"
 #include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
@@ -121,6 +122,8 @@ void MainWindow::buildWidgets() {
     connectAdapters();
     connect(btnCreateModify, &QPushButton::clicked, this,
             [this] { handle([this] { btnCreateModifyClick(); }); });
+    // An edited cap or threshold shows at once.
+    connect(gbCapSettings, &CapSettingsGroup::edited, this, [this] { handle([] {}); });
 }
 
 void MainWindow::btnCreateModifyClick() {
@@ -388,6 +391,7 @@ void MainWindow::refreshWidgets() {
     refreshStatus();
     refreshOptions();
     refreshAdapters();
+    refreshCaps();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -482,12 +486,17 @@ void MainWindow::refreshTray() {
         shownPicture_ = t.picture;
     }
     // Set only when it changes: every hint set is sent to the panel.
-    if (const QString hint = qs(t.hint); TrayIcon->toolTip() != hint) {
+    if (const QString hint = qs(program_.caps().trayHint(t.hint)); TrayIcon->toolTip() != hint) {
         TrayIcon->setToolTip(hint);
     }
     if (TrayIcon->isVisible() != show) {
         TrayIcon->setVisible(show);
     }
+}
+
+void MainWindow::refreshCaps() {
+    gbCaps->showCaps(program_.caps().view());
+    gbCapSettings->showSettings();
 }
 
 void MainWindow::refreshWindow() {

@@ -29,6 +29,9 @@ class QTimer;
 
 namespace kestro::ui {
 
+class CapsGroup;
+class CapSettingsGroup;
+
 // Where the minute pointer starts and how far it moves per minute on the drawn scale; the
 // program file is the running executable, which the run-at-logon entry starts.
 ProgramSetup designedSetup(std::string programFolder, std::string programFile = {});
@@ -114,6 +117,7 @@ class MainWindow final : public QMainWindow {
     void refreshOptions();
     void refreshAdapters();
     void refreshTray();
+    void refreshCaps();
     void refreshWindow();
     void storePosition();
     void endIfRequested();
@@ -145,6 +149,7 @@ class MainWindow final : public QMainWindow {
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
+    CapsGroup* gbCaps = nullptr;  // the caps of the period, shown while a cap is set
 
     // ---- "Settings" ----
     QCheckBox* chkRunMe = nullptr;
@@ -162,6 +167,7 @@ class MainWindow final : public QMainWindow {
     QRadioButton* rbFromList = nullptr;
     QPushButton* btnAdaptersApply = nullptr;
     QPushButton* btnAdaptersRefresh = nullptr;
+    CapSettingsGroup* gbCapSettings = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
     QSpinBox* seAlertMin = nullptr;

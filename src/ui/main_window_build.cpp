@@ -17,6 +17,7 @@
 
 #include "core/settings/main_menus.h"
 #include "core/settings/setting_values.h"
+#include "ui/caps_group.h"
 #include "ui/main_window.h"
 #include "ui/widget_names.h"
 
@@ -81,6 +82,8 @@ QWidget* MainWindow::buildMainTab() {
     layout->addLayout(top);
     layout->addWidget(buildStatusGroup());
     layout->addWidget(buildOthersGroup());
+    gbCaps = new CapsGroup;
+    layout->addWidget(gbCaps);
     lblStatusBar = named<QLabel>("lblStatusBar");
     lblStatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblStatusBar->setToolTip("Extra Message");
@@ -178,6 +181,8 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(startup);
     layout->addWidget(buildAlertGroup());
     layout->addWidget(buildAdapterGroup());
+    gbCapSettings = new CapSettingsGroup(program_.caps());
+    layout->addWidget(gbCapSettings);
     return page;
 }
 

@@ -35,10 +35,14 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       alertWindows_(ports_.clock, alertSound_),
       hourlyAlert_(main_.alerts, alertSound_, alertWindows_, alertHost_),
       engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile, *this),
+      capAlert_(main_.alerts, alertSound_, alertWindows_, alertHost_),
+      caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
+            [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
                                     main_.profile, engine_}) {
     engine_.onTrayPicture = [this](int picture) { main_.setTrayPicture(picture); };
+    engine_.onRecordClosed = [this](const ProfileRecord& record) { caps_.recordClosed(record); };
 }
 
 bool ProgramModel::start() {
@@ -53,10 +57,12 @@ bool ProgramModel::start() {
     engine_.setMinuteScale(setup_.pointerHome, setup_.scaleStep);
     poll_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
+    caps_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
     syncTrackingOptions();
     engine_.reload();
+    caps_.update(engine_, main_.profile);
     main_.tickEnabled = true;
 
     dial_.start();
@@ -80,6 +86,7 @@ void ProgramModel::syncTrackingOptions() {
 void ProgramModel::tick() {
     syncTrackingOptions();
     engine_.tick();
+    caps_.update(engine_, main_.profile);
 }
 
 void ProgramModel::resetSpan() {

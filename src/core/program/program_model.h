@@ -12,6 +12,8 @@
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
+#include "core/caps/cap_alert.h"
+#include "core/caps/caps_model.h"
 #include "core/dialup/dial_model.h"
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
@@ -108,6 +110,8 @@ class ProgramModel final : private TickSources,
     FolderHistory& folderHistory() { return folderHistory_; }
     Settings& settings() { return settings_; }
     const TickEngine& tracking() const { return engine_; }
+    CapsModel& caps() { return caps_; }
+    const CapsModel& caps() const { return caps_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     const ProgramPorts& ports() const { return ports_; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
@@ -158,6 +162,8 @@ class ProgramModel final : private TickSources,
     AlertWindows alertWindows_;
     HourlyAlert hourlyAlert_;
     TickEngine engine_;
+    CapAlert capAlert_;  // shown through the hourly alert's host
+    CapsModel caps_;
     FolderHistory folderHistory_;
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog
     bool anotherCopyRuns_ = false;

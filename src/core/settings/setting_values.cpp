@@ -43,6 +43,11 @@ std::optional<int> numberOf(const SettingValue& value, std::string_view stored) 
                 return number;
             }
             return std::nullopt;
+        case ValueRule::CapPercent:
+            if (*number >= 0 && *number <= kCapPercentMax) {
+                return number;
+            }
+            return std::nullopt;
         case ValueRule::WatchMode:
             if (*number == kWatchModeRas || *number == kWatchModeAll ||
                 *number == kWatchModeFromList) {

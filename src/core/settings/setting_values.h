@@ -32,6 +32,12 @@ enum class Setting : std::size_t {
     MsgOutLeft,
     LastDirectory,
     DirWidthOfShellTree,
+    CapDownloaded,
+    CapUploaded,
+    CapTotal,
+    CapOnlineHours,
+    CapWarningFirst,
+    CapWarningSecond,
 };
 
 enum class ValueRule {
@@ -42,6 +48,7 @@ enum class ValueRule {
     TreeWidth,       // decimal, taken only within 11..349
     WatchMode,       // decimal, taken only when it is one of the watch-mode tags
     AlertPosition,   // one of the Position box's items, matched without regard to case
+    CapPercent,      // decimal, taken only within 0..999 (a cap's warning threshold)
     Text,            // free text
 };
 
@@ -75,6 +82,12 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::MsgOutLeft,               "MsgOutLeft",                "",            ValueRule::Decimal},
     SettingValue{Setting::LastDirectory,            "Last Directory",            "",            ValueRule::Text},
     SettingValue{Setting::DirWidthOfShellTree,      "DirWidthOfShellTree",       "",            ValueRule::TreeWidth},
+    SettingValue{Setting::CapDownloaded,            "Cap Downloaded",            "",            ValueRule::Text},
+    SettingValue{Setting::CapUploaded,              "Cap Uploaded",              "",            ValueRule::Text},
+    SettingValue{Setting::CapTotal,                 "Cap Total",                 "",            ValueRule::Text},
+    SettingValue{Setting::CapOnlineHours,           "Cap Online Hours",          "",            ValueRule::Text},
+    SettingValue{Setting::CapWarningFirst,          "Cap Warning First",         "80",          ValueRule::CapPercent},
+    SettingValue{Setting::CapWarningSecond,         "Cap Warning Second",        "100",         ValueRule::CapPercent},
 };
 // clang-format on
 
@@ -104,6 +117,7 @@ inline constexpr int kWatchModeFromList = 2;
 
 inline constexpr int kAlertMinutesMin = 0;
 inline constexpr int kAlertMinutesMax = 1440;
+inline constexpr int kCapPercentMax = 999;
 inline constexpr int kTreeWidthAbove = 10;   // a stored width is taken only above this...
 inline constexpr int kTreeWidthBelow = 350;  // ...and below this
 

@@ -49,10 +49,12 @@ bool TickEngine::replaceActiveFile(const ProfileRecord& header) {
     if (state_.headerValid && !unsaved_.empty()) {
         saveRecords(false);
     }
+    ++fileChanges_;
     return period_.replaceActiveFile(header);
 }
 
 void TickEngine::forgetActiveFile() {
+    ++fileChanges_;
     state_.headerValid = false;
     state_.spanOpen = false;
     forgetUnsavedRecords();
@@ -61,6 +63,7 @@ void TickEngine::forgetActiveFile() {
 void TickEngine::reloadActiveFile() {
     // A file the user chose is read afresh: nothing known of the old one stands in for it.
     state_.headerValid = false;
+    ++fileChanges_;
     forgetUnsavedRecords();
     period_.allowRolloverAgain();
     reloadPeriod();
@@ -272,6 +275,9 @@ FsStatus TickEngine::writeNumbered(const std::int32_t& recordNumber, const Profi
 // next span) gets the number after it.
 void TickEngine::closeRecord() {
     unsaved_.push_back({state_.spanRecord, currentRecord()});
+    if (onRecordClosed) {
+        onRecordClosed(unsaved_.back().record);
+    }
     state_.spanRecord = recordAfter(state_.spanRecord);
 }
 

@@ -99,6 +99,12 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     std::function<void(const std::string& folder)> onRefreshFileList;
     // Called when the tray icon's picture changes.
     std::function<void(int picture)> onTrayPicture;
+    // Called when a span record is complete (the span ended, or went on in the next record),
+    // before its save is tried.
+    std::function<void(const ProfileRecord& record)> onRecordClosed;
+    // Counts the times the user chose, created or let go of the active file: what was known of
+    // the file before may no longer hold.
+    std::uint64_t fileChanges() const { return fileChanges_; }
 
   private:
     friend class TickEngineTestPeer;  // tests put the engine into states a tick rarely reaches
@@ -149,6 +155,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     std::vector<UnsavedRecord> unsaved_;
     bool autoMinuteEnabled_ = false;
     bool testOnline_ = false;
+    std::uint64_t fileChanges_ = 0;
 };
 
 }  // namespace kestro

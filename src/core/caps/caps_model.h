@@ -1,0 +1,122 @@
+#pragma once
+// The caps of the active personal file's period as the windows show them: the settings (the
+// typed caps and the two warning thresholds), each cap's use with its percent and its pace, the
+// days left in the period, the tray hint's line, and the warnings, each given once per period.
+//
+// The period's use is summed once when a file is loaded (at start, when the user chooses or
+// creates a file, at a rollover) and then kept from the tick engine: each record it closes is
+// added, and the open record counts as the engine holds it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/caps/cap_rules.h"
+#include "core/caps/cap_warnings.h"
+#include "core/caps/period_use.h"
+#include "core/ports/clock.h"
+#include "core/ports/file_system.h"
+#include "core/ports/locale_format.h"
+#include "core/settings/settings_access.h"
+#include "core/store/profile_location.h"
+#include "core/tracking/tick_engine.h"
+
+namespace kestro {
+
+// One cap's line of the main window.
+struct CapRow {
+    bool shown = false;   // the cap is set
+    std::string name;     // "Downloaded"
+    std::string figures;  // "12.00 GB / 50.00 GB / 24%", or "- / 50.00 GB" while the use is unknown
+    std::string pace;     // "at this pace: 41.20 GB by 2024/03/31", or empty
+    int percent = 0;      // for the progress bar, 0..100
+};
+
+struct CapsView {
+    bool visible = false;  // at least one cap is set
+    std::array<CapRow, kCapCount> rows;
+    std::string daysLeft;  // "12 days left in the period (last day 2024/03/31)"
+    std::string trayLine;  // "Total cap: 82%", the most-used cap, or empty
+};
+
+// The tray hint's longest text: the platform with the shortest limit holds 127 characters.
+inline constexpr std::size_t kLongestTrayHint = 127;
+// The hint with the caps' line after it, cut to the longest hint; the hint itself comes first.
+std::string trayHintWithCaps(const std::string& hint, const std::string& capsLine);
+
+class CapsModel {
+  public:
+    // `warn` shows a warning's text to the user (the alert window, and a desktop notification
+    // where the program has one).
+    CapsModel(Settings& settings, FileSystem& files, const Clock& clock, const LocaleFormat& locale,
+              std::function<void(const std::string&)> warn);
+    CapsModel(const CapsModel&) = delete;
+    CapsModel& operator=(const CapsModel&) = delete;
+
+    // ---- settings ----
+    // Reads the stored caps and thresholds; a stored cap that is no cap counts as none.
+    void loadSettings();
+    // The user typed a cap: a cap or an empty text is stored and taken; anything else is
+    // refused, the stored cap stays, and settingsStatus() says why.
+    void setCap(CapKind kind, const std::string& typed);
+    // A warning threshold (0 or 1) in percent, 0 to 999; 0 turns it off.
+    void setThreshold(std::size_t which, int percent);
+    const std::string& typedCap(CapKind kind) const { return typed_[capIndex(kind)]; }
+    std::optional<std::uint64_t> cap(CapKind kind) const { return caps_[capIndex(kind)]; }
+    int threshold(std::size_t which) const { return thresholds_.at(which); }
+    const std::string& settingsStatus() const { return settingsStatus_; }
+
+    // ---- tracking ----
+    // A record of the active file was closed by the tick engine.
+    void recordClosed(const ProfileRecord& record) { counter_.addClosedRecord(record); }
+    // Follows the tick engine: loads a file that is new to it, works out the use with the
+    // running span, the view and the warnings. Called at start and after every tick.
+    void update(const TickEngine& engine, const ProfileLocation& location);
+
+    const CapsView& view() const { return view_; }
+    // The tray hint with the most-used cap's percent after it.
+    std::string trayHint(const std::string& hint) const {
+        return trayHintWithCaps(hint, view_.trayLine);
+    }
+    // The period's use as last worked out; nothing while no file's use is known.
+    std::optional<PeriodUse> use() const;
+
+  private:
+    // What makes the loaded file the one the engine tracks.
+    struct FileIdentity {
+        std::uint64_t fileChanges = 0;
+        std::string path;
+        std::string nextPeriodDate;
+        int startingDay = 0;
+        int endingDay = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+
+    void loadFile(const TickEngine& engine, const ProfileLocation& location);
+    void buildView(const PeriodUse* use);
+    void giveWarnings(const PeriodUse& use);
+    std::string daysLeftText() const;
+
+    Settings& settings_;
+    FileSystem& files_;
+    const Clock& clock_;
+    const LocaleFormat& locale_;
+    std::function<void(const std::string&)> warn_;
+
+    std::array<std::string, kCapCount> typed_;
+    std::array<std::optional<std::uint64_t>, kCapCount> caps_;
+    std::array<int, 2> thresholds_ = kDesignedCapThresholds;
+    std::string settingsStatus_;
+
+    PeriodUseCounter counter_;
+    std::optional<FileIdentity> loaded_;
+    std::string fileName_;
+    GivenCapWarnings given_;
+    std::optional<PeriodUse> use_;
+    std::optional<PeriodDays> days_;
+    CapsView view_;
+};
+
+}  // namespace kestro

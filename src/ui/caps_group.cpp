@@ -1,0 +1,158 @@
+#include "ui/caps_group.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/settings/setting_values.h"
+#include "ui/widget_names.h"
+
+namespace kestro::ui {
+
+namespace {
+
+// The object names of each cap's controls: "Downloaded" gives pbCapDownloaded,
+// lblCapDownloaded, lblCapDownloadedPace and edCapDownloaded.
+constexpr const char* kCapStems[kCapCount] = {"Downloaded", "Uploaded", "Total", "OnlineTime"};
+
+QString capControlName(const char* prefix, CapKind kind, const char* suffix) {
+    return QString::fromLatin1(prefix) + QString::fromLatin1(kCapStems[capIndex(kind)]) +
+           QString::fromLatin1(suffix);
+}
+
+template <class T, class... Args>
+T* capControl(const char* prefix, CapKind kind, const char* suffix, Args&&... args) {
+    T* control = new T(std::forward<Args>(args)...);
+    control->setObjectName(capControlName(prefix, kind, suffix));
+    return control;
+}
+
+void setText(QLabel* label, const std::string& text) {
+    const QString value = qs(text);
+    if (label->text() != value) {
+        label->setText(value);
+    }
+}
+
+constexpr const char* kCapHints[kCapCount] = {"e.g. 50 GB", "e.g. 800 MB", "e.g. 60 GB",
+                                              "hours, e.g. 40"};
+
+}  // namespace
+
+CapsGroup::CapsGroup(QWidget* parent) : QGroupBox(" Caps ", parent) {
+    setObjectName("gbCaps");
+    auto* layout = new QGridLayout(this);
+    int line = 0;
+    for (const CapKind kind : kCapKinds) {
+        Row& row = rows_[capIndex(kind)];
+        row.name = new QLabel(qs(capName(kind)));
+        row.bar = capControl<QProgressBar>("pbCap", kind, "");
+        row.bar->setRange(0, 100);
+        row.bar->setTextVisible(false);
+        row.bar->setMaximumHeight(12);
+        row.figures = capControl<QLabel>("lblCap", kind, "");
+        row.pace = capControl<QLabel>("lblCap", kind, "Pace");
+        layout->addWidget(row.name, line, 0);
+        layout->addWidget(row.bar, line, 1);
+        layout->addWidget(row.figures, line, 2);
+        layout->addWidget(row.pace, line + 1, 1, 1, 2);
+        line += 2;
+    }
+    lblCapDaysLeft = named<QLabel>("lblCapDaysLeft");
+    layout->addWidget(lblCapDaysLeft, line, 0, 1, 3);
+    layout->setColumnStretch(1, 1);
+    hide();
+}
+
+void CapsGroup::showCaps(const CapsView& view) {
+    for (const CapKind kind : kCapKinds) {
+        const CapRow& model = view.rows[capIndex(kind)];
+        const Row& row = rows_[capIndex(kind)];
+        for (QWidget* w : std::initializer_list<QWidget*>{row.name, row.bar, row.figures}) {
+            w->setVisible(model.shown);
+        }
+        row.pace->setVisible(model.shown && !model.pace.empty());
+        setText(row.figures, model.figures);
+        setText(row.pace, model.pace);
+        if (row.bar->value() != model.percent) {
+            row.bar->setValue(model.percent);
+        }
+    }
+    setText(lblCapDaysLeft, view.daysLeft);
+    lblCapDaysLeft->setVisible(!view.daysLeft.empty());
+    if (isVisibleTo(parentWidget()) != view.visible) {
+        setVisible(view.visible);
+    }
+}
+
+CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
+    : QGroupBox(" Caps of the period ", parent), caps_(caps) {
+    setObjectName("gbCapSettings");
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    for (const CapKind kind : kCapKinds) {
+        QLineEdit* edit = capControl<QLineEdit>("edCap", kind, "");
+        edit->setPlaceholderText(QString::fromLatin1(kCapHints[capIndex(kind)]));
+        edit->setMaxLength(40);
+        edits_[capIndex(kind)] = edit;
+        fields->addRow(kind == CapKind::OnlineTime ? QString("Online hours") : qs(capName(kind)),
+                       edit);
+        connect(edit, &QLineEdit::editingFinished, this, [this, kind] { capEdited(kind); });
+    }
+    layout->addLayout(fields);
+    auto* warnings = new QHBoxLayout;
+    warnings->addWidget(new QLabel("Warn at"));
+    const char* names[] = {"seCapWarnFirst", "seCapWarnSecond"};
+    for (std::size_t i = 0; i < thresholds_.size(); ++i) {
+        QSpinBox* box = named<QSpinBox>(names[i]);
+        box->setRange(0, kCapPercentMax);
+        box->setSuffix(" %");
+        box->setToolTip("0: no warning");
+        thresholds_[i] = box;
+        warnings->addWidget(box);
+        connect(box, &QSpinBox::valueChanged, this, [this, i](int percent) {
+            caps_.setThreshold(i, percent);
+            emit edited();
+        });
+        if (i == 0) {
+            warnings->addWidget(new QLabel("and"));
+        }
+    }
+    warnings->addWidget(new QLabel("of a cap"));
+    warnings->addStretch();
+    layout->addLayout(warnings);
+    lblCapSettingsStatus = named<QLabel>("lblCapSettingsStatus");
+    lblCapSettingsStatus->setWordWrap(true);
+    lblCapSettingsStatus->setStyleSheet("color: #b00000");
+    layout->addWidget(lblCapSettingsStatus);
+    showSettings();
+}
+
+void CapSettingsGroup::capEdited(CapKind kind) {
+    caps_.setCap(kind, edits_[capIndex(kind)]->text().toStdString());
+    emit edited();
+}
+
+void CapSettingsGroup::showSettings() {
+    for (const CapKind kind : kCapKinds) {
+        QLineEdit* edit = edits_[capIndex(kind)];
+        const QString stored = qs(caps_.typedCap(kind));
+        if (!edit->hasFocus() && edit->text() != stored) {
+            edit->setText(stored);
+        }
+    }
+    for (std::size_t i = 0; i < thresholds_.size(); ++i) {
+        const QSignalBlocker quiet(thresholds_[i]);
+        thresholds_[i]->setValue(caps_.threshold(i));
+    }
+    setText(lblCapSettingsStatus, caps_.settingsStatus());
+    lblCapSettingsStatus->setVisible(!caps_.settingsStatus().empty());
+}
+
+}  // namespace kestro::ui

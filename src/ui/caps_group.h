@@ -1,0 +1,61 @@
+#pragma once
+// The caps on the main window: the " Caps " group of the "Main" tab, which shows each cap's use
+// with a progress bar, its pace and the days left in the period, and the " Caps " group of the
+// "Settings" tab, where the caps and the warning thresholds are typed. Both copy what the caps
+// model decides; the settings group hands every edit to it.
+
+#include <QGroupBox>
+#include <array>
+
+#include "core/caps/caps_model.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSpinBox;
+
+namespace kestro::ui {
+
+class CapsGroup final : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    explicit CapsGroup(QWidget* parent = nullptr);
+
+    // Copies the caps' view into the widgets; the group shows only while a cap is set.
+    void showCaps(const CapsView& view);
+
+  private:
+    struct Row {
+        QLabel* name;
+        QProgressBar* bar;
+        QLabel* figures;
+        QLabel* pace;
+    };
+    std::array<Row, kCapCount> rows_{};
+    QLabel* lblCapDaysLeft;
+};
+
+class CapSettingsGroup final : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    explicit CapSettingsGroup(CapsModel& caps, QWidget* parent = nullptr);
+
+    // Shows the stored caps and thresholds; a box the user is typing in keeps its text.
+    void showSettings();
+
+  signals:
+    // The user changed a cap or a threshold.
+    void edited();
+
+  private:
+    void capEdited(CapKind kind);
+
+    CapsModel& caps_;
+    std::array<QLineEdit*, kCapCount> edits_{};
+    std::array<QSpinBox*, 2> thresholds_{};
+    QLabel* lblCapSettingsStatus;
+};
+
+}  // namespace kestro::ui
