@@ -1,7 +1,8 @@
 # Warnings that apply to the project's own targets only (never to dependencies).
 function(kestro_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion
-                                             -Wno-sign-conversion)
+    # C++ only: a Windows resource file in the same target goes to the resource compiler.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror
+                                             -Wshadow -Wconversion -Wno-sign-conversion>)
 endfunction()
 
 # Each layer's libraries export only their own include root: a folder of the build holding one

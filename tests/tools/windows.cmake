@@ -1,0 +1,1 @@
+# kestro-report.exe beside the Linux build's kestro-report.
