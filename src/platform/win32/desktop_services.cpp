@@ -93,4 +93,21 @@ bool PlaySoundPlayer::playAsync(const std::string& path) {
            FALSE;
 }
 
+std::string executableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);  // a long path: ask again with room for it
+    }
+    return toUtf8(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
 }  // namespace kestro::win32

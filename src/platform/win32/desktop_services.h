@@ -44,4 +44,8 @@ class PlaySoundPlayer final : public SoundPlayer {
 // True when the file starts like a RIFF/WAVE file with a format chunk.
 bool looksLikeWave(const std::string& path);
 
+// The folder of the running program's file, with its trailing separator: the program folder
+// on Windows, where the personal files, the backups and the sound live.
+std::string executableFolder();
+
 }  // namespace kestro::win32
