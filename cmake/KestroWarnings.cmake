@@ -3,10 +3,11 @@
 # stop a user's or a packager's build.
 option(KESTRO_WERROR "Treat the project's warnings as errors" OFF)
 function(kestro_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion
-                                             -Wno-sign-conversion)
+    # C++ only: a Windows resource file in the same target goes to the resource compiler.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow
+                                             -Wconversion -Wno-sign-conversion>)
     if(KESTRO_WERROR)
-        target_compile_options(${target} PRIVATE -Werror)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
     endif()
 endfunction()
 

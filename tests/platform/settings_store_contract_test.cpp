@@ -1,4 +1,5 @@
-// One contract for every settings store: the in-memory fake and the INI file behave alike.
+// The settings store contract over the in-memory fake and the INI file, and what only the INI
+// file does: its bytes, its damage, its atomic writes.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,81 +9,21 @@
 #include <filesystem>
 #include <functional>
 
-#include "memory_settings_store.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/text_file.h"
+#include "settings_store_contract.h"
 #include "temp_folder.h"
 
 namespace kestro::test {
 namespace {
-
-const std::string kKey = "Software\\Qor\\Kestro v3.2";
-const std::string kAdapters = kKey + "\\Adapters";
-
-struct MemoryStore {
-    MemorySettingsStore store;
-};
 
 struct IniStore {
     TempFolder folder;
     linux_backend::IniSettingsStore store{folder.file("qor-kestro/settings.ini")};
 };
 
-template <class T>
-class SettingsStoreContract : public ::testing::Test {
-  protected:
-    T backend;
-    SettingsStore& store() { return backend.store; }
-};
-
 using Stores = ::testing::Types<MemoryStore, IniStore>;
-TYPED_TEST_SUITE(SettingsStoreContract, Stores);
-
-TYPED_TEST(SettingsStoreContract, MissingKeysAndValuesReadAsNothing) {
-    EXPECT_EQ(this->store().readValue(kKey, "MainTop"), std::nullopt);
-    EXPECT_FALSE(this->store().keyExists(kKey));
-    EXPECT_FALSE(this->store().deleteValue(kKey, "MainTop"));
-}
-
-TYPED_TEST(SettingsStoreContract, ValuesRoundTripWhateverTheyHold) {
-    const std::pair<std::string, std::string> values[] = {
-        {"Check In Tray", "1"},
-        {"Last Directory", "/home/user/Period files/"},
-        {"with = sign", "a=b=c"},
-        {"0", "eth0"},
-        {"multi", "line one\nline two\r\nend\\n"},
-        {"empty", ""},
-        {"[odd;name#", " leading and trailing blanks "},
-    };
-    for (const auto& [name, value] : values) {
-        ASSERT_TRUE(this->store().writeValue(kKey, name, value)) << name;
-    }
-    for (const auto& [name, value] : values) {
-        EXPECT_EQ(this->store().readValue(kKey, name), value) << name;
-    }
-    EXPECT_TRUE(this->store().keyExists(kKey));
-}
-
-TYPED_TEST(SettingsStoreContract, WritingAgainReplacesAndDeletingRemoves) {
-    ASSERT_TRUE(this->store().writeValue(kKey, "MainTop", "10"));
-    ASSERT_TRUE(this->store().writeValue(kKey, "MainTop", "20"));
-    EXPECT_EQ(this->store().readValue(kKey, "MainTop"), "20");
-    EXPECT_TRUE(this->store().deleteValue(kKey, "MainTop"));
-    EXPECT_EQ(this->store().readValue(kKey, "MainTop"), std::nullopt);
-}
-
-TYPED_TEST(SettingsStoreContract, DeletingAKeyTakesItsSubKeysAndNothingElse) {
-    ASSERT_TRUE(this->store().writeValue(kKey, "MainTop", "10"));
-    ASSERT_TRUE(this->store().writeValue(kAdapters, "0", "eth0"));
-    ASSERT_TRUE(this->store().writeValue(kAdapters + "\\Deeper", "x", "y"));
-    ASSERT_TRUE(this->store().writeValue(kKey + "\\AdaptersOther", "0", "keep"));
-    EXPECT_TRUE(this->store().deleteKey(kAdapters));
-    EXPECT_FALSE(this->store().keyExists(kAdapters));
-    EXPECT_EQ(this->store().readValue(kAdapters + "\\Deeper", "x"), std::nullopt);
-    EXPECT_EQ(this->store().readValue(kKey + "\\AdaptersOther", "0"), "keep");
-    EXPECT_EQ(this->store().readValue(kKey, "MainTop"), "10");
-    EXPECT_FALSE(this->store().deleteKey(kAdapters));
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(SettingsStoreContract, SettingsStoreContract, Stores);
 
 class IniFile : public ::testing::Test {
   protected:

@@ -155,6 +155,8 @@ Input failed(std::string name, std::string why) {
 
 }  // namespace
 
+void useBinaryStandardStreams() {}  // POSIX streams never translate
+
 std::string waitingLine(const std::string& name) {
     return "kestro-report: waiting for a program to write to " + escaped(name);
 }

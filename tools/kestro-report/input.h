@@ -27,6 +27,10 @@ Input openInput(const std::string& path);
 // The line told while a FIFO waits for a program to open it for writing.
 std::string waitingLine(const std::string& name);
 
+// Standard input and output carry the bytes as they are, without a translation of line ends
+// where the platform would make one.
+void useBinaryStandardStreams();
+
 // An unnamed temporary file in $TMPDIR (else /tmp), gone when closed; null with the reason in
 // `why` when none can be made.
 std::FILE* scratchFile(std::string& why);

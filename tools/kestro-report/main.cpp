@@ -17,7 +17,7 @@
 #include "history_writers.h"
 #include "input.h"
 #include "output.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "report_writers.h"
 #include "terminal_text.h"
 
@@ -223,7 +223,7 @@ class Report {
     }
 
     Output& out_;
-    posix::PosixFileSystem disk_;  // the summarizer's; the report opens its input itself
+    platform::NativeFileSystem disk_;  // the summarizer's; the report opens its input itself
     StoredFormLocale locale_;
     PeriodSummarizer summarizer_;
 };
@@ -330,6 +330,7 @@ int periodsReportOn(const Arguments& args) {
 
 int main(int argc, char** argv) {
     using namespace kestro::report;
+    useBinaryStandardStreams();
     std::string why;
     const std::optional<Arguments> args =
         parse(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc), why);

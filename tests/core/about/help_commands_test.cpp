@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "fake_shell.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "recording_dialogs.h"
 #include "temp_folder.h"
 
@@ -17,10 +17,10 @@ constexpr const char* kMail = "help@kestro.example";
 
 struct HelpEnv {
     TempFolder folder;
-    posix::PosixFileSystem fs;
+    platform::NativeFileSystem fs;
     FakeShell shell;
     RecordingDialogs dialogs;
-    HelpCommands commands{fs, shell, dialogs, folder.path().string() + "/"};
+    HelpCommands commands{fs, shell, dialogs, folder.text() + fs.separator()};
 
     std::string helpFile() const { return folder.file("Kestro.htm"); }
 };

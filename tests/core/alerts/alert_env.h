@@ -19,7 +19,7 @@
 #include "fake_clock.h"
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "temp_folder.h"
 
 namespace kestro::test {
@@ -71,14 +71,14 @@ struct AlertEnv {
     }
 
     TempFolder folder;
-    posix::PosixFileSystem fs;
+    platform::NativeFileSystem fs;
     FakeSoundPlayer player;
     FakeClock clock;
     RecordingHost host;
     MemorySettingsStore store;
     Settings settings{store, SettingsKeys::decode()};
     AlertOptions options{settings};
-    AlertSound sound{fs, player, folder.path().string() + "/", host, host};
+    AlertSound sound{fs, player, folder.text() + fs.separator(), host, host};
     AlertWindows windows{clock, sound};
     HourlyAlert hourly{options, sound, windows, host};
 };

@@ -370,21 +370,23 @@ TEST(Loading, CancelledFileDialogChangesNothingSilently) {
 }
 
 TEST(Loading, AFileOfTheProgramFolderBecomesTheActiveOneAndTheTickWritesIntoIt) {
-    ProfileRig<PosixRoot> rig;  // home.kst named but missing
-    rig.store.putFile("HOME.KST", {header("2024/03/01", "2024/04/01", 1, 31),
+    // home.kst named but missing; the chosen file differs by more than letter case, so the
+    // test holds on a disk that does not tell letter case apart.
+    ProfileRig<PosixRoot> rig;
+    rig.store.putFile("WORK.KST", {header("2024/03/01", "2024/04/01", 1, 31),
                                    span("2024/03/02, 10:00:00 am", "2024/03/02, 10:10:00 am", 10)});
     rig.startUp();
-    rig.prompts.chosenFile = rig.store.path("HOME.KST");
+    rig.prompts.chosenFile = rig.store.path("WORK.KST");
 
     rig.model.load(rig.prompts);
 
     EXPECT_TRUE(rig.model.closed);
-    EXPECT_EQ(rig.store.location.personalFileName, "HOME.KST");
-    EXPECT_EQ(rig.store.location.accountName, "HOME");
-    EXPECT_EQ(rig.store.location.backupFolderName, "HOME/");
-    EXPECT_EQ(rig.storedName(), "HOME.KST");
+    EXPECT_EQ(rig.store.location.personalFileName, "WORK.KST");
+    EXPECT_EQ(rig.store.location.accountName, "WORK");
+    EXPECT_EQ(rig.store.location.backupFolderName, "WORK/");
+    EXPECT_EQ(rig.storedName(), "WORK.KST");
     EXPECT_EQ(rig.engine.view().statusLine, "Used previous personal file.");
-    EXPECT_EQ(rig.engine.view().periodLine, "Period : from 01 to 31 - HOME -");
+    EXPECT_EQ(rig.engine.view().periodLine, "Period : from 01 to 31 - WORK -");
     ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(rig.store.dialogs.boxes[0].error);
     EXPECT_EQ(rig.store.dialogs.boxes[0].text, "Completed to load previous personal file.");
@@ -392,7 +394,7 @@ TEST(Loading, AFileOfTheProgramFolderBecomesTheActiveOneAndTheTickWritesIntoIt) 
 
     rig.online();
     rig.tickOnce();
-    const auto records = rig.store.recordsOf("HOME.KST");
+    const auto records = rig.store.recordsOf("WORK.KST");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[2].startStamp, "2024/03/20, 10:00:01 am");
 }

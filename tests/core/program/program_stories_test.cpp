@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/text/stored_texts.h"
 #include "program_rig.h"
 
@@ -229,10 +232,15 @@ TEST(ProgramStories, AStoredNameThatIsNoPlainFileNameChoosesNoFile) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.stored);
         ProgramRig rig("2024/03/20 10:00:00");
-        if (r.lyingAt != nullptr) {
+        // Windows keeps control characters out of file names: no file can lie there.
+        const bool lies =
+            r.lyingAt != nullptr && (rig.store.disk.fs.separator() == '/' ||
+                                     std::none_of(r.lyingAt, r.lyingAt + std::strlen(r.lyingAt),
+                                                  [](char c) { return c >= 0 && c < 0x20; }));
+        if (lies) {
             rig.store.putFile(r.lyingAt, {header("2024/03/01", "2024/04/01", 1, 31)});
         }
-        const auto before = r.lyingAt ? rig.store.bytesOf(r.lyingAt) : std::vector<std::byte>{};
+        const auto before = lies ? rig.store.bytesOf(r.lyingAt) : std::vector<std::byte>{};
         rig.setting("Personal Account", r.stored);
         rig.ras.addConnection("Office");
         ASSERT_TRUE(rig.start());
@@ -240,7 +248,7 @@ TEST(ProgramStories, AStoredNameThatIsNoPlainFileNameChoosesNoFile) {
         EXPECT_FALSE(rig.program->tracking().state().headerValid);
         EXPECT_EQ(rig.program->tracking().view().statusLine,
                   texts::decode(texts::RefusedFileNameStatus));
-        if (r.lyingAt != nullptr) {
+        if (lies) {
             EXPECT_EQ(rig.store.bytesOf(r.lyingAt), before) << "nothing is written there";
         }
         EXPECT_TRUE(rig.store.dialogs.boxes.empty());

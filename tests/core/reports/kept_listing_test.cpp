@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "report_fixtures.h"
 
 namespace kestro::test {
@@ -35,7 +35,7 @@ class KeptListingOfAFile : public ::testing::Test {
     };
 
     TempFolder temp;
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     MonthFirstLocale locale;
     RecordingListing recorded{locale};
     KeptListing kept{locale};

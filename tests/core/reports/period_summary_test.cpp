@@ -10,7 +10,7 @@
 
 #include "core/store/stamp.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "report_fixtures.h"
 
 namespace kestro::test {
@@ -42,7 +42,7 @@ class ReadOnlyMedia final : public FileSystem {
 
   private:
     static FsStatus refused() { return FsStatus::failure(FsErrorKind::AccessDenied, "refused"); }
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
 };
 
 class SummaryOnDisk : public ::testing::Test {
@@ -61,7 +61,7 @@ class SummaryOnDisk : public ::testing::Test {
     }
 
     TempFolder folder;
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     StoredFormLocale stored;
     RecordingListing listing{stored};
 };

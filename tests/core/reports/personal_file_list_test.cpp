@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "temp_folder.h"
 
 namespace kestro::test {
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class PersonalFileListOnDisk : public ::testing::Test {
   protected:
     PersonalFileListOnDisk() {
-        location = ProfileLocation::forPersonalFile(temp.path().string() + "/", '/', "home.kst");
+        location = ProfileLocation::forPersonalFile(temp.text() + disk.separator(),
+                                                    disk.separator(), "home.kst");
         fs::create_directories(backups());
     }
     std::string backups() const { return location.backupFolder(); }
@@ -29,7 +30,7 @@ class PersonalFileListOnDisk : public ::testing::Test {
     }
 
     TempFolder temp;
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     ProfileLocation location;
     PersonalFileList list{disk, location};
 };
@@ -67,7 +68,7 @@ TEST_F(PersonalFileListOnDisk, AFolderThatDoesNotExistKeepsTheSearchFolderAndLis
 
 TEST_F(PersonalFileListOnDisk, WithoutAPersonalFileEveryPersonalFileOfTheProgramFolderIsListed) {
     const ProfileLocation none =
-        ProfileLocation::forPersonalFile(temp.path().string() + "/", '/', "");
+        ProfileLocation::forPersonalFile(temp.text() + disk.separator(), disk.separator(), "");
     PersonalFileList bare(disk, none);
     file(temp.file("a.kst"));
     file(temp.file("b.kst"));

@@ -6,7 +6,7 @@
 
 #include "memory_file_system.h"
 #include "memory_settings_store.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "recording_dialogs.h"
 #include "temp_folder.h"
 
@@ -37,7 +37,7 @@ class FolderHistoryOnDisk : public ::testing::Test {
     }
 
     TempFolder temp;
-    posix::PosixFileSystem fs;
+    platform::NativeFileSystem fs;
     MemorySettingsStore store;
     RecordingDialogs dialogs;
     SettingsKeys keys = SettingsKeys::decode();

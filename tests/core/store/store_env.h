@@ -12,7 +12,7 @@
 #include "core/store/stamp.h"
 #include "fake_clock.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "recording_dialogs.h"
 #include "temp_folder.h"
 
@@ -48,7 +48,7 @@ struct MemoryRoot {
 
 struct PosixRoot {
     TempFolder folder;
-    posix::PosixFileSystem fs;
+    platform::NativeFileSystem fs;
     std::string root = folder.path().string() + "/";
 };
 
@@ -71,11 +71,17 @@ class StoreEnv {
 
     std::string path(const std::string& name) const { return disk.root + name; }
 
+    // The folder of a path, split where this disk separates folders ('\' too on Windows).
+    std::string parentOf(const std::string& file) {
+        const auto cut = file.find_last_of(disk.fs.separator() == '/' ? "/" : "/\\");
+        return cut == std::string::npos ? std::string() : file.substr(0, cut);
+    }
+
     // Writes these records (and stray trailing bytes) as the whole file.
     void putFile(const std::string& name, const std::vector<ProfileRecord>& records,
                  std::size_t strayBytes = 0) {
         FsStatus st;
-        disk.fs.createFolders(MemoryFileSystem::parentOf(path(name)));
+        disk.fs.createFolders(parentOf(path(name)));
         auto f = disk.fs.open(path(name), OpenMode::CreateReadWrite, st);
         ASSERT_TRUE(f) << st.message;
         std::uint64_t at = 0;

@@ -1,8 +1,9 @@
 # Looks for the readable literals of some stored display texts inside a compiled executable.
 #   cmake -DHEADER=<stored_texts.h> -DBINARY=<exe> -DNAMES=A,B,C [-DRUN=1] [-DEXPECT_PLAIN=1]
-#         -P check_plain_text.cmake
+#         [-DEMULATOR=<runner>] -P check_plain_text.cmake
 # Fails when a literal is found in the executable (or, with EXPECT_PLAIN, when one is missing).
-# With RUN the executable is run and must print the texts, one per line, decoded at run time.
+# With RUN the executable is run (through EMULATOR when given: a cross-built one) and must print
+# the texts, one per line, decoded at run time; a line may end in CR LF where text output does.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${HEADER}" header)
@@ -50,7 +51,8 @@ foreach(name IN LISTS names)
 endforeach()
 
 if(RUN)
-    execute_process(COMMAND "${BINARY}" OUTPUT_VARIABLE output RESULT_VARIABLE rc)
+    execute_process(COMMAND ${EMULATOR} "${BINARY}" OUTPUT_VARIABLE output RESULT_VARIABLE rc)
+    string(REPLACE "\r\n" "\n" output "${output}")
     if(NOT rc EQUAL 0 OR NOT output STREQUAL expected_output)
         message(FATAL_ERROR "${BINARY} printed (rc ${rc}):\n${output}\nexpected:\n${expected_output}")
     endif()
