@@ -157,7 +157,9 @@ void DialWindow::connectControls() {
         {btnExit, [this] { dial_.exitClicked(); }},
         {btnRefresh, [this] { dial_.refresh(); }},
     };
-    for (const auto& [button, click] : clicks) {
+    for (const auto& [button, action] : clicks) {
+        // A copy, not the binding itself: Clang 14 cannot capture a structured binding.
+        const std::function<void()> click = action;
         connect(button, &QPushButton::clicked, this, [this, click] { handle(click); });
     }
     btnDialEntry->installEventFilter(this);

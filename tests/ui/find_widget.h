@@ -7,16 +7,17 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
-#include <source_location>
 
 namespace kestro::test {
 
 // The one object named `name` below `root`, of type T (a widget, an action, a menu, a timer).
 // A name that is missing, that more than one object carries, or whose object is of another type
 // ends the test run with a message saying which, at the line that asked for it.
+// The caller's file and line come from the compilers' builtins rather than
+// std::source_location, which libstdc++ 12 offers only to compilers newer than Clang 14.
 template <class T>
-T* child(const QObject& root, const char* name,
-         std::source_location where = std::source_location::current()) {
+T* child(const QObject& root, const char* name, const char* file = __builtin_FILE(),
+         int line = __builtin_LINE()) {
     const QList<QObject*> found = root.findChildren<QObject*>(QString::fromLatin1(name));
     QByteArray fault;
     if (found.isEmpty()) {
@@ -29,8 +30,8 @@ T* child(const QObject& root, const char* name,
         fault = QByteArray("a ") + found.front()->metaObject()->className() + ", not a " +
                 T::staticMetaObject.className() + ", is named";
     }
-    qFatal("%s:%u: %s \"%s\" in %s \"%s\"", where.file_name(), where.line(), fault.constData(),
-           name, root.metaObject()->className(), qPrintable(root.objectName()));
+    qFatal("%s:%d: %s \"%s\" in %s \"%s\"", file, line, fault.constData(), name,
+           root.metaObject()->className(), qPrintable(root.objectName()));
 }
 
 }  // namespace kestro::test

@@ -85,7 +85,9 @@ std::vector<std::byte> cleanFile() {
 class SaveFailure : public ::testing::TestWithParam<std::tuple<Fault, Window>> {};
 
 TEST_P(SaveFailure, LosesNoTimeAndTellsOncePerEpisode) {
-    const auto& [fault, window] = GetParam();
+    // Named references, not a structured binding: Clang 14 cannot capture one in a lambda.
+    const Fault& fault = std::get<0>(GetParam());
+    const Window& window = std::get<1>(GetParam());
     MemoryRig rig("2024/03/20 09:59:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     MemoryFileSystem& fs = rig.store().disk.fs;
