@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     }
     ui::KestroApplication application(argc, argv);
     application.setApplicationName("Qor Kestro");
+    // Desktops match the windows to the installed menu entry by this name.
+    application.setDesktopFileName(KESTRO_APP_ID);
     application.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
     ui::QtDialogs dialogs;
