@@ -2,27 +2,16 @@
 // models, the main window and the event loop.
 
 #include <QFile>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 
-#include "app/bundled_files.h"
 #include "app/command_line.h"
-#include "app/demo.h"
+#include "app/program.h"
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
-#include "core/program/program_model.h"
-#include "platform/backends.h"
-#include "ui/about_box.h"
-#include "ui/dial_window.h"
 #include "ui/kestro_application.h"
 #include "ui/main_window.h"
-#include "ui/qt_alert_host.h"
-#include "ui/qt_dialogs.h"
-#include "ui/qt_locale_format.h"
 
 namespace {
 
@@ -55,49 +44,21 @@ int main(int argc, char** argv) {
     application.setDesktopFileName(KESTRO_APP_ID);
     application.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
-    ui::QtDialogs dialogs;
-    application.setDialogs(&dialogs);
-    ui::QtLocaleFormat locale;
-    ui::QtAlertHost alertHost;
-    const auto backends = platform::makeBackends({.demo = demo});
-    Clock& clock = backends->clock();
-    FileSystem& fs = backends->fileSystem();
-
-    const std::string folder = app::programFolder();
-    ProgramModel program(
-        {fs, clock, dialogs, locale, backends->settings(), backends->network(), backends->dialup(),
-         backends->sound(), backends->instanceLock(), alertHost, backends->notifier()},
-        ui::designedSetup(
-            folder, QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+    app::Program program(
+        application,
+        {.demo = demo,
+         .folder = app::programFolder(),
+         .programFile = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()});
     if (demo) {
-        app::seedDemo(program.settings(), fs, folder, clock.now());
         std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
         std::fflush(stdout);
     }
-    // The window's widgets are built when it is first shown: in the tray it may never be.
-    ui::MainWindow window(program, QSystemTrayIcon::isSystemTrayAvailable(),
-                          ui::MainWindow::WidgetBuild::WhenFirstShown);
-    window.openOnTrayActivation(backends->trayActivationOpensWindow());
-    ui::DialWindow dialWindow(program.dialup());
-    ui::attachDialWindow(window, dialWindow);
-    if (!program.start()) {
-        return 0;  // another copy runs; its message has been shown
-    }
-    app::installBundledFiles(folder, app::installedDataFolder());
-    application.setWindowIcon(window.windowIcon());
-    HelpCommands helpCommands(fs, backends->shell(), dialogs, folder);
-    ui::HelpMenu helpMenu(helpCommands, window.windowIcon());
-    ui::attachHelpMenu(window, helpMenu);
+    ui::MainWindow& window = program.window();
     QObject::connect(&window, &ui::MainWindow::programEnded, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     app::onTerminationSignals(&window, [&window] { window.sessionEnding(true); });
-    QTimer serviceClock;  // the demo's scripted phone book moves on with the clock
-    QObject::connect(&serviceClock, &QTimer::timeout, &window,
-                     [&backends] { backends->everySecond(); });
-    if (demo) {
-        serviceClock.start(1000);
+    if (!program.start()) {
+        return 0;  // another copy runs; its message has been shown
     }
-    window.start();
-    dialWindow.start();
     return application.exec();
 }

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program.h"
 #include "core/program/program_model.h"
 #include "core/settings/setting_values.h"
 #include "core/settings/settings_access.h"
@@ -55,7 +56,7 @@ namespace {
 using namespace std::chrono_literals;
 
 VirtualDisplay* display = nullptr;
-ui::QtDialogs* dialogs = nullptr;
+ui::KestroApplication* application = nullptr;
 
 constexpr const char* kPersonalFile = "vpn.kst";
 
@@ -168,30 +169,23 @@ class RunningProgram {
           folder_(home.file("data") + "/qor-kestro/") {
         std::filesystem::create_directories(home.file("run"));
         seed(home.file("config") + "/qor-kestro/settings.ini", vpnEntry);
-        backends_ = platform::makeBackends({.demo = false});
-        program_ = std::make_unique<ProgramModel>(
-            ProgramPorts{backends_->fileSystem(), backends_->clock(), *dialogs, locale_,
-                         backends_->settings(), backends_->network(), backends_->dialup(),
-                         backends_->sound(), backends_->instanceLock(), alertHost_},
-            ui::designedSetup(folder_));
-        window_ =
-            std::make_unique<ui::MainWindow>(*program_, QSystemTrayIcon::isSystemTrayAvailable());
-        dialWindow_ = std::make_unique<ui::DialWindow>(program_->dialup());
-        ui::attachDialWindow(*window_, *dialWindow_);
+        // The program exactly as main() makes it; its main window's widgets are built at once
+        // here, so the test reads them without showing the window first.
+        program_ = std::make_unique<app::Program>(
+            *application, app::Program::Options{.demo = false,
+                                                .folder = folder_,
+                                                .programFile = {},
+                                                .widgets = ui::MainWindow::WidgetBuild::Now});
         started_ = program_->start();
-        if (started_) {
-            window_->start();
-            dialWindow_->start();
-        }
     }
     ~RunningProgram() = default;
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return started_; }
-    ProgramModel& model() { return *program_; }
-    ui::DialWindow& dialWindow() { return *dialWindow_; }
-    ui::MainWindow& window() { return *window_; }
+    ProgramModel& model() { return program_->model(); }
+    ui::DialWindow& dialWindow() { return program_->dialWindow(); }
+    ui::MainWindow& window() { return program_->window(); }
 
     template <class T>
     T* control(QWidget& in, const char* name) {
@@ -202,7 +196,7 @@ class RunningProgram {
 
     QStringList disconnectItems() {
         QStringList items;
-        for (QAction* action : control<QMenu>(*window_, "PopupMenu1")->actions()) {
+        for (QAction* action : control<QMenu>(window(), "PopupMenu1")->actions()) {
             if (action->text().startsWith("Disconnect")) {
                 items << action->text();
             }
@@ -210,7 +204,7 @@ class RunningProgram {
         return items;
     }
     QAction* disconnectItem() {
-        for (QAction* action : control<QMenu>(*window_, "PopupMenu1")->actions()) {
+        for (QAction* action : control<QMenu>(window(), "PopupMenu1")->actions()) {
             if (action->text().startsWith("Disconnect")) {
                 return action;
             }
@@ -221,35 +215,35 @@ class RunningProgram {
     // The dial-up window as the tray's "Dial Up" opens it, the entry chosen and the user name
     // and password typed.
     void prepareDial(const QString& entry, const QString& user, const QString& password) {
-        control<QAction>(*window_, "mnuDialUp")->trigger();
-        ASSERT_TRUE(waitFor([&] { return dialWindow_->isVisible(); }, 5s));
-        auto* entries = control<QComboBox>(*dialWindow_, "lstentries");
+        control<QAction>(window(), "mnuDialUp")->trigger();
+        ASSERT_TRUE(waitFor([&] { return dialWindow().isVisible(); }, 5s));
+        auto* entries = control<QComboBox>(dialWindow(), "lstentries");
         const int index = entries->findText(entry);
         ASSERT_GE(index, 0) << entry.toStdString() << " is not in the phone book";
         if (entries->currentIndex() != index) {
             entries->setCurrentIndex(index);
             emit entries->activated(index);
         }
-        auto* userName = control<QLineEdit>(*dialWindow_, "txtUserName");
+        auto* userName = control<QLineEdit>(dialWindow(), "txtUserName");
         userName->selectAll();
         QTest::keyClick(userName, Qt::Key_Delete);
         QTest::keyClicks(userName, user);
-        QTest::keyClicks(control<QLineEdit>(*dialWindow_, "txtPassword"), password);
+        QTest::keyClicks(control<QLineEdit>(dialWindow(), "txtPassword"), password);
     }
     void clickConnect() {
-        QTest::mouseClick(control<QPushButton>(*dialWindow_, "btnDialEntry"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialWindow(), "btnDialEntry"), Qt::LeftButton);
     }
-    QString status() { return control<QLabel>(*dialWindow_, "lblStatus")->text(); }
+    QString status() { return control<QLabel>(dialWindow(), "lblStatus")->text(); }
     // The dial-up window's log, a line each.
     QStringList log() {
         QStringList lines;
-        const auto* lstErrMsg = control<QListWidget>(*dialWindow_, "lstErrMsg");
+        const auto* lstErrMsg = control<QListWidget>(dialWindow(), "lstErrMsg");
         for (int i = 0; i < lstErrMsg->count(); ++i) {
             lines << lstErrMsg->item(i)->text();
         }
         return lines;
     }
-    QString adapterField() { return control<QLineEdit>(*window_, "edAdapter")->text(); }
+    QString adapterField() { return control<QLineEdit>(window(), "edAdapter")->text(); }
 
     std::optional<ProfileRecord> record(std::uint64_t number) const {
         const std::optional<RecordBytes> bytes = recordBytes(number);
@@ -302,12 +296,7 @@ class RunningProgram {
     ScopedEnv runtime_;
     std::string folder_;
     RecordBytes header_{};
-    ui::QtLocaleFormat locale_;
-    ui::QtAlertHost alertHost_;
-    std::unique_ptr<platform::Backends> backends_;
-    std::unique_ptr<ProgramModel> program_;
-    std::unique_ptr<ui::MainWindow> window_;
-    std::unique_ptr<ui::DialWindow> dialWindow_;
+    std::unique_ptr<app::Program> program_;
     bool started_ = false;
 };
 
@@ -613,9 +602,7 @@ int main(int argc, char** argv) {
     }
     kestro::ui::KestroApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    kestro::ui::QtDialogs dialogs;
-    app.setDialogs(&dialogs);
-    kestro::test::dialogs = &dialogs;
+    kestro::test::application = &app;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,58 @@
+#include "app/program.h"
+
+#include <QSystemTrayIcon>
+
+#include "app/bundled_files.h"
+#include "app/demo.h"
+
+namespace kestro::app {
+
+Program::Program(ui::KestroApplication& application, const Options& options)
+    : application_(application),
+      options_(options),
+      backends_(platform::makeBackends({.demo = options.demo})),
+      model_({backends_->fileSystem(), backends_->clock(), dialogs_, locale_, backends_->settings(),
+              backends_->network(), backends_->dialup(), backends_->sound(),
+              backends_->instanceLock(), alertHost_, backends_->notifier()},
+             ui::designedSetup(options.folder, options.programFile)),
+      demoSeeded_(seedDemo()),
+      window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),
+      dialWindow_(model_.dialup()) {
+    application_.setDialogs(&dialogs_);
+    window_.openOnTrayActivation(backends_->trayActivationOpensWindow());
+    ui::attachDialWindow(window_, dialWindow_);
+    QObject::connect(&serviceClock_, &QTimer::timeout, &window_,
+                     [this] { backends_->everySecond(); });
+}
+
+Program::~Program() {
+    application_.setDialogs(nullptr);
+}
+
+bool Program::seedDemo() {
+    if (options_.demo) {
+        app::seedDemo(model_.settings(), backends_->fileSystem(), options_.folder,
+                      backends_->clock().now());
+    }
+    return options_.demo;
+}
+
+bool Program::start() {
+    if (!model_.start()) {
+        return false;
+    }
+    installBundledFiles(options_.folder, installedDataFolder());
+    application_.setWindowIcon(window_.windowIcon());
+    helpCommands_ = std::make_unique<HelpCommands>(backends_->fileSystem(), backends_->shell(),
+                                                   dialogs_, options_.folder);
+    helpMenu_ = std::make_unique<ui::HelpMenu>(*helpCommands_, window_.windowIcon());
+    ui::attachHelpMenu(window_, *helpMenu_);
+    if (demoSeeded_) {
+        serviceClock_.start(1000);
+    }
+    window_.start();
+    dialWindow_.start();
+    return true;
+}
+
+}  // namespace kestro::app
