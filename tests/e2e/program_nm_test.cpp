@@ -100,6 +100,21 @@ std::optional<Counters> countersOf(const std::string& interface) {
                     std::stoull(readFile(dir + "tx_bytes"))};
 }
 
+// The counters of `interface` once they have stood still for a tick and a half: the kernel sends
+// a few packets of its own through a fresh tunnel (multicast reports) in its first seconds.
+std::optional<Counters> quietCountersOf(const std::string& interface) {
+    std::optional<Counters> last = countersOf(interface);
+    for (int tries = 0; tries < 20 && last; ++tries) {
+        QTest::qWait(1500);
+        const std::optional<Counters> now = countersOf(interface);
+        if (now && now->received == last->received && now->sent == last->sent) {
+            return now;
+        }
+        last = now;
+    }
+    return std::nullopt;
+}
+
 // The command names of the processes in this network namespace.
 QStringList processesOfThisNamespace() {
     namespace fs = std::filesystem;
@@ -424,17 +439,30 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
     ASSERT_TRUE(waitFor([&] { return p.adapterField() == vpn_; }, 3s))
         << "adapter field: " << p.adapterField().toStdString();
 
-    // Bytes through the tunnel while the span is open.
-    const std::optional<Counters> before = countersOf(kTunnel);
-    ASSERT_TRUE(before);
+    // Bytes through the tunnel while the span is open: what the span had counted at a save made
+    // while the tunnel stood still, and what the tunnel moved after it.
+    const std::optional<Counters> before = quietCountersOf(kTunnel);
+    ASSERT_TRUE(before) << "the tunnel never stood still";
+    const std::time_t quiet = now();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<ProfileRecord> r = p.record(1);
+            return r && stampTime(r->endStamp).value_or(0) > quiet;
+        },
+        20s))
+        << "no save of the open span";
+    const std::optional<ProfileRecord> saved = p.record(1);
+    ASSERT_TRUE(saved);
+    const std::optional<Counters> atSave = countersOf(kTunnel);
+    ASSERT_TRUE(atSave);
+    ASSERT_EQ(atSave->received, before->received) << "the tunnel moved around the save";
+    ASSERT_EQ(atSave->sent, before->sent) << "the tunnel moved around the save";
     const CommandResult ping =
         runCommand("ping -c 4 -i 0.2 -W 2 " + rig().value("RIG_SERVER_TUNNEL_ADDRESS"));
     EXPECT_EQ(ping.exitCode, 0) << ping.output;
-    const std::optional<Counters> after = countersOf(kTunnel);
-    ASSERT_TRUE(after);
+    const std::optional<Counters> after = quietCountersOf(kTunnel);
+    ASSERT_TRUE(after) << "the tunnel never stood still";
     EXPECT_GT(after->received, before->received);
-    QTest::qWait(1500);  // a tick counts them
-    ASSERT_EQ(countersOf(kTunnel)->received, after->received) << "the tunnel is not quiet";
 
     QAction* disconnect = p.disconnectItem();
     ASSERT_NE(disconnect, nullptr);
@@ -455,7 +483,8 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
 
     EXPECT_TRUE(p.recordBytes(0) == p.headerBytes()) << "the header stays as it was";
     expectSpanRecord(1, dialled, spanSeen, hangUp, closed,
-                     Counters{after->received - before->received, after->sent - before->sent});
+                     Counters{saved->downloaded() + after->received - before->received,
+                              saved->uploaded() + after->sent - before->sent});
     EXPECT_EQ(p.recordCount(), 2u) << "nothing is written past the span";
     EXPECT_EQ(p.status().toStdString(), "Not connected");
     EXPECT_TRUE(p.disconnectItems().isEmpty());
