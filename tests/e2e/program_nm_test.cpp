@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "core/program/program_model.h"
@@ -260,6 +261,28 @@ class RunningProgram {
     }
     QString adapterField() { return control<QLineEdit>(window(), "edAdapter")->text(); }
 
+    // A save of the open span (record 1) with the counters of `interface` at that save: taken
+    // only where the counters read just before and just after the save agree. The tick that
+    // polls and saves runs inside the test's waits, so it lies between two readings.
+    std::optional<std::pair<ProfileRecord, Counters>> saveWithStillCounters(
+        const std::string& interface, std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::optional<Counters> previous = countersOf(interface);
+        std::optional<ProfileRecord> last = record(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QTest::qWait(20);
+            const std::optional<Counters> current = countersOf(interface);
+            const std::optional<ProfileRecord> now = record(1);
+            if (now && (!last || now->endStamp != last->endStamp) && previous && current &&
+                previous->received == current->received && previous->sent == current->sent) {
+                return std::pair{*now, *current};
+            }
+            last = now;
+            previous = current;
+        }
+        return std::nullopt;
+    }
+
     std::optional<ProfileRecord> record(std::uint64_t number) const {
         const std::optional<RecordBytes> bytes = recordBytes(number);
         if (!bytes) {
@@ -440,37 +463,43 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
         << "adapter field: " << p.adapterField().toStdString();
 
     // Bytes through the tunnel while the span is open: what the span had counted at a save made
-    // while the tunnel stood still, and what the tunnel moved after it.
-    const std::optional<Counters> before = quietCountersOf(kTunnel);
-    ASSERT_TRUE(before) << "the tunnel never stood still";
-    const std::time_t quiet = now();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const std::optional<ProfileRecord> r = p.record(1);
-            return r && stampTime(r->endStamp).value_or(0) > quiet;
-        },
-        20s))
-        << "no save of the open span";
-    const std::optional<ProfileRecord> saved = p.record(1);
-    ASSERT_TRUE(saved);
-    const std::optional<Counters> atSave = countersOf(kTunnel);
-    ASSERT_TRUE(atSave);
-    ASSERT_EQ(atSave->received, before->received) << "the tunnel moved around the save";
-    ASSERT_EQ(atSave->sent, before->sent) << "the tunnel moved around the save";
+    // while the tunnel stood still (the kernel sends a few packets of its own through a fresh
+    // tunnel now and then), and what the tunnel moved after it.
+    const auto saved = p.saveWithStillCounters(kTunnel, 50s);
+    ASSERT_TRUE(saved) << "no save of the open span while the tunnel stood still";
+    const Counters before = saved->second;
     const CommandResult ping =
         runCommand("ping -c 4 -i 0.2 -W 2 " + rig().value("RIG_SERVER_TUNNEL_ADDRESS"));
     EXPECT_EQ(ping.exitCode, 0) << ping.output;
     const std::optional<Counters> after = quietCountersOf(kTunnel);
     ASSERT_TRUE(after) << "the tunnel never stood still";
-    EXPECT_GT(after->received, before->received);
+    EXPECT_GT(after->received, before.received);
 
     QAction* disconnect = p.disconnectItem();
     ASSERT_NE(disconnect, nullptr);
     const std::time_t hangUp = now();
     disconnect->trigger();
     EXPECT_TRUE(p.disconnectItems().isEmpty()) << "the item goes with the click";
-    ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 10s)) << activeConnections();
-    ASSERT_TRUE(waitFor([&] { return !p.model().dialup().isConnected(); }, 3s));
+    // The tunnel's last counters before it goes: the span closes with what its last tick read.
+    Counters last = *after;
+    const auto followTunnel = [&] {
+        if (const std::optional<Counters> c = countersOf(kTunnel)) {
+            last = *c;
+        }
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            followTunnel();
+            return !isActive(vpnId());
+        },
+        10s))
+        << activeConnections();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            followTunnel();
+            return !p.model().dialup().isConnected();
+        },
+        3s));
     ASSERT_TRUE(waitFor(
         [&] {
             const std::optional<ProfileRecord> r = p.record(1);
@@ -482,9 +511,22 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
     const std::time_t closed = now();
 
     EXPECT_TRUE(p.recordBytes(0) == p.headerBytes()) << "the header stays as it was";
-    expectSpanRecord(1, dialled, spanSeen, hangUp, closed,
-                     Counters{saved->downloaded() + after->received - before->received,
-                              saved->uploaded() + after->sent - before->sent});
+    const Counters atSave{saved->first.downloaded(), saved->first.uploaded()};
+    if (last.received == after->received && last.sent == after->sent) {
+        expectSpanRecord(1, dialled, spanSeen, hangUp, closed,
+                         Counters{atSave.received + after->received - before.received,
+                                  atSave.sent + after->sent - before.sent});
+    } else {
+        // The kernel sent a packet of its own while the line was being hung up: the span holds
+        // the tunnel's counters of one of the ticks in between.
+        expectSpanRecord(1, dialled, spanSeen, hangUp, closed, std::nullopt);
+        const std::optional<ProfileRecord> written = p.record(1);
+        ASSERT_TRUE(written);
+        EXPECT_GE(written->downloaded(), atSave.received + after->received - before.received);
+        EXPECT_LE(written->downloaded(), atSave.received + last.received - before.received);
+        EXPECT_GE(written->uploaded(), atSave.sent + after->sent - before.sent);
+        EXPECT_LE(written->uploaded(), atSave.sent + last.sent - before.sent);
+    }
     EXPECT_EQ(p.recordCount(), 2u) << "nothing is written past the span";
     EXPECT_EQ(p.status().toStdString(), "Not connected");
     EXPECT_TRUE(p.disconnectItems().isEmpty());
