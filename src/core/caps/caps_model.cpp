@@ -41,7 +41,6 @@ std::string trayHintWithCaps(const std::string& hint, const std::string& capsLin
 CapsModel::CapsModel(Settings& settings, FileSystem& files, const Clock& clock,
                      const LocaleFormat& locale, std::function<void(const std::string&)> warn)
     : settings_(settings),
-      files_(files),
       clock_(clock),
       locale_(locale),
       warn_(std::move(warn)),

@@ -100,7 +100,6 @@ class CapsModel {
     std::string daysLeftText() const;
 
     Settings& settings_;
-    FileSystem& files_;
     const Clock& clock_;
     const LocaleFormat& locale_;
     std::function<void(const std::string&)> warn_;
