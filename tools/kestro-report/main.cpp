@@ -269,7 +269,7 @@ int dailyReportOn(const Arguments& args) {
         std::fprintf(stderr, "%s\n", escapedMessage(input.failure).c_str());
         return kNotSummarised;
     }
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     const HistoryReader reader(disk);
     const PeriodHistory history = input.file ? reader.readOpenFile(input.name, *input.file)
                                              : reader.readStream(input.name, *input.stream);
@@ -288,7 +288,7 @@ int dailyReportOn(const Arguments& args) {
 // Every file named, and the personal files of every folder named; a file that cannot be opened
 // has no row, one that stopped early has the row of its records before the stop.
 int periodsReportOn(const Arguments& args) {
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     const HistoryReader reader(disk);
     std::vector<PeriodHistory> periods;
     bool allSummarised = true;

@@ -9,7 +9,7 @@
 #include "core/ports/clock.h"
 #include "core/store/stamp.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "report_fixtures.h"
 #include "sample_period.h"
 
@@ -219,7 +219,7 @@ class HistoryOnDisk : public ::testing::Test {
     }
 
     TempFolder folder;
-    posix::PosixFileSystem disk;
+    platform::NativeFileSystem disk;
     HistoryReader reader{disk};
 };
 
