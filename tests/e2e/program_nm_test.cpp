@@ -61,25 +61,6 @@ ui::KestroApplication* application = nullptr;
 
 constexpr const char* kPersonalFile = "vpn.kst";
 
-std::time_t now() {
-    return std::time(nullptr);
-}
-
-// "2026/12/13, 02:10:05 am" as the moment it names, in local time.
-std::optional<std::time_t> stampTime(const std::string& stamp) {
-    std::tm t{};
-    char half[3] = {};
-    if (std::sscanf(stamp.c_str(), "%d/%d/%d, %d:%d:%d %2s", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                    &t.tm_hour, &t.tm_min, &t.tm_sec, half) != 7) {
-        return std::nullopt;
-    }
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    t.tm_hour = t.tm_hour % 12 + (std::string(half) == "pm" ? 12 : 0);
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 // Processes the program's events until done() holds or the time is up; answers done().
 template <class Done>
 bool waitFor(Done done, std::chrono::milliseconds limit) {
