@@ -137,6 +137,9 @@ TEST_F(KernelInterfaces, AdapterRowsFollowTheLinkAndItsAddresses) {
 
     mustRun("ip address add 10.77.0.1/24 dev " + dev);
     mustRun("ip address add 10.88.5.1/16 dev " + dev + " label " + dev + ":1");
+    // A list of the links alone between the change and the next full list (as each poll
+    // makes) must not swallow the kernel's notice of it.
+    EXPECT_EQ(interfaces(net).size(), 1u);
     rows = adapters(net);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(addressTexts(rows[0]),
@@ -148,8 +151,8 @@ TEST_F(KernelInterfaces, AdapterRowsFollowTheLinkAndItsAddresses) {
     EXPECT_EQ(addressTexts(rows[0]), std::vector<std::string>{"10.88.5.1/255.255.0.0"});
 
     mustRun("ip link set " + dev + " down");
-    EXPECT_TRUE(adapters(net).empty());
     EXPECT_EQ(interfaces(net).size(), 1u);
+    EXPECT_TRUE(adapters(net).empty());
 }
 
 TEST_F(KernelInterfaces, CountersGrowWithTrafficToThePeer) {

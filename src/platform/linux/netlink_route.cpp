@@ -313,7 +313,9 @@ int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
                                 KernelListing listing) {
     entries.clear();
     // Notices taken before a dump: a change during the dump leaves a notice for the next list.
-    if (watch_->somethingChanged()) {
+    // A list of the links alone dumps them anyway and leaves the notices to the next full list,
+    // which then dumps what they touched.
+    if (listing == KernelListing::LinksAndAddresses && watch_->somethingChanged()) {
         linksValid_ = false;
         addressesValid_ = false;
     }

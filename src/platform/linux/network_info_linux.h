@@ -56,8 +56,9 @@ class RouteSocket;
 class RouteChangeWatch;
 
 // The kernel's own tables, read over a routing netlink socket kept open. A table is dumped
-// again only when the kernel told of a change since its last dump, except the links whenever
-// they are asked for alone: their byte counters change without notice.
+// again only when the kernel told of a change since its last dump (the notices are taken when
+// the addresses are asked for), except the links whenever they are asked for alone: their byte
+// counters change without notice.
 class KernelInterfaceReader {
   public:
     KernelInterfaceReader();
