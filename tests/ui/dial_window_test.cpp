@@ -46,7 +46,10 @@ class DialWindowTest final : public QObject {
         boxes.reset();
     }
 
+    // The window as one built at start has it, hidden; the program builds the same window
+    // later, when it is first needed.
     void controlsAtStartAndTheEntryList() {
+        rig->dialWindowBuild = ui::DialController::WindowBuild::Now;
         rig->addEntry("Office", {}, "anna");
         rig->addEntry("Home", {}, "bert");
         QVERIFY(rig->startParked());
@@ -77,8 +80,8 @@ class DialWindowTest final : public QObject {
         QVERIFY(child<QLineEdit>(d, "edErrCode")->isReadOnly());
         QVERIFY(!child<QLineEdit>(d, "edErrCode")->isVisibleTo(&d));
         QVERIFY(child<QLabel>(d, "lblStatus")->wordWrap());
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
 
         QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 2);
         QCOMPARE(child<QComboBox>(d, "lstentries")->currentText(), QString("Office"));
@@ -104,9 +107,9 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, item);
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmClose");  // the main window goes into the tray
         rig->menu(qPrintable(item));
+        ui::DialWindow& d = rig->d();
         QVERIFY(d.isVisible());
         QVERIFY2(centredOnScreen(d), qPrintable(placeOf(d)));
         QVERIFY(rig->model().showing);
@@ -127,7 +130,8 @@ class DialWindowTest final : public QObject {
         QVERIFY(d.isVisible());
         QCOMPARE(d.pos(), left);  // back where the user left it
         QVERIFY(rig->model().showing);
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());  // the watch ran all the while
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")
+                    ->isActive());  // the watch ran all the while
     }
 
     // A busy line: the Connect button counts down and the entry is dialled again, at most
@@ -148,11 +152,12 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, connected);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 3});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
-        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+        QVERIFY(rig->secondsUntil(
+            [&] { return child<QTimer>(rig->controller(), "RedialTimer")->isActive(); }));
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("The line is busy."));
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
 
@@ -172,7 +177,7 @@ class DialWindowTest final : public QObject {
         QCOMPARE(rig->ras.dials.size(), std::size_t(dials));
         QCOMPARE(rig->log().last(), lastLogLine);
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(d.isVisible(), !connected);
         QCOMPARE(rig->program->dialup().isConnected(), connected);
     }
@@ -186,8 +191,8 @@ class DialWindowTest final : public QObject {
         QFETCH(int, busyTimes);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 8});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         const std::size_t dials = static_cast<std::size_t>(busyTimes) + 1;
         QVERIFY(rig->secondsUntil([&] { return rig->ras.dials.size() == dials; }));
@@ -208,11 +213,11 @@ class DialWindowTest final : public QObject {
         QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Exit"));
         QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
 
         rig->seconds(10);
         QCOMPARE(rig->ras.dials.size(), dials);
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Not connected"));
     }
 
@@ -229,10 +234,11 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, shown);
         rig->addEntry("Office", {.noAnswer = true});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mnuDialUp");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
-        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
+        QVERIFY(rig->secondsUntil(
+            [&] { return child<QTimer>(rig->controller(), "RedialTimer")->isActive(); }));
         rig->seconds(2);
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Redial 4"));
 
@@ -247,7 +253,7 @@ class DialWindowTest final : public QObject {
                 QTest::keyClick(child<QLineEdit>(d, "txtPassword"), Qt::Key_Backspace);
                 break;
         }
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
         QCOMPARE(rig->program->dialup().redialSecond(), std::uint8_t{0});
         QCOMPARE(d.isVisible(), shown);
@@ -277,8 +283,8 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, logLine);
         rig->addEntry("Office", {.failWith = static_cast<RasCode>(code)});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         QVERIFY(
             rig->secondsUntil([&] { return child<QPushButton>(d, "btnExit")->text() == "Exit"; }));
@@ -290,19 +296,19 @@ class DialWindowTest final : public QObject {
         QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
         rig->seconds(8);
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
     }
 
     void passwordIsAskedForAndEnterDials() {
         rig->addEntry("Office", {.connectAfter = 30});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         boxes->expectBox();
         child<QPushButton>(d, "btnDialEntry")->click();
         QCOMPARE(boxes->answered, QStringList{"Please enter password"});
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")
                      ->isActive());  // the watch waits for the next dial or hang-up
         QVERIFY(rig->ras.dials.empty());
 
@@ -317,8 +323,8 @@ class DialWindowTest final : public QObject {
 
     void emptyPhoneBookTellsThereIsNoEntry() {
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->second();  // the watch enables Connect
         QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 0);
         boxes->expectBox();
@@ -331,11 +337,11 @@ class DialWindowTest final : public QObject {
         rig->addEntry("Office", {.connectAfter = 3}, "anna");
         rig->ras.notifyFromThread = true;
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         ui::MainWindow& w = rig->w();
         const qsizetype fixedItems = child<QMenu>(w, "PopupMenu1")->actions().size();
         rig->menu("mmClose");
         rig->menu("mnuDialUp");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return !d.isVisible(); }));
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Connected"));
@@ -376,8 +382,8 @@ class DialWindowTest final : public QObject {
     void aConnectionMadeElsewhereHidesTheShownWindow() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         QVERIFY(d.isVisible());
         rig->ras.addConnection("Office");
         rig->second();
@@ -392,14 +398,14 @@ class DialWindowTest final : public QObject {
     void theWatchStopsWhenTheProgramEnds() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
+        ui::DialWindow& d = rig->d();
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
         rig->menu("mnuRemove");
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
         QVERIFY(!d.isVisible());
         const int watched = rig->ras.enumConnectionsCalls;
-        d.watchTick();
+        rig->controller().watchTick();
         QCOMPARE(rig->ras.enumConnectionsCalls, watched);
     }
 
