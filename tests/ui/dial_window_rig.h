@@ -49,12 +49,15 @@ class DialWindowRig : public MainWindowRig {
         if (!start()) {
             return false;
         }
+        park();
+        return true;
+    }
+    void park() {
         for (QTimer* timer :
              {child<QTimer>(controller(), "ActiveTimer"),
               child<QTimer>(controller(), "RedialTimer"), child<QTimer>(w(), "MainTimer")}) {
             timer->setInterval(std::chrono::hours(1));
         }
-        return true;
     }
 
     void menu(const char* name) {

@@ -181,8 +181,8 @@ class DialWindowTest final : public QObject {
         QVERIFY(d.isVisible());
         QCOMPARE(d.pos(), left);  // back where the user left it
         QVERIFY(rig->model().showing);
-        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")
-                    ->isActive());  // the watch ran all the while
+        // The watch ran all the while.
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
     }
 
     // A busy line: the Connect button counts down and the entry is dialled again, at most
@@ -467,13 +467,15 @@ class DialWindowTest final : public QObject {
     void theWatchAndTheCountDownRunWithNoWindow() {
         rig->addEntry("Office", {.busyTimes = 1, .connectAfter = 3, .dropAfter = 3});
         rig->ras.notifyFromThread = true;
-        QVERIFY(rig->startParked());
+        QVERIFY(rig->start());
+        for (const char* name : {"ActiveTimer", "RedialTimer"}) {
+            QCOMPARE(child<QTimer>(rig->controller(), name)->interval(), 1000);
+        }
+        rig->park();
         rig->menu("mmClose");  // the main window goes into the tray
         QVERIFY(rig->controller().window() == nullptr);
         QCOMPARE(dialWindowWidgets(), 0);
         QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
-        QCOMPARE(child<QTimer>(rig->controller(), "ActiveTimer")->objectName(),
-                 QString("ActiveTimer"));
 
         const RasHandle elsewhere = rig->ras.addConnection("Office");
         rig->second();
