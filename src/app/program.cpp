@@ -17,10 +17,10 @@ Program::Program(ui::KestroApplication& application, const Options& options)
              ui::designedSetup(options.folder, options.programFile)),
       demoSeeded_(seedDemo()),
       window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),
-      dialWindow_(model_.dialup()) {
+      dial_(model_.dialup()) {
     application_.setDialogs(&dialogs_);
     window_.openOnTrayActivation(backends_->trayActivationOpensWindow());
-    ui::attachDialWindow(window_, dialWindow_);
+    ui::attachDialWindow(window_, dial_);
     QObject::connect(&serviceClock_, &QTimer::timeout, &window_,
                      [this] { backends_->everySecond(); });
 }
@@ -51,7 +51,7 @@ bool Program::start() {
         serviceClock_.start(1000);
     }
     window_.start();
-    dialWindow_.start();
+    dial_.start();
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include "core/program/program_model.h"
 #include "platform/backends.h"
 #include "ui/about_box.h"
-#include "ui/dial_window.h"
+#include "ui/dial_controller.h"
 #include "ui/kestro_application.h"
 #include "ui/main_window.h"
 #include "ui/qt_alert_host.h"
@@ -42,7 +42,8 @@ class Program final {
 
     ProgramModel& model() { return model_; }
     ui::MainWindow& window() { return window_; }
-    ui::DialWindow& dialWindow() { return dialWindow_; }
+    // The dial-up side; its window is built when first needed.
+    ui::DialController& dial() { return dial_; }
     platform::Backends& backends() { return *backends_; }
 
   private:
@@ -57,7 +58,7 @@ class Program final {
     ProgramModel model_;
     bool demoSeeded_;  // the demo's settings and files, written before the windows are made
     ui::MainWindow window_;
-    ui::DialWindow dialWindow_;
+    ui::DialController dial_;
     std::unique_ptr<HelpCommands> helpCommands_;
     std::unique_ptr<ui::HelpMenu> helpMenu_;
     QTimer serviceClock_;  // the demo's scripted phone book moves on with the clock

@@ -2,29 +2,24 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <string>
 
-#include "ui/main_window.h"
+#include "ui/dial_controller.h"
 #include "ui/screen_centre.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
 
 namespace {
-
-constexpr int kTickMs = 1000;
 
 void copyTo(QPushButton* button, const DialButton& model) {
     const QString caption = qs(model.caption);
@@ -42,12 +37,6 @@ void copyTo(QLineEdit* box, const DialEdit& model) {
     box->setEnabled(model.enabled);
 }
 
-void run(QTimer* timer, bool enabled) {
-    if (timer->isActive() != enabled) {
-        enabled ? timer->start() : timer->stop();
-    }
-}
-
 bool sameItems(const QComboBox* box, const std::vector<std::string>& items) {
     if (box->count() != static_cast<int>(items.size())) {
         return false;
@@ -62,7 +51,8 @@ bool sameItems(const QComboBox* box, const std::vector<std::string>& items) {
 
 }  // namespace
 
-DialWindow::DialWindow(DialModel& dial) : dial_(dial) {
+DialWindow::DialWindow(DialModel& dial, DialController& controller)
+    : dial_(dial), controller_(controller) {
     setObjectName("TDial");
     setWindowTitle(qs(dialtext::WindowCaption));
     // Only the system menu, without its Close command, and a border of fixed size.
@@ -71,25 +61,6 @@ DialWindow::DialWindow(DialModel& dial) : dial_(dial) {
     buildControls();
     connectControls();
     centreWhenShown(*this, Centring::FirstShow);
-    ActiveTimer = buildTimer("ActiveTimer", &DialWindow::watchTick);
-    RedialTimer = buildTimer("RedialTimer", &DialWindow::redialTick);
-    // The dial notifier may call from the service's thread: the notices are handled on ours,
-    // one for each wake-up, so that each state shows before the next, and not at all once the
-    // window is gone.
-    dial_.setNoticeWaker([window = QPointer<DialWindow>(this)] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [window] {
-                if (window) {
-                    window->handle([&] { window->dial_.handleNextDialNotice(); });
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-DialWindow::~DialWindow() {
-    dial_.setNoticeWaker(nullptr);
 }
 
 void DialWindow::buildControls() {
@@ -138,7 +109,7 @@ void DialWindow::buildControls() {
 
 void DialWindow::connectControls() {
     connect(lstentries, &QComboBox::activated, this, [this](int index) {
-        handle([&] {
+        controller_.handle([&] {
             if (index != dial_.controls().entries.itemIndex) {
                 dial_.chooseEntry(index);
             }
@@ -146,10 +117,10 @@ void DialWindow::connectControls() {
         });
     });
     connect(txtUserName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { dial_.userNameEdited(text.toStdString()); });
+        controller_.handle([&] { dial_.userNameEdited(text.toStdString()); });
     });
     connect(txtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { dial_.passwordEdited(text.toStdString()); });
+        controller_.handle([&] { dial_.passwordEdited(text.toStdString()); });
     });
     const std::pair<QPushButton*, std::function<void()>> clicks[] = {
         {btnDialEntry, [this] { dial_.dialChosenEntry(); }},
@@ -160,47 +131,22 @@ void DialWindow::connectControls() {
     for (const auto& [button, action] : clicks) {
         // A copy, not the binding itself: Clang 14 cannot capture a structured binding.
         const std::function<void()> click = action;
-        connect(button, &QPushButton::clicked, this, [this, click] { handle(click); });
+        connect(button, &QPushButton::clicked, this, [this, click] { controller_.handle(click); });
     }
     btnDialEntry->installEventFilter(this);
     txtPassword->installEventFilter(this);
 }
 
-QTimer* DialWindow::buildTimer(const char* name, void (DialWindow::*tick)()) {
-    auto* timer = named<QTimer>(name, this);
-    timer->setInterval(kTickMs);
-    connect(timer, &QTimer::timeout, this, tick);
-    return timer;
-}
-
-template <class Handler>
-void DialWindow::handle(Handler&& handler) {
-    if (ended_) {
-        return;
-    }
-    std::invoke(std::forward<Handler>(handler));
-    refresh();
-    emit changed();
-}
-
-void DialWindow::watchTick() {
-    handle([this] { dial_.watchTick(); });
-}
-
-void DialWindow::redialTick() {
-    handle([this] { dial_.redialTick(); });
-}
-
 bool DialWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnDialEntry && event->type() == QEvent::MouseButtonPress &&
         btnDialEntry->isEnabled()) {
-        handle([this] { dial_.dialPressed(); });
+        controller_.handle([this] { dial_.dialPressed(); });
     }
     if (watched == txtPassword && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             bool swallowed = false;
-            handle([&] { swallowed = dial_.passwordKeyTyped('\r'); });
+            controller_.handle([&] { swallowed = dial_.passwordKeyTyped('\r'); });
             return swallowed;
         }
     }
@@ -209,10 +155,6 @@ bool DialWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DialWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-}
-
-void DialWindow::start() {
-    refresh();
 }
 
 void DialWindow::refresh() {
@@ -233,11 +175,6 @@ void DialWindow::refresh() {
         edErrCode->setText(code);
     }
     refreshLog();
-    if (ended_) {
-        return;
-    }
-    refreshTimers();
-    refreshVisibility();
 }
 
 void DialWindow::refreshEntries() {
@@ -279,14 +216,9 @@ void DialWindow::refreshLog() {
     }
 }
 
-void DialWindow::refreshTimers() {
-    run(ActiveTimer, dial_.controls().watchTimer.enabled);
-    run(RedialTimer, dial_.controls().redialTimer.enabled);
-}
-
 // Only the model's own changes are put on screen, so that a window the desktop minimised
 // stays so until the user asks for it again.
-void DialWindow::refreshVisibility() {
+void DialWindow::followShowing() {
     const bool showing = dial_.controls().showing;
     if (showing == shownShowing_) {
         return;
@@ -301,30 +233,11 @@ void DialWindow::refreshVisibility() {
 }
 
 void DialWindow::bringToFront() {
-    refresh();
-    if (ended_ || !dial_.controls().showing) {
-        return;
-    }
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     raise();
     activateWindow();
-}
-
-void DialWindow::end() {
-    ended_ = true;
-    ActiveTimer->stop();
-    RedialTimer->stop();
-    hide();
-}
-
-void attachDialWindow(MainWindow& main, DialWindow& dial) {
-    dial.setWindowIcon(main.windowIcon());  // the application's icon
-    QObject::connect(&dial, &DialWindow::changed, &main, &MainWindow::refresh);
-    QObject::connect(&main, &MainWindow::refreshed, &dial, &DialWindow::refresh);
-    QObject::connect(&main, &MainWindow::dialWindowRequested, &dial, &DialWindow::bringToFront);
-    QObject::connect(&main, &MainWindow::programEnded, &dial, &DialWindow::end);
 }
 
 }  // namespace kestro::ui

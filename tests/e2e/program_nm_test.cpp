@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "program_rig.h"
 #include "temp_folder.h"
+#include "ui/dial_controller.h"
 #include "ui/dial_window.h"
 #include "ui/kestro_application.h"
 #include "ui/main_window.h"
@@ -181,11 +183,19 @@ class RunningProgram {
 
     bool started() const { return started_; }
     ProgramModel& model() { return program_->model(); }
-    ui::DialWindow& dialWindow() { return program_->dialWindow(); }
+    // What runs the dial-up watch and count-down, with or without the window.
+    ui::DialController& dial() { return program_->dial(); }
+    // The dial-up window, which the program builds when it is first needed.
+    ui::DialWindow& dialWindow() {
+        if (dial().window() == nullptr) {
+            throw std::logic_error("the dial-up window has not been built");
+        }
+        return *dial().window();
+    }
     ui::MainWindow& window() { return program_->window(); }
 
     template <class T>
-    T* control(QWidget& in, const char* name) {
+    T* control(QObject& in, const char* name) {
         T* found = in.findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -213,7 +223,7 @@ class RunningProgram {
     // and password typed.
     void prepareDial(const QString& entry, const QString& user, const QString& password) {
         control<QAction>(window(), "mnuDialUp")->trigger();
-        ASSERT_TRUE(waitFor([&] { return dialWindow().isVisible(); }, 5s));
+        ASSERT_TRUE(waitFor([&] { return dial().window() && dialWindow().isVisible(); }, 5s));
         auto* entries = control<QComboBox>(dialWindow(), "lstentries");
         const int index = entries->findText(entry);
         ASSERT_GE(index, 0) << entry.toStdString() << " is not in the phone book";
@@ -230,7 +240,14 @@ class RunningProgram {
     void clickConnect() {
         QTest::mouseClick(control<QPushButton>(dialWindow(), "btnDialEntry"), Qt::LeftButton);
     }
-    QString status() { return control<QLabel>(dialWindow(), "lblStatus")->text(); }
+    // The dial-up status: the window's label once the window is built, before it the text the
+    // window would show.
+    QString status() {
+        if (dial().window() == nullptr) {
+            return QString::fromStdString(model().dialup().controls().status);
+        }
+        return control<QLabel>(dialWindow(), "lblStatus")->text();
+    }
     // The dial-up window's log, a line each.
     QStringList log() {
         QStringList lines;
@@ -535,11 +552,11 @@ TEST_F(ProgramAgainstNetworkManager, ADeadServerTimesOutWithNoSpanAndNothingLeft
     }
     EXPECT_TRUE(log.contains("There is no answer.  Error code = 678"))
         << log.join("\n").toStdString();
-    EXPECT_TRUE(p.control<QTimer>(p.dialWindow(), "RedialTimer")->isActive())
+    EXPECT_TRUE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive())
         << "no answer starts the redial count-down";
     // The user leaves the window: the count-down stops.
     QTest::mouseClick(p.control<QPushButton>(p.dialWindow(), "btnExit"), Qt::LeftButton);
-    EXPECT_FALSE(p.control<QTimer>(p.dialWindow(), "RedialTimer")->isActive());
+    EXPECT_FALSE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive());
 
     QTest::qWait(2500);  // watch and main ticks
     EXPECT_EQ(p.recordCount(), 1u) << "no span";
@@ -580,7 +597,7 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
     EXPECT_EQ(readFile(rig().value("RIG_AUTH_LOG")),
               authBefore + user_.toStdString() + " wrong " + password_.toStdString() + "\n")
         << "the server was offered the typed password once";
-    EXPECT_FALSE(p.control<QTimer>(p.dialWindow(), "RedialTimer")->isActive())
+    EXPECT_FALSE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive())
         << "access denied is not redialled";
     ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 10s)) << activeConnections();
     QTest::qWait(1500);
@@ -609,7 +626,8 @@ TEST_F(ProgramAgainstNetworkManager, AConnectionMadeAndEndedOutsideOpensAndClose
     EXPECT_TRUE(waitFor([&] { return p.model().dialup().isConnected(); }, 2s))
         << "the watch did not see the connection within two seconds";
     EXPECT_EQ(p.disconnectItems(), QStringList{"Disconnect " + vpn_});
-    EXPECT_FALSE(p.control<QPushButton>(p.dialWindow(), "btnDialEntry")->isEnabled());
+    EXPECT_EQ(p.dial().window(), nullptr) << "the dial-up window was built, never asked for";
+    EXPECT_FALSE(p.model().dialup().controls().dialButton.enabled);
     ASSERT_TRUE(waitFor([&] { return p.recordCount() == 2; }, 4s)) << "the span was not saved";
     const std::time_t spanSeen = now();
     ASSERT_TRUE(waitFor([&] { return p.adapterField() == vpn_; }, 3s));

@@ -1,7 +1,8 @@
 #pragma once
 // The dial-up window beside the main window over the program's models, with the tray in use
-// and a scripted phone book. The window timers are parked: a test moves time second by second
-// itself, so that no count-down depends on how fast the machine is.
+// and a scripted phone book. The window is built as the program builds it, when first needed.
+// The timers are parked: a test moves time second by second itself, so that no count-down
+// depends on how fast the machine is.
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,6 +15,9 @@
 #include <QTimer>
 #include <chrono>
 
+#include "ui/dial_controller.h"
+#include "ui/dial_window.h"
+
 #include "main_window_rig.h"
 
 namespace kestro::test {
@@ -22,7 +26,15 @@ class DialWindowRig : public MainWindowRig {
   public:
     DialWindowRig() { setting("Check In Tray", "1"); }
 
-    ui::DialWindow& d() { return *dialWindow; }
+    // The dial-up window, once it has been needed ("Dial", "Dial Up" or the model showing it).
+    ui::DialWindow& d() {
+        if (dial->window() == nullptr) {
+            qFatal("the dial-up window has not been built");
+        }
+        return *dial->window();
+    }
+    // What runs the watch, the count-down and the events, with or without the window.
+    ui::DialController& controller() { return *dial; }
     ui::MainWindow& w() { return *window; }
     const DialControls& model() { return program->dialup().controls(); }
 
@@ -37,11 +49,15 @@ class DialWindowRig : public MainWindowRig {
         if (!start()) {
             return false;
         }
-        for (QTimer* timer : {child<QTimer>(d(), "ActiveTimer"), child<QTimer>(d(), "RedialTimer"),
-                              child<QTimer>(w(), "MainTimer")}) {
+        park();
+        return true;
+    }
+    void park() {
+        for (QTimer* timer :
+             {child<QTimer>(controller(), "ActiveTimer"),
+              child<QTimer>(controller(), "RedialTimer"), child<QTimer>(w(), "MainTimer")}) {
             timer->setInterval(std::chrono::hours(1));
         }
-        return true;
     }
 
     void menu(const char* name) {
@@ -54,11 +70,11 @@ class DialWindowRig : public MainWindowRig {
 
     // One second: the timers that are on fire, then the service moves on.
     void second() {
-        if (child<QTimer>(d(), "RedialTimer")->isActive()) {
-            d().redialTick();
+        if (child<QTimer>(controller(), "RedialTimer")->isActive()) {
+            controller().redialTick();
         }
-        if (child<QTimer>(d(), "ActiveTimer")->isActive()) {
-            d().watchTick();
+        if (child<QTimer>(controller(), "ActiveTimer")->isActive()) {
+            controller().watchTick();
         }
         ras.advanceSeconds(1);
         settle();

@@ -4,6 +4,7 @@
 // one Disconnect item into the tray's popup, and the hang-up from that item.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +31,56 @@ const QString kUserDisconnected = "The port was disconnected by the user.";  // 
 
 enum class CountdownStop { Exit, MouseDownOnConnect, PasswordEdited };
 
+// What happened in the program before the dial-up window was first asked for.
+enum class History { Nothing, DialRefused, ConnectedElsewhere, ConnectionDropped, LineStillBusy };
+
+// The widgets of the dial-up window, of any that exists: the window, its controls and layout.
+int dialWindowWidgets() {
+    const QWidgetList all = QApplication::allWidgets();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](const QWidget* widget) {
+        return widget->window()->objectName() == "TDial";
+    }));
+}
+
+// Everything the user sees of the window, a line each, named.
+QStringList fieldsOf(ui::DialWindow& d) {
+    QStringList all;
+    const auto* entries = child<QComboBox>(d, "lstentries");
+    for (int i = 0; i < entries->count(); ++i) {
+        all << "lstentries item " + entries->itemText(i);
+    }
+    all << QString("lstentries index %1 enabled %2")
+               .arg(entries->currentIndex())
+               .arg(entries->isEnabled());
+    for (const char* name : {"txtUserName", "txtPassword", "edErrCode"}) {
+        const auto* edit = child<QLineEdit>(d, name);
+        all << QString("%1 \"%2\" enabled %3 shown %4")
+                   .arg(name, edit->text())
+                   .arg(edit->isEnabled())
+                   .arg(edit->isVisibleTo(&d));
+    }
+    for (const char* name : {"btnDialEntry", "btnHangup", "btnExit", "btnRefresh"}) {
+        const auto* button = child<QPushButton>(d, name);
+        all << QString("%1 \"%2\" enabled %3").arg(name, button->text()).arg(button->isEnabled());
+    }
+    all << "lblStatus " + child<QLabel>(d, "lblStatus")->text();
+    auto* log = child<QListWidget>(d, "lstErrMsg");
+    for (int i = 0; i < log->count(); ++i) {
+        all << "lstErrMsg line " + log->item(i)->text();
+    }
+    all << QString("lstErrMsg first shown line %1, selected %2")
+               .arg(log->row(log->itemAt(1, 1)))
+               .arg(log->selectedItems().size());
+    all << QString("window shown %1 minimized %2 at %3,%4 size %5x%6")
+               .arg(d.isVisible())
+               .arg(d.isMinimized())
+               .arg(d.x())
+               .arg(d.y())
+               .arg(d.width())
+               .arg(d.height());
+    return all;
+}
+
 }  // namespace
 
 class DialWindowTest final : public QObject {
@@ -46,7 +97,10 @@ class DialWindowTest final : public QObject {
         boxes.reset();
     }
 
+    // The window as one built at start has it, hidden; the program builds the same window
+    // later, when it is first needed.
     void controlsAtStartAndTheEntryList() {
+        rig->dialWindowBuild = ui::DialController::WindowBuild::Now;
         rig->addEntry("Office", {}, "anna");
         rig->addEntry("Home", {}, "bert");
         QVERIFY(rig->startParked());
@@ -77,8 +131,8 @@ class DialWindowTest final : public QObject {
         QVERIFY(child<QLineEdit>(d, "edErrCode")->isReadOnly());
         QVERIFY(!child<QLineEdit>(d, "edErrCode")->isVisibleTo(&d));
         QVERIFY(child<QLabel>(d, "lblStatus")->wordWrap());
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
 
         QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 2);
         QCOMPARE(child<QComboBox>(d, "lstentries")->currentText(), QString("Office"));
@@ -104,9 +158,9 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, item);
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmClose");  // the main window goes into the tray
         rig->menu(qPrintable(item));
+        ui::DialWindow& d = rig->d();
         QVERIFY(d.isVisible());
         QVERIFY2(centredOnScreen(d), qPrintable(placeOf(d)));
         QVERIFY(rig->model().showing);
@@ -127,7 +181,8 @@ class DialWindowTest final : public QObject {
         QVERIFY(d.isVisible());
         QCOMPARE(d.pos(), left);  // back where the user left it
         QVERIFY(rig->model().showing);
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());  // the watch ran all the while
+        // The watch ran all the while.
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
     }
 
     // A busy line: the Connect button counts down and the entry is dialled again, at most
@@ -148,11 +203,12 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, connected);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 3});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
-        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+        QVERIFY(rig->secondsUntil(
+            [&] { return child<QTimer>(rig->controller(), "RedialTimer")->isActive(); }));
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("The line is busy."));
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
 
@@ -172,7 +228,7 @@ class DialWindowTest final : public QObject {
         QCOMPARE(rig->ras.dials.size(), std::size_t(dials));
         QCOMPARE(rig->log().last(), lastLogLine);
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(d.isVisible(), !connected);
         QCOMPARE(rig->program->dialup().isConnected(), connected);
     }
@@ -186,8 +242,8 @@ class DialWindowTest final : public QObject {
         QFETCH(int, busyTimes);
         rig->addEntry("Office", {.busyTimes = busyTimes, .connectAfter = 8});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         const std::size_t dials = static_cast<std::size_t>(busyTimes) + 1;
         QVERIFY(rig->secondsUntil([&] { return rig->ras.dials.size() == dials; }));
@@ -208,11 +264,11 @@ class DialWindowTest final : public QObject {
         QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Exit"));
         QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
 
         rig->seconds(10);
         QCOMPARE(rig->ras.dials.size(), dials);
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Not connected"));
     }
 
@@ -229,10 +285,11 @@ class DialWindowTest final : public QObject {
         QFETCH(bool, shown);
         rig->addEntry("Office", {.noAnswer = true});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mnuDialUp");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
-        QVERIFY(rig->secondsUntil([&] { return child<QTimer>(d, "RedialTimer")->isActive(); }));
+        QVERIFY(rig->secondsUntil(
+            [&] { return child<QTimer>(rig->controller(), "RedialTimer")->isActive(); }));
         rig->seconds(2);
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Redial 4"));
 
@@ -247,7 +304,7 @@ class DialWindowTest final : public QObject {
                 QTest::keyClick(child<QLineEdit>(d, "txtPassword"), Qt::Key_Backspace);
                 break;
         }
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(child<QPushButton>(d, "btnDialEntry")->text(), QString("Connect"));
         QCOMPARE(rig->program->dialup().redialSecond(), std::uint8_t{0});
         QCOMPARE(d.isVisible(), shown);
@@ -277,8 +334,8 @@ class DialWindowTest final : public QObject {
         QFETCH(QString, logLine);
         rig->addEntry("Office", {.failWith = static_cast<RasCode>(code)});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         QVERIFY(
             rig->secondsUntil([&] { return child<QPushButton>(d, "btnExit")->text() == "Exit"; }));
@@ -290,19 +347,19 @@ class DialWindowTest final : public QObject {
         QVERIFY(!child<QPushButton>(d, "btnHangup")->isEnabled());
         QVERIFY(child<QPushButton>(d, "btnDialEntry")->isEnabled());
         rig->seconds(8);
-        QVERIFY(!child<QTimer>(d, "RedialTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
         QCOMPARE(rig->ras.dials.size(), std::size_t{1});
     }
 
     void passwordIsAskedForAndEnterDials() {
         rig->addEntry("Office", {.connectAfter = 30});
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         boxes->expectBox();
         child<QPushButton>(d, "btnDialEntry")->click();
         QCOMPARE(boxes->answered, QStringList{"Please enter password"});
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")
                      ->isActive());  // the watch waits for the next dial or hang-up
         QVERIFY(rig->ras.dials.empty());
 
@@ -317,8 +374,8 @@ class DialWindowTest final : public QObject {
 
     void emptyPhoneBookTellsThereIsNoEntry() {
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         rig->second();  // the watch enables Connect
         QCOMPARE(child<QComboBox>(d, "lstentries")->count(), 0);
         boxes->expectBox();
@@ -331,11 +388,11 @@ class DialWindowTest final : public QObject {
         rig->addEntry("Office", {.connectAfter = 3}, "anna");
         rig->ras.notifyFromThread = true;
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         ui::MainWindow& w = rig->w();
         const qsizetype fixedItems = child<QMenu>(w, "PopupMenu1")->actions().size();
         rig->menu("mmClose");
         rig->menu("mnuDialUp");
+        ui::DialWindow& d = rig->d();
         rig->connectWith("pw");
         QVERIFY(rig->secondsUntil([&] { return !d.isVisible(); }));
         QCOMPARE(child<QLabel>(d, "lblStatus")->text(), QString("Connected"));
@@ -376,8 +433,8 @@ class DialWindowTest final : public QObject {
     void aConnectionMadeElsewhereHidesTheShownWindow() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
+        ui::DialWindow& d = rig->d();
         QVERIFY(d.isVisible());
         rig->ras.addConnection("Office");
         rig->second();
@@ -392,15 +449,142 @@ class DialWindowTest final : public QObject {
     void theWatchStopsWhenTheProgramEnds() {
         rig->addEntry("Office");
         QVERIFY(rig->startParked());
-        ui::DialWindow& d = rig->d();
         rig->menu("mmDial");
-        QVERIFY(child<QTimer>(d, "ActiveTimer")->isActive());
+        ui::DialWindow& d = rig->d();
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
         rig->menu("mnuRemove");
-        QVERIFY(!child<QTimer>(d, "ActiveTimer")->isActive());
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
         QVERIFY(!d.isVisible());
         const int watched = rig->ras.enumConnectionsCalls;
-        d.watchTick();
+        rig->controller().watchTick();
         QCOMPARE(rig->ras.enumConnectionsCalls, watched);
+    }
+
+    // A program that lives in the tray and is never asked for the dial-up window builds none,
+    // yet its connection watch and redial count-down run and reach the main window: a
+    // connection made elsewhere and its drop come and go in the tray's popup, and a busy dial
+    // handed to the dial-up side is counted down, redialled and connected.
+    void theWatchAndTheCountDownRunWithNoWindow() {
+        rig->addEntry("Office", {.busyTimes = 1, .connectAfter = 3, .dropAfter = 3});
+        rig->ras.notifyFromThread = true;
+        QVERIFY(rig->start());
+        for (const char* name : {"ActiveTimer", "RedialTimer"}) {
+            QCOMPARE(child<QTimer>(rig->controller(), name)->interval(), 1000);
+        }
+        rig->park();
+        rig->menu("mmClose");  // the main window goes into the tray
+        QVERIFY(rig->controller().window() == nullptr);
+        QCOMPARE(dialWindowWidgets(), 0);
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+
+        const RasHandle elsewhere = rig->ras.addConnection("Office");
+        rig->second();
+        QVERIFY(rig->program->dialup().isConnected());
+        QCOMPARE(rig->disconnectItems(), QStringList{"Disconnect Office"});
+        rig->ras.dropConnection(elsewhere);
+        rig->second();
+        QVERIFY(!rig->program->dialup().isConnected());
+        QVERIFY(rig->disconnectItems().isEmpty());
+
+        DialModel& dial = rig->program->dialup();
+        rig->controller().handle([&] {
+            dial.passwordEdited("pw");
+            dial.dialChosenEntry();
+        });
+        rig->settle();
+        QVERIFY(!child<QTimer>(rig->controller(), "ActiveTimer")->isActive());  // dialling
+        QVERIFY(rig->secondsUntil(
+            [&] { return child<QTimer>(rig->controller(), "RedialTimer")->isActive(); }));
+        QVERIFY(rig->secondsUntil([&] { return rig->ras.dials.size() == 2; }, 10));
+        QVERIFY(rig->secondsUntil([&] { return rig->disconnectItems().size() == 1; }));
+        QVERIFY(dial.isConnected());
+        QVERIFY(!child<QTimer>(rig->controller(), "RedialTimer")->isActive());
+        QVERIFY(child<QTimer>(rig->controller(), "ActiveTimer")->isActive());
+        QVERIFY(rig->secondsUntil([&] { return rig->disconnectItems().isEmpty(); }));  // dropped
+        QVERIFY(!dial.isConnected());
+        QCOMPARE(rig->ras.dials.size(), std::size_t{2});
+
+        QVERIFY(rig->controller().window() == nullptr);
+        QCOMPARE(dialWindowWidgets(), 0);
+        rig->menu("mnuDialUp");  // first asked for now
+        QVERIFY(rig->controller().window() != nullptr);
+        QVERIFY(rig->d().isVisible());
+        QVERIFY(dialWindowWidgets() > 1);
+        QCOMPARE(child<QLabel>(rig->d(), "lblStatus")->text(), QString("Not connected"));
+    }
+
+    // The window built the first time it is needed shows what one built at start and kept
+    // hidden all along shows: entries, user name, buttons, status, error code, log and where
+    // it scrolled, place and size, and the application's icon.
+    void aWindowFirstNeededShowsTheStateOfNow_data() {
+        QTest::addColumn<int>("history");
+        QTest::addColumn<int>("seconds");  // from the history's start to the request
+        QTest::addColumn<QString>("item");
+        QTest::newRow("nothing yet, Dial") << int(History::Nothing) << 1 << "mmDial";
+        QTest::newRow("a dial refused, Dial Up") << int(History::DialRefused) << 3 << "mnuDialUp";
+        QTest::newRow("connected elsewhere, Dial")
+            << int(History::ConnectedElsewhere) << 2 << "mmDial";
+        QTest::newRow("a dropped connection, Dial Up")
+            << int(History::ConnectionDropped) << 8 << "mnuDialUp";
+        QTest::newRow("a busy line in its count-down, Dial")
+            << int(History::LineStillBusy) << 6 << "mmDial";
+        QTest::newRow("a line still busy, Dial") << int(History::LineStillBusy) << 45 << "mmDial";
+    }
+    void aWindowFirstNeededShowsTheStateOfNow() {
+        QFETCH(int, history);
+        QFETCH(int, seconds);
+        QFETCH(QString, item);
+        DialWindowRig& lazy = *rig;
+        DialWindowRig eager;  // the same program with its dial-up window built at start
+        eager.dialWindowBuild = ui::DialController::WindowBuild::Now;
+        for (DialWindowRig* r : {&lazy, &eager}) {
+            r->addEntry("Home", {}, "bert");
+            switch (static_cast<History>(history)) {
+                case History::DialRefused:
+                    r->addEntry("Office", {.failWith = 691}, "anna");
+                    break;
+                case History::ConnectionDropped:
+                    r->addEntry("Office", {.connectAfter = 2, .dropAfter = 2}, "anna");
+                    break;
+                case History::LineStillBusy:
+                    r->addEntry("Office", {.busyTimes = 6}, "anna");
+                    break;
+                default:
+                    r->addEntry("Office", {}, "anna");
+            }
+            QVERIFY(r->startParked());
+            r->menu("mmClose");
+        }
+        QVERIFY(lazy.controller().window() == nullptr);
+        QVERIFY(eager.controller().window() != nullptr);
+        QVERIFY(!eager.d().isVisible());
+
+        for (DialWindowRig* r : {&lazy, &eager}) {
+            DialModel& dial = r->program->dialup();
+            if (static_cast<History>(history) == History::ConnectedElsewhere) {
+                r->ras.addConnection("Home");
+            } else if (static_cast<History>(history) != History::Nothing) {
+                r->controller().handle([&] {
+                    dial.chooseEntry(1);
+                    dial.entryClicked();
+                    dial.passwordEdited("pw");
+                    dial.dialChosenEntry();
+                });
+            }
+            r->seconds(seconds);
+        }
+        QVERIFY(lazy.controller().window() == nullptr);  // still never needed
+
+        lazy.menu(qPrintable(item));
+        eager.menu(qPrintable(item));
+        QVERIFY(lazy.controller().window() != nullptr);
+        QVERIFY(lazy.d().isVisible());
+        const QStringList fields = fieldsOf(lazy.d());
+        QCOMPARE(fields, fieldsOf(eager.d()));
+        QVERIFY2(centredOnScreen(lazy.d()), qPrintable(placeOf(lazy.d())));
+        QVERIFY(!lazy.d().windowIcon().isNull());
+        QCOMPARE(lazy.d().windowIcon().pixmap(32).toImage(),
+                 eager.d().windowIcon().pixmap(32).toImage());
     }
 
   private:

@@ -18,6 +18,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/sim/scripted_ras_service.h"
 #include "temp_folder.h"
+#include "ui/dial_controller.h"
 #include "ui/dial_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_alert_host.h"
@@ -54,9 +55,12 @@ class MainWindowRig {
     ui::QtAlertHost alertHost;
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::MainWindow> window;
-    std::unique_ptr<ui::DialWindow> dialWindow;
+    std::unique_ptr<ui::DialController> dial;
     // Tests of the window's controls build them at once; the program builds them when shown.
     ui::MainWindow::WidgetBuild widgetBuild = ui::MainWindow::WidgetBuild::Now;
+    // The dial-up window is built as the program builds it: when first needed.
+    ui::DialController::WindowBuild dialWindowBuild =
+        ui::DialController::WindowBuild::WhenFirstNeeded;
 
     // The settings the program uses: the file after useSettingsFile(), else the memory.
     SettingsStore& store() {
@@ -104,13 +108,13 @@ class MainWindowRig {
             ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost},
             ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
-        dialWindow = std::make_unique<ui::DialWindow>(program->dialup());
-        ui::attachDialWindow(*window, *dialWindow);
+        dial = std::make_unique<ui::DialController>(program->dialup(), dialWindowBuild);
+        ui::attachDialWindow(*window, *dial);
         if (!program->start()) {
             return false;
         }
         window->start();
-        dialWindow->start();
+        dial->start();
         return true;
     }
 

@@ -554,7 +554,7 @@ class MainWindowTest final : public QObject {
         ui::MainWindow& w = *rig->window;
         QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(), QString("Qor Kestro v3.2"));
         const qsizetype fixedItems = child<QMenu>(w, "PopupMenu1")->actions().size();
-        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
+        child<QTimer>(*rig->dial, "ActiveTimer")->setInterval(5);
         const RasHandle line = rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(
             child<QMenu>(w, "PopupMenu1")->actions().contains(child<QAction>(w, "mnuDisconnect")),
@@ -583,7 +583,7 @@ class MainWindowTest final : public QObject {
         rig->ras.phoneBook.push_back({"Office", {}, {}});
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
-        child<QTimer>(*rig->dialWindow, "ActiveTimer")->setInterval(5);
+        child<QTimer>(*rig->dial, "ActiveTimer")->setInterval(5);
         rig->ras.addConnection("Office");
         QTRY_VERIFY_WITH_TIMEOUT(rig->program->dialup().isConnected(), 3000);
         QVERIFY(!child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
