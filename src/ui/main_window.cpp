@@ -25,6 +25,7 @@
 #include "ui/calculation_tab.h"
 #include "ui/caps_group.h"
 #include "ui/history_window.h"
+#include "ui/own_background.h"
 #include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
 
@@ -117,6 +118,7 @@ void MainWindow::buildWidgets() {
     PageControl1->setCurrentWidget(tabMain);
     setCentralWidget(PageControl1);
     PageControl1->installEventFilter(this);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
     buildMenuBar();
     connectSettings();
     connectAdapters();
@@ -399,6 +401,31 @@ void MainWindow::showEvent(QShowEvent* event) {
         refreshWidgets();
     }
     QMainWindow::showEvent(event);
+    settleLiveFieldsSoon();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+        liveFieldsSettled_ = false;
+        settleLiveFieldsSoon();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// After the events of now, when the window has its layout and its look.
+void MainWindow::settleLiveFieldsSoon() {
+    if (!liveFieldsSettled_ && PageControl1 != nullptr) {
+        QTimer::singleShot(0, this, &MainWindow::settleLiveFields);
+    }
+}
+
+void MainWindow::settleLiveFields() {
+    if (liveFieldsSettled_ || PageControl1 == nullptr || !edElapsed->isVisible()) {
+        return;  // not on screen: settled when the Main page is
+    }
+    paintOwnBackgrounds(*PageControl1,
+                        {edElapsed, edReceived, edSent, lblOnlineStatus->parentWidget()});
+    liveFieldsSettled_ = true;
 }
 
 void MainWindow::refreshStatus() {

@@ -86,6 +86,7 @@ class MainWindow final : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -121,6 +122,11 @@ class MainWindow final : public QMainWindow {
     void refreshWindow();
     void storePosition();
     void endIfRequested();
+    // The fields that change every second while the window is shown paint their own
+    // background (see own_background.h); done once the Main page is first on screen, and again
+    // after the style or the colours changed.
+    void settleLiveFieldsSoon();
+    void settleLiveFields();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
     QTabWidget* PageControl1 = nullptr;  // none until the widgets are built
@@ -196,6 +202,7 @@ class MainWindow final : public QMainWindow {
     bool openOnTrayActivation_ = false;
     bool ended_ = false;
     bool widgetsStale_ = false;  // the models changed while the window was hidden
+    bool liveFieldsSettled_ = false;
     // The folder the summary tab is to list once it is built.
     std::optional<std::string> pendingFileListFolder_;
     int shownPicture_ = -1;

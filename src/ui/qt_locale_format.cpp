@@ -4,16 +4,13 @@
 
 namespace kestro::ui {
 
+QtLocaleFormat::QtLocaleFormat(QLocale locale)
+    : locale_(std::move(locale)),
+      thousandsSeparator_(locale_.groupSeparator().toStdString()),
+      decimalSeparator_(locale_.decimalPoint().toStdString()) {}
+
 std::string QtLocaleFormat::shortDate(int year, int month, int day) const {
     return locale_.toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
-}
-
-std::string QtLocaleFormat::thousandsSeparator() const {
-    return locale_.groupSeparator().toStdString();
-}
-
-std::string QtLocaleFormat::decimalSeparator() const {
-    return locale_.decimalPoint().toStdString();
 }
 
 }  // namespace kestro::ui

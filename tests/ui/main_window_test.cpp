@@ -7,12 +7,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -20,7 +23,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -102,6 +107,28 @@ class PaintSpy final : public QObject {
   private:
     std::function<void()> action_;
 };
+
+// Counts the paints of every widget of the application, by object name.
+class PaintCounter final : public QObject {
+  public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched->objectName()];
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    std::map<QString, int> paints;
+};
+
+QString painted(const PaintCounter& counter) {
+    QStringList all;
+    for (const auto& [name, count] : counter.paints) {
+        all << QString("%1 %2").arg(name).arg(count);
+    }
+    return "painted: " + all.join(", ");
+}
 
 }  // namespace
 
@@ -397,6 +424,83 @@ class MainWindowTest final : public QObject {
     // Living in the tray with a span open, the window is shown after a long hidden run: the
     // moment it is first painted, every field shows what a window shown all along shows after
     // the same ticks, and the span was saved at every save second meanwhile.
+    // A shown window online: each second only the fields that change are painted again, not
+    // the page, frames and group boxes behind them, and the window looks exactly as it did
+    // when they were see-through.
+    void aShownWindowPaintsOnlyTheFieldsThatChange() {
+        rig = std::make_unique<MainWindowRig>();
+        MainWindowRig& r = *rig;
+        r.personalFile();
+        r.setting("Check Options Adapters", "2");
+        r.setting("0", "eth0", "Adapters");
+        r.net.params.dnsServers = {"192.0.2.53"};
+        r.net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+        QVERIFY(r.start());
+        ui::MainWindow& w = *r.window;
+        QVERIFY(w.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* elapsed = child<QLineEdit>(w, "edElapsed");
+        QWidget* statusSlot = child<QLabel>(w, "lblOnlineStatus")->parentWidget();
+        const std::vector<QWidget*> live = {elapsed, child<QLineEdit>(w, "edReceived"),
+                                            child<QLineEdit>(w, "edSent"), statusSlot};
+        QTRY_VERIFY(std::all_of(live.begin(), live.end(),
+                                [](QWidget* f) { return f->autoFillBackground(); }));
+
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        const QImage opaque = pages->grab().toImage();
+        for (QWidget* field : live) {
+            field->setAutoFillBackground(false);
+        }
+        QCOMPARE(opaque, pages->grab().toImage());  // not one pixel differs
+        for (QWidget* field : live) {
+            field->setAutoFillBackground(true);
+        }
+
+        auto tickAt = [&](int second) {
+            r.net.interfaces[0].inOctets += 1500;
+            r.clock.set(timeAt(second));
+            r.program->tick();
+            w.refresh();
+            QTest::qWait(30);
+        };
+        tickAt(1);  // the span opens: its start, adapter and address are shown once
+        tickAt(2);
+        PaintCounter counter;
+        for (int second = 3; second <= 5; ++second) {
+            tickAt(second);
+        }
+        QCOMPARE(elapsed->text(), "0:0:4");
+        QVERIFY(counter.paints["edElapsed"] >= 2);
+        QVERIFY(counter.paints["lblOnlineStatus"] >= 2);  // its dots move
+        for (const char* behind : {"PageControl1", "tabMain", "gbCurrentStatus", "gbOthers",
+                                   "qt_tabwidget_stackedwidget", "MainWindow"}) {
+            QVERIFY2(counter.paints[behind] == 0, qPrintable(painted(counter)));
+        }
+    }
+
+    // Where the ground is not one plain colour the fields stay see-through.
+    void fieldsOnAPatternedGroundStaySeeThrough() {
+        rig = std::make_unique<MainWindowRig>();
+        rig->personalFile();
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        w.hide();
+        auto* others = child<QGroupBox>(w, "gbOthers");
+        QLinearGradient shade(0, 0, 0, 200);
+        shade.setColorAt(0, Qt::white);
+        shade.setColorAt(1, Qt::darkGray);
+        QPalette palette = others->palette();
+        palette.setBrush(QPalette::Window, shade);
+        others->setPalette(palette);
+        others->setAutoFillBackground(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* statusSlot = child<QLabel>(w, "lblOnlineStatus")->parentWidget();
+        QTRY_VERIFY(statusSlot->autoFillBackground());  // its own group box is plain
+        QVERIFY(!child<QLineEdit>(w, "edElapsed")->autoFillBackground());
+        QVERIFY(!child<QLineEdit>(w, "edSent")->autoFillBackground());
+    }
+
     void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow_data() {
         QTest::addColumn<int>("hiddenSeconds");
         QTest::addColumn<QString>("elapsed");

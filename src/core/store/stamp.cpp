@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
@@ -11,10 +10,26 @@ namespace kestro {
 
 namespace {
 
+// `n` in decimal with zeros after any sign up to `width` characters, as printf's "%0*d" gives
+// it; a tick formats a handful of these, so it goes without printf's machinery.
+std::string zeroPadded(int n, std::size_t width) {
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    std::string out;
+    if (text.front() == '-') {
+        out.push_back('-');
+        text.remove_prefix(1);
+    }
+    if (out.size() + text.size() < width) {
+        out.append(width - out.size() - text.size(), '0');
+    }
+    out.append(text);
+    return out;
+}
+
 std::string fourDigits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", n);
-    return buf;
+    return zeroPadded(n, 4);
 }
 
 // The digits of `n` with `separator` between groups of three, appended to `out`.
@@ -44,9 +59,7 @@ std::pair<std::string_view, std::string_view> withoutSeconds(std::string_view st
 }  // namespace
 
 std::string twoDigits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
+    return zeroPadded(n, 2);
 }
 
 std::string_view copyText(std::string_view text, long index, long count) {

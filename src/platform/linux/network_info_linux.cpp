@@ -149,12 +149,9 @@ bool onlyStubServers(const std::vector<std::string>& servers) {
 
 // Everything stat() tells that changes when a file is written or replaced: the file itself,
 // its size and both of its times to the nanosecond.
-std::string fileStamp(const struct stat& info) {
-    std::ostringstream stamp;
-    stamp << info.st_dev << ':' << info.st_ino << ':' << info.st_size << ':' << info.st_mtim.tv_sec
-          << '.' << info.st_mtim.tv_nsec << ':' << info.st_ctim.tv_sec << '.'
-          << info.st_ctim.tv_nsec;
-    return stamp.str();
+FileStamp fileStamp(const struct stat& info) {
+    return {info.st_dev,          info.st_ino,         info.st_size,        info.st_mtim.tv_sec,
+            info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
 bool changedJustNow(const struct stat& info) {
@@ -189,7 +186,7 @@ int ResolverFile::read() {
         domain_.clear();
         return error == ENOENT ? 0 : error;
     }
-    const std::string stamp = fileStamp(info);
+    const FileStamp stamp = fileStamp(info);
     if (stamp_ == stamp) {
         return 0;
     }

@@ -91,6 +91,19 @@ class DnsServerSource {
 
 // A resolver file (resolv.conf's format) parsed at the first read and again only when stat()
 // tells that it changed, so a poll every second costs one stat().
+// What stat() tells of a file that shows it changed: where it is, its size, its times.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class ResolverFile {
   public:
     explicit ResolverFile(std::string path) : path_(std::move(path)) {}
@@ -104,7 +117,7 @@ class ResolverFile {
 
   private:
     std::string path_;
-    std::optional<std::string> stamp_;  // what stat() told at the last parse
+    std::optional<FileStamp> stamp_;  // what stat() told at the last parse
     std::vector<std::string> servers_;
     std::string domain_;
 };

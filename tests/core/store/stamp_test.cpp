@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kestro {
 namespace {
 
@@ -20,6 +22,19 @@ TEST(Stamp, TwelveHourClockWithAmPm) {
     for (const Row& r : rows) {
         EXPECT_EQ(formatStamp(r.t), r.stamp);
     }
+}
+
+// Fields are padded with zeros to their width and never cut: a damaged header's day 255 is
+// shown as it is.
+TEST(Stamp, NumbersArePaddedToTheirWidthAndNeverCut) {
+    const std::pair<int, const char*> twos[] = {{0, "00"},    {7, "07"},  {42, "42"},
+                                                {123, "123"}, {-5, "-5"}, {-42, "-42"}};
+    for (const auto& [n, text] : twos) {
+        EXPECT_EQ(twoDigits(n), text) << n;
+    }
+    EXPECT_EQ(formatDate({5, 1, 2, 0, 0, 0}), "0005/01/02");
+    EXPECT_EQ(formatDate({12345, 12, 31, 0, 0, 0}), "12345/12/31");
+    EXPECT_EQ(rolloverDate({2024, 1, 31, 0, 0, 0}, 255), "2024/02/255");
 }
 
 TEST(Stamp, RolloverDateIsStartingDayOfNextMonth) {
