@@ -6,7 +6,7 @@ set(linux ${PROJECT_SOURCE_DIR}/data/linux)
 install(TARGETS zuraravid kestro-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The sound module, loaded by the program at its first sound from this place beside it.
 if(TARGET kestro-sound)
-    install(TARGETS kestro-sound LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qor-kestro)
+    install(TARGETS kestro-sound LIBRARY DESTINATION ${KESTRO_SOUND_MODULE_DIR})
 endif()
 install(FILES ${linux}/${KESTRO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux}/${KESTRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
