@@ -4,6 +4,10 @@
 set(linux ${PROJECT_SOURCE_DIR}/data/linux)
 
 install(TARGETS zuraravid kestro-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The sound module, loaded by the program at its first sound from this place beside it.
+if(TARGET kestro-sound)
+    install(TARGETS kestro-sound LIBRARY DESTINATION ${KESTRO_SOUND_MODULE_DIR})
+endif()
 install(FILES ${linux}/${KESTRO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux}/${KESTRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${linux}/${KESTRO_APP_ID}.svg
@@ -58,7 +62,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kestro.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt Multimedia plays the alert sound through GStreamer; dial-up entries come from
+# Qt Multimedia (in the sound module) plays the alert sound through GStreamer; dial-up entries come from
 # NetworkManager where it runs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager")

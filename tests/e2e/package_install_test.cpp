@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QPluginLoader>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/desktop/sound_module.h"
 #include "program_rig.h"
 
 namespace kestro::test {
@@ -135,6 +138,15 @@ TEST_F(InstalledPackage, InstallsRunsStartsAtLogonAndPurgesClean) {
     const std::vector<std::string> files = linesOf(runCommand("dpkg -L " + name_).output);
     ASSERT_FALSE(files.empty());
 
+    // The sound module lies where the installed program looks for it, and loads with what the
+    // package depends on.
+    const std::string module =
+        (std::filesystem::path("/usr/bin") / KESTRO_SOUND_MODULE_FROM_BIN).lexically_normal();
+    EXPECT_NE(std::find(files.begin(), files.end(), module), files.end()) << module;
+    QPluginLoader loader(QString::fromStdString(module));
+    EXPECT_NE(qobject_cast<SoundModule*>(loader.instance()), nullptr)
+        << loader.errorString().toStdString();
+
     // The programs from the PATH, without a display.
     const CommandResult version =
         runCommand("env -u DISPLAY -u QT_QPA_PLATFORM zuraravid --version");
@@ -206,8 +218,8 @@ TEST_F(InstalledPackage, InstallsRunsStartsAtLogonAndPurgesClean) {
         }
         EXPECT_FALSE(std::filesystem::exists(status)) << path << " is left after the purge";
     }
-    for (const std::string& folder :
-         std::vector<std::string>{"/usr/share/qor-kestro", "/usr/share/doc/" + name_}) {
+    for (const std::string& folder : std::vector<std::string>{
+             "/usr/share/qor-kestro", "/usr/lib/qor-kestro", "/usr/share/doc/" + name_}) {
         EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " is left after the purge";
     }
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,17 @@ namespace kestro::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether the process maps a file whose name contains `part`.
+bool maps(pid_t pid, const std::string& part) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(file, line);) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class ProgramOnARealInterface : public ::testing::Test {
   protected:
@@ -75,6 +87,10 @@ TEST_F(ProgramOnARealInterface, RecordsEachOnlineSpanIntoTheNextRecordOfThePerso
     const auto program = rig_.startProgram(KESTRO_PROGRAM);
     std::this_thread::sleep_for(4s);
     ASSERT_TRUE(program->running()) << readFile(rig_.logFile());
+    // It has played no sound, so the sound stack is not in it yet.
+    ASSERT_TRUE(maps(program->pid(), "libQt6Core.so")) << "no maps of the program read";
+    EXPECT_FALSE(maps(program->pid(), "libQt6Multimedia.so"));
+    EXPECT_FALSE(maps(program->pid(), "kestro-sound.so"));
 
     const Span first = online(20s, true);
     std::this_thread::sleep_for(4s);

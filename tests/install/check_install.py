@@ -6,7 +6,7 @@
     check_install.py manpage FILE            the page renders with no warning (groff and man)
     check_install.py lintian                 lintian finds no error in the package named by
                                              KESTRO_PACKAGE (scripts/test sets it)
-    check_install.py destdir BUILD ID BIN_TO_DATA
+    check_install.py destdir BUILD ID BIN_TO_DATA BIN_TO_SOUND_MODULE
                                              `cmake --install` into a fresh DESTDIR lays out
                                              exactly the expected files, and they fit together
 
@@ -87,8 +87,9 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def expected_files(app_id):
+def expected_files(app_id, sound_module):
     files = {
+        sound_module,
         "usr/bin/zuraravid",
         "usr/bin/kestro-report",
         f"usr/share/applications/{app_id}.desktop",
@@ -105,7 +106,7 @@ def expected_files(app_id):
     return files
 
 
-def check_destdir(build, app_id, bin_to_data):
+def check_destdir(build, app_id, bin_to_data, bin_to_sound_module):
     root = tempfile.mkdtemp(prefix="kestro-destdir-")
     try:
         env = dict(os.environ, DESTDIR=root)
@@ -116,7 +117,10 @@ def check_destdir(build, app_id, bin_to_data):
         for folder, _, names in os.walk(root):
             for name in names:
                 found.add(os.path.relpath(os.path.join(folder, name), root))
-        expected = expected_files(app_id)
+        # The sound module lies where the program looks for it from its own folder.
+        sound_module = os.path.relpath(
+            os.path.normpath(os.path.join(root, "usr/bin", bin_to_sound_module)), root)
+        expected = expected_files(app_id, sound_module)
         faults = [f"missing: {f}" for f in sorted(expected - found)]
         faults += [f"not expected: {f}" for f in sorted(found - expected)]
         if faults:
@@ -125,6 +129,9 @@ def check_destdir(build, app_id, bin_to_data):
         for program in ("zuraravid", "kestro-report"):
             if not os.access(os.path.join(usr, "bin", program), os.X_OK):
                 faults.append(f"bin/{program} is not executable")
+        with open(os.path.join(root, sound_module), "rb") as module:
+            if b"example.kestro.QorKestro.SoundModule/" not in module.read():
+                faults.append(f"{sound_module} is not the program's sound module")
         # The menu entry starts the installed program and shows the installed icon.
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str

@@ -12,8 +12,8 @@
 #include "platform/common/system_clock.h"
 #include "platform/linux/autostart_entry.h"
 #include "platform/linux/desktop/dbus_desktop_notifier.h"
+#include "platform/linux/desktop/loaded_sound_player.h"
 #include "platform/linux/desktop/qt_shell.h"
-#include "platform/linux/desktop/qt_sound_player.h"
 #include "platform/linux/desktop/status_notifier_host.h"
 #include "platform/linux/flock_instance_lock.h"
 #include "platform/linux/ini_settings_store.h"
@@ -81,7 +81,7 @@ class LinuxBackends final : public Backends {
     std::unique_ptr<nm::NmRasService> manager_;
     std::unique_ptr<NetworkInfo> demoNetwork_;
     std::unique_ptr<sim::ScriptedRasService> demoPhoneBook_;
-    QtSoundPlayer sound_;
+    LoadedSoundPlayer sound_;
     QtShell shell_;
     DBusDesktopNotifier notifier_;
 };

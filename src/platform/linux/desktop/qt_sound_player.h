@@ -10,8 +10,8 @@ class QSoundEffect;
 namespace kestro {
 
 // Lives on a thread with a Qt event loop (the user-interface thread). A new sound stops the
-// one still playing, as a single alert sound should. The sound stack is loaded at the first
-// sound, not at start: most days the program plays none.
+// one still playing, as a single alert sound should. It is built into the sound module, which
+// the program loads at its first sound (LoadedSoundPlayer): most days the program plays none.
 class QtSoundPlayer final : public SoundPlayer {
   public:
     QtSoundPlayer();
