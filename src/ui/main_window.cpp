@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
@@ -118,6 +119,7 @@ void MainWindow::buildWidgets() {
     PageControl1->setCurrentWidget(tabMain);
     setCentralWidget(PageControl1);
     PageControl1->installEventFilter(this);
+    cacheLiveFieldPanels();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
     buildMenuBar();
     connectSettings();
@@ -405,6 +407,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange && PageControl1 != nullptr) {
+        cacheLiveFieldPanels();
+    }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
         liveFieldsSettled_ = false;
         settleLiveFieldsSoon();
@@ -417,6 +422,15 @@ void MainWindow::settleLiveFieldsSoon() {
     if (!liveFieldsSettled_ && PageControl1 != nullptr) {
         QTimer::singleShot(0, this, &MainWindow::settleLiveFields);
     }
+}
+
+void MainWindow::cacheLiveFieldPanels() {
+    auto* style = new FramePanelCache;
+    style->setParent(this);
+    for (QLineEdit* field : {edElapsed, edReceived, edSent}) {
+        field->setStyle(style);
+    }
+    delete std::exchange(liveFieldStyle_, style);
 }
 
 void MainWindow::settleLiveFields() {

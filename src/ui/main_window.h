@@ -127,6 +127,9 @@ class MainWindow final : public QMainWindow {
     // after the style or the colours changed.
     void settleLiveFieldsSoon();
     void settleLiveFields();
+    // Gives those fields the application's style with their panels drawn once (again after the
+    // application's style changed).
+    void cacheLiveFieldPanels();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
     QTabWidget* PageControl1 = nullptr;  // none until the widgets are built
@@ -203,6 +206,7 @@ class MainWindow final : public QMainWindow {
     bool ended_ = false;
     bool widgetsStale_ = false;  // the models changed while the window was hidden
     bool liveFieldsSettled_ = false;
+    QStyle* liveFieldStyle_ = nullptr;  // owned by the window
     // The folder the summary tab is to list once it is built.
     std::optional<std::string> pendingFileListFolder_;
     int shownPicture_ = -1;

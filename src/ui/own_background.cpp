@@ -1,11 +1,15 @@
 #include "ui/own_background.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QRect>
+#include <QStyleOption>
 #include <QWidget>
 #include <cmath>
+#include <memory>
 
 namespace kestro::ui {
 
@@ -67,6 +71,43 @@ void paintOwnBackgrounds(QWidget& ground, const std::vector<QWidget*>& fields) {
         const QRect rect(field->mapTo(&ground, QPoint(0, 0)), field->size());
         paintOwnBackground(*field, plainGroundAround(shot, rect));
     }
+}
+
+FramePanelCache::FramePanelCache() : QProxyStyle(QApplication::style()->name()) {}
+
+void FramePanelCache::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    if (element != PE_PanelLineEdit || option->rect.isEmpty() ||
+        !painter->transform().isIdentity() || painter->opacity() != 1.0) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const Key key{option->rect.width(),
+                  option->rect.height(),
+                  ratio,
+                  static_cast<int>(option->state),
+                  static_cast<int>(option->direction),
+                  option->palette.cacheKey()};
+    auto panel = panels_.find(key);
+    if (panel == panels_.end()) {
+        if (panels_.size() > 16) {
+            panels_.clear();  // a few states of a few fields; more means it is being resized
+        }
+        QPixmap drawn(option->rect.size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter onto(&drawn);
+        std::unique_ptr<QStyleOption> moved(
+            qstyleoption_cast<const QStyleOptionFrame*>(option)
+                ? new QStyleOptionFrame(*qstyleoption_cast<const QStyleOptionFrame*>(option))
+                : new QStyleOption(*option));
+        moved->rect.moveTo(0, 0);
+        QProxyStyle::drawPrimitive(element, moved.get(), &onto, widget);
+        onto.end();
+        panel = panels_.emplace(key, drawn).first;
+    }
+    painter->drawPixmap(option->rect.topLeft(), panel->second);
 }
 
 }  // namespace kestro::ui

@@ -9,7 +9,11 @@
 // gradient, a picture) the field stays see-through.
 
 #include <QColor>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class QImage;
@@ -25,5 +29,20 @@ std::optional<QColor> plainGroundAround(const QImage& shot, const QRect& rect);
 // Renders `ground` (which holds every field) once and makes each field opaque over the plain
 // colour around it, or see-through where there is none.
 void paintOwnBackgrounds(QWidget& ground, const std::vector<QWidget*>& fields);
+
+// The application's style with the panel of a line edit (its frame and inside) drawn once for
+// each size and state and then copied: the frame's rounded outline is most of what a field
+// that changes every second costs to paint. Set on those fields alone.
+class FramePanelCache final : public QProxyStyle {
+  public:
+    FramePanelCache();
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
+  private:
+    // Size, device pixel ratio, state, direction, palette.
+    using Key = std::tuple<int, int, qreal, int, int, qint64>;
+    mutable std::map<Key, QPixmap> panels_;
+};
 
 }  // namespace kestro::ui

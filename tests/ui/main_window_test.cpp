@@ -4,6 +4,7 @@
 // error handler.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -446,14 +447,19 @@ class MainWindowTest final : public QObject {
         QTRY_VERIFY(std::all_of(live.begin(), live.end(),
                                 [](QWidget* f) { return f->autoFillBackground(); }));
 
+        // What the user sees is what the plain style draws on see-through fields.
         auto* pages = child<QTabWidget>(w, "PageControl1");
-        const QImage opaque = pages->grab().toImage();
+        const QImage settled = pages->grab().toImage();
+        std::vector<QStyle*> ownStyles;
         for (QWidget* field : live) {
+            ownStyles.push_back(field->style());
             field->setAutoFillBackground(false);
+            field->setStyle(QApplication::style());
         }
-        QCOMPARE(opaque, pages->grab().toImage());  // not one pixel differs
-        for (QWidget* field : live) {
-            field->setAutoFillBackground(true);
+        QCOMPARE(settled, pages->grab().toImage());  // not one pixel differs
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            live[i]->setStyle(ownStyles[i]);
+            live[i]->setAutoFillBackground(true);
         }
 
         auto tickAt = [&](int second) {
