@@ -2,6 +2,7 @@
 // models, the main window and the event loop.
 
 #include <QFile>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -38,7 +39,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zuraravid: no temporary folder for the demo run\n");
         return 1;
     }
+    // The window sends the X server a few small updates a second. Through shared memory each
+    // one costs a completion event and with it a second wakeup of the program; sent in the
+    // request itself they cost neither. Read once, as the connection opens, and not handed on
+    // to the programs this one starts. A user's own setting stands.
+    const bool sharedMemoryOff = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (sharedMemoryOff) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     ui::KestroApplication application(argc, argv);
+    if (sharedMemoryOff) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
     application.setApplicationName("Qor Kestro");
     // Desktops match the windows to the installed menu entry by this name.
     application.setDesktopFileName(KESTRO_APP_ID);
