@@ -8,6 +8,10 @@
 //     window shown and nothing changing but the clock: processor time of all its threads
 //     (/proc/PID/task/*/schedstat), voluntary wakeups per second (voluntary context switches of
 //     all its threads), resident and proportional memory (smaps_rollup).
+// Beside them, in the tray run, vnstatd watches the same interface with a poll every two
+// seconds: what one of its polls costs is the yardstick of what one tick of the program costs
+// (the program's processor time a second above the floor's, the floor's being the event loop
+// and timer both have).
 // It prints the table, the ratios to the floor with their goals, and the threads that wake
 // most.
 //   kestro_bench_program [SECONDS]   (default 60, for each of the two measured phases)
@@ -146,6 +150,25 @@ long millisecondsToTray(const ProgramRig& rig, const std::string& program, const
     return -1;
 }
 
+constexpr int kVnstatPollSeconds = 2;
+
+// vnstatd in the rig's network namespace, with a database and settings of its own; none when
+// it is not installed.
+std::unique_ptr<BackgroundProcess> startVnstatd(const ProgramRig& rig) {
+    if (runCommand("command -v vnstatd").exitCode != 0) {
+        return nullptr;
+    }
+    const std::string folder = rig.homeFile("vnstat");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/vnstat.conf")
+        << "DatabaseDir \"" << folder << "\"\n"
+        << "PollInterval " << kVnstatPollSeconds << "\nUpdateInterval 20\nSaveInterval 5\n"
+        << "UseLogging 0\nAlwaysAddNewInterfaces 1\n";
+    return std::make_unique<BackgroundProcess>(
+        rig.inNamespaceCommand("vnstatd -n --alwaysadd --config " + folder + "/vnstat.conf") +
+        " >/dev/null 2>&1");
+}
+
 long median(std::vector<long> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -204,8 +227,13 @@ int run(int seconds) {
     auto traffic = std::make_unique<BackgroundProcess>(
         rig.inNamespaceCommand(std::string("ping -q -i 0.2 ") + ProgramRig::kPeerAddress) +
         " >/dev/null 2>&1");
+    const auto vnstatd = startVnstatd(rig);
     std::this_thread::sleep_for(std::chrono::seconds(5));  // started, online, span open
+    const Sample vnstatdFrom = vnstatd ? sample(vnstatd->pid()) : Sample{};
     const auto [inTray, floorWithTray] = measureSideBySide(program->pid(), floor->pid(), seconds);
+    const Usage vnstatdUsage =
+        vnstatd ? usageBetween(vnstatdFrom, sample(vnstatd->pid()), memory(vnstatd->pid()))
+                : Usage{};
     if (!program->running()) {
         std::fprintf(stderr, "the program ended during the tray run; its output:\n%s\n",
                      runCommand("cat " + rig.logFile()).output.c_str());
@@ -231,6 +259,9 @@ int run(int seconds) {
                 "start ms");
     printRow("floor (tray icon + 1 s timer)", floorWithTray, floorStart);
     printRow("program in the tray, span open", inTray, programStart);
+    if (vnstatd) {
+        printRow("vnstatd, a poll every 2 s (tray run)", vnstatdUsage, -1);
+    }
     printRow("floor (during the window run)", floorWithWindow, -1);
     printRow("program, main window shown", shown, -1);
 
@@ -239,8 +270,11 @@ int run(int seconds) {
     const double extraRss = inTray.memory.rssMiB - floorWithTray.memory.rssMiB;
     const double startRatio =
         static_cast<double>(programStart) / static_cast<double>(std::max(floorStart, 1L));
-    // The program's time per second in the tray: one tick and everything else it did.
-    const double tickMicroseconds = inTray.cpuPercent / 100.0 * 1e6;
+    // One tick: the program's time a second in the tray above the floor's, whose second is the
+    // same event loop waking for the same timer.
+    const double tickMicroseconds = (inTray.cpuPercent - floorWithTray.cpuPercent) / 100.0 * 1e6;
+    const double vnstatdPollMicroseconds =
+        vnstatdUsage.cpuPercent / 100.0 * 1e6 * kVnstatPollSeconds;
     double poolWakeups = 0;
     for (const auto& [name, perSecond] : shown.wakeupsByThreadName) {
         if (name.find("pooled") != std::string::npos) {
@@ -260,8 +294,15 @@ int run(int seconds) {
                 poolWakeups, verdict(poolWakeups < 0.05));
     std::printf("  start to docked icon / floor          %6.2f x      (at most 1.3 x)  %s\n",
                 startRatio, verdict(startRatio <= 1.3));
-    std::printf("  CPU per second in the tray            %6.0f us     (at most 300 us) %s\n",
+    std::printf("  one tick (tray CPU a second - floor's) %5.0f us     (at most 300 us) %s\n",
                 tickMicroseconds, verdict(tickMicroseconds <= 300));
+    if (vnstatd) {
+        std::printf("  one vnstatd poll                      %6.0f us     (tick / poll %.2f)\n",
+                    vnstatdPollMicroseconds,
+                    tickMicroseconds / std::max(vnstatdPollMicroseconds, 1e-9));
+    } else {
+        std::printf("  one vnstatd poll: not measured, vnstatd is not installed\n");
+    }
     std::printf("wakeups by thread\n");
     printBusiestThreads("in the tray", inTray);
     printBusiestThreads("window shown", shown);
