@@ -61,16 +61,15 @@ class SteadyLabelSlot final : public QWidget {
         const QSize need = label_->minimumSizeHint().expandedTo(
             {0, label_->fontMetrics().height() + label_->contentsMargins().top() +
                     label_->contentsMargins().bottom()});
-        if (reserved_.isValid() && need.width() <= reserved_.width() &&
-            need.height() <= reserved_.height()) {
+        if (need.width() <= reserved_.width() && need.height() <= reserved_.height()) {
             return false;
         }
-        reserved_ = need.expandedTo(reserved_.isValid() ? reserved_ : QSize(0, 0));
+        reserved_ = reserved_.expandedTo(need);
         return true;
     }
 
     QLabel* label_;
-    QSize reserved_;
+    QSize reserved_{0, 0};
 };
 
 QLineEdit* readOnlyField(const char* name) {

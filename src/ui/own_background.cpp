@@ -1,6 +1,7 @@
 #include "ui/own_background.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -9,7 +10,7 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 namespace kestro::ui {
 
@@ -32,8 +33,8 @@ void paintOwnBackground(QWidget& field, const std::optional<QColor>& ground) {
     field.setAutoFillBackground(true);
 }
 
-}  // namespace
-
+// The one colour of the pixels just outside `rect` (logical pixels of `shot`), or none when
+// they are not all one opaque colour or reach past the picture.
 std::optional<QColor> plainGroundAround(const QImage& shot, const QRect& rect) {
     const QRect around = rect.adjusted(-1, -1, 1, 1);
     const QPoint centre = around.center();
@@ -62,6 +63,8 @@ std::optional<QColor> plainGroundAround(const QImage& shot, const QRect& rect) {
     return QColor::fromRgba(*colour);
 }
 
+}  // namespace
+
 void paintOwnBackgrounds(QWidget& ground, const std::vector<QWidget*>& fields) {
     for (QWidget* field : fields) {
         field->setAutoFillBackground(false);  // the ground as the style paints it, unfilled
@@ -77,37 +80,37 @@ FramePanelCache::FramePanelCache() : QProxyStyle(QApplication::style()->name()) 
 
 void FramePanelCache::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                     QPainter* painter, const QWidget* widget) const {
-    const qreal ratio = painter->device()->devicePixelRatio();
-    if (element != PE_PanelLineEdit || option->rect.isEmpty() ||
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element != PE_PanelLineEdit || frame == nullptr || frame->rect.isEmpty() ||
         !painter->transform().isIdentity() || painter->opacity() != 1.0) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const Key key{option->rect.width(),
-                  option->rect.height(),
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const Key key{frame->rect.width(),
+                  frame->rect.height(),
                   ratio,
-                  static_cast<int>(option->state),
-                  static_cast<int>(option->direction),
-                  option->palette.cacheKey()};
+                  static_cast<int>(frame->state),
+                  static_cast<int>(frame->direction),
+                  frame->palette.cacheKey(),
+                  frame->lineWidth,
+                  static_cast<int>(frame->features)};
     auto panel = panels_.find(key);
     if (panel == panels_.end()) {
         if (panels_.size() > 16) {
             panels_.clear();  // a few states of a few fields; more means it is being resized
         }
-        QPixmap drawn(option->rect.size() * ratio);
+        QPixmap drawn(frame->rect.size() * ratio);
         drawn.setDevicePixelRatio(ratio);
         drawn.fill(Qt::transparent);
+        QStyleOptionFrame atOrigin(*frame);
+        atOrigin.rect.moveTo(0, 0);
         QPainter onto(&drawn);
-        std::unique_ptr<QStyleOption> moved(
-            qstyleoption_cast<const QStyleOptionFrame*>(option)
-                ? new QStyleOptionFrame(*qstyleoption_cast<const QStyleOptionFrame*>(option))
-                : new QStyleOption(*option));
-        moved->rect.moveTo(0, 0);
-        QProxyStyle::drawPrimitive(element, moved.get(), &onto, widget);
+        QProxyStyle::drawPrimitive(element, &atOrigin, &onto, widget);
         onto.end();
         panel = panels_.emplace(key, drawn).first;
     }
-    painter->drawPixmap(option->rect.topLeft(), panel->second);
+    painter->drawPixmap(frame->rect.topLeft(), panel->second);
 }
 
 }  // namespace kestro::ui

@@ -8,23 +8,15 @@
 // style painted it, so the window looks exactly as before; where the ground is not plain (a
 // gradient, a picture) the field stays see-through.
 
-#include <QColor>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <map>
-#include <optional>
 #include <tuple>
 #include <vector>
 
-class QImage;
-class QRect;
 class QWidget;
 
 namespace kestro::ui {
-
-// The one colour of the pixels just outside `rect` (logical pixels of `shot`), or none when
-// they are not all one opaque colour or reach past the picture.
-std::optional<QColor> plainGroundAround(const QImage& shot, const QRect& rect);
 
 // Renders `ground` (which holds every field) once and makes each field opaque over the plain
 // colour around it, or see-through where there is none.
@@ -40,8 +32,8 @@ class FramePanelCache final : public QProxyStyle {
                        const QWidget* widget = nullptr) const override;
 
   private:
-    // Size, device pixel ratio, state, direction, palette.
-    using Key = std::tuple<int, int, qreal, int, int, qint64>;
+    // Size, device pixel ratio, state, direction, palette, frame width and features.
+    using Key = std::tuple<int, int, qreal, int, int, qint64, int, int>;
     mutable std::map<Key, QPixmap> panels_;
 };
 

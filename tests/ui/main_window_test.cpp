@@ -422,20 +422,13 @@ class MainWindowTest final : public QObject {
         QVERIFY(!child<QLineEdit>(w, "edReceived")->text().isEmpty());
     }
 
-    // Living in the tray with a span open, the window is shown after a long hidden run: the
-    // moment it is first painted, every field shows what a window shown all along shows after
-    // the same ticks, and the span was saved at every save second meanwhile.
     // A shown window online: each second only the fields that change are painted again, not
     // the page, frames and group boxes behind them, and the window looks exactly as it did
     // when they were see-through.
     void aShownWindowPaintsOnlyTheFieldsThatChange() {
         rig = std::make_unique<MainWindowRig>();
         MainWindowRig& r = *rig;
-        r.personalFile();
-        r.setting("Check Options Adapters", "2");
-        r.setting("0", "eth0", "Adapters");
-        r.net.params.dnsServers = {"192.0.2.53"};
-        r.net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+        onlineOnEth0(r);
         QVERIFY(r.start());
         ui::MainWindow& w = *r.window;
         QVERIFY(w.isVisible());
@@ -507,6 +500,9 @@ class MainWindowTest final : public QObject {
         QVERIFY(!child<QLineEdit>(w, "edSent")->autoFillBackground());
     }
 
+    // Living in the tray with a span open, the window is shown after a long hidden run: the
+    // moment it is first painted, every field shows what a window shown all along shows after
+    // the same ticks, and the span was saved at every save second meanwhile.
     void aWindowShownAfterALongHiddenRunShowsTheFieldsOfNow_data() {
         QTest::addColumn<int>("hiddenSeconds");
         QTest::addColumn<QString>("elapsed");
@@ -527,13 +523,7 @@ class MainWindowTest final : public QObject {
         MainWindowRig& hidden = *rig;
         MainWindowRig shown;  // the same program with its window shown all along
         for (MainWindowRig* r : {&hidden, &shown}) {
-            r->personalFile();
-            r->setting("Check Options Adapters", "2");
-            r->setting("0", "eth0", "Adapters");
-            r->net.params.dnsServers = {"192.0.2.53"};
-            r->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
-        }
-        for (MainWindowRig* r : {&hidden, &shown}) {
+            onlineOnEth0(*r);
             r->setting("Check In Tray", "1");
         }
         hidden.setting("CheckRunWhenWinStarts", "1");  // started at logon: hidden in the tray
@@ -608,7 +598,7 @@ class MainWindowTest final : public QObject {
     // The hidden test controls' automatic minute: its 200 ms timer runs only while it is on.
     void theAutomaticMinuteTimerRunsOnlyWhileItIsOn() {
         rig = std::make_unique<MainWindowRig>();
-        onlineOnEth0();
+        onlineOnEth0(*rig);
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
         auto* timer = child<QTimer>(w, "tmAutoPlusTime");
@@ -628,13 +618,9 @@ class MainWindowTest final : public QObject {
     // the alert window in, telling the hour and the bytes the main window shows.
     void anHourOnlineSlidesInTheAlertWindow() {
         rig = std::make_unique<MainWindowRig>();
-        rig->personalFile();
-        rig->setting("Check Options Adapters", "2");
-        rig->setting("0", "eth0", "Adapters");
+        onlineOnEth0(*rig);
         rig->setting("CheckSixtyMinsToAlert", "1");
         rig->setting("CheckAlertNoSound", "1");
-        rig->net.params.dnsServers = {"192.0.2.53"};
-        rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
         child<QTimer>(w, "MainTimer")->setInterval(5);
@@ -759,7 +745,7 @@ class MainWindowTest final : public QObject {
         QFETCH(QString, how);
         QFETCH(bool, positionStored);
         rig = std::make_unique<MainWindowRig>();
-        onlineOnEth0();
+        onlineOnEth0(*rig);
         rig->setting("Check In Tray", "1");
         QVERIFY(rig->start(false));
         ui::MainWindow& w = *rig->window;
@@ -804,7 +790,7 @@ class MainWindowTest final : public QObject {
     void aLogOffRequestSavesTheSpanAndTrackingGoesOnUntilTheEnd() {
         QFETCH(bool, quitRequested);
         rig = std::make_unique<MainWindowRig>();
-        onlineOnEth0();
+        onlineOnEth0(*rig);
         rig->setting("Check In Tray", "1");
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
@@ -1046,12 +1032,12 @@ class MainWindowTest final : public QObject {
   private:
     // "home.kst" chosen, and eth0 with an address and a name server watched from the list:
     // online from the first tick.
-    void onlineOnEth0() {
-        rig->personalFile();
-        rig->setting("Check Options Adapters", "2");
-        rig->setting("0", "eth0", "Adapters");
-        rig->net.params.dnsServers = {"192.0.2.53"};
-        rig->net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
+    static void onlineOnEth0(MainWindowRig& r) {
+        r.personalFile();
+        r.setting("Check Options Adapters", "2");
+        r.setting("0", "eth0", "Adapters");
+        r.net.params.dnsServers = {"192.0.2.53"};
+        r.net.addAdapter("eth0", 2, {{"192.0.2.10", "255.255.255.0"}}, 5000, 700);
     }
     static LocalDateTime at(int second) { return {2024, 3, 20, 10, 0, second}; }
     // 10:00 and `seconds` later, past the minute and the hour.

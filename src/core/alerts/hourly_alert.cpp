@@ -42,19 +42,23 @@ void HourlyAlert::checkHourlyAlert(TrackerState& state, const std::string& downl
     raise(hourlyAlertMessage(hours, downloadedText, uploadedText));
 }
 
-void HourlyAlert::raise(std::string message) {
-    if (!options_.silentAlert.checked()) {
-        sound_.play(std::string(alerts::kAlertSoundName));
+void showAlertWithoutReminder(const AlertOptions& options, AlertSound& sound, AlertWindows& windows,
+                              AlertWindowHost& host, std::string message) {
+    if (!options.silentAlert.checked()) {
+        sound.play(std::string(alerts::kAlertSoundName));
     }
-    auto window = windows_.create();
+    auto window = windows.create();
     window->setMessage(std::move(message));
-    if (options_.autoCloseAlert.checked()) {
+    if (options.autoCloseAlert.checked()) {
         window->setAutoClose(true);
     }
-    // The hourly alert offers no reminder.
     window->hideReminderControls();
     window->show();
-    host_.showAlert(std::move(window), cornerOf(options_.positionText()));
+    host.showAlert(std::move(window), cornerOf(options.positionText()));
+}
+
+void HourlyAlert::raise(std::string message) {
+    showAlertWithoutReminder(options_, sound_, windows_, host_, std::move(message));
 }
 
 }  // namespace kestro

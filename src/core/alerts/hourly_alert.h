@@ -22,6 +22,12 @@ bool hourlyAlertDue(int spanMinutes, int nextAlertHour);
 std::string hourlyAlertMessage(int hours, const std::string& downloadedText,
                                const std::string& uploadedText);
 
+// The hourly alert's way of showing a message, which a cap warning shares: the alert sound
+// unless the alert is silent, the window with `message` and no reminder, closing by itself when
+// the options say so, at the options' corner, through `host`.
+void showAlertWithoutReminder(const AlertOptions& options, AlertSound& sound, AlertWindows& windows,
+                              AlertWindowHost& host, std::string message);
+
 class HourlyAlert {
   public:
     HourlyAlert(const AlertOptions& options, AlertSound& sound, AlertWindows& windows,
