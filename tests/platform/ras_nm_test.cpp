@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/linux/nm/nm_ras_service.h"
 #include "platform/linux/nm/nm_secret_agent.h"
@@ -475,16 +477,28 @@ TEST_F(NmServiceTest, TheTypedPasswordReachesTheManagerThroughTheAgentDuringTheD
     EXPECT_EQ(ras_->hangUp(handle), ras::Success);
 }
 
-// Without the manager, or without any bus, every call fails at once.
-TEST(NmServiceWithoutManager, EveryCallFailsAtOnce) {
-    if (const std::string why = missingTools(); !why.empty()) {
-        GTEST_SKIP() << why;
+// The backend where no manager answers: on a private system bus that has none, and at an
+// address where there is no bus at all. The bus puts the old address back when it ends.
+class NmServiceWithoutManager : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string why = missingTools(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        bus_.emplace();
+        ASSERT_TRUE(bus_->running());
     }
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    const QByteArray busAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const QByteArray missing = "unix:path=/nonexistent/kestro-test/system_bus_socket";
-    for (const QByteArray& address : {busAddress, missing}) {
+    std::vector<QByteArray> addresses() const {
+        return {bus_->address().toUtf8(), "unix:path=/nonexistent/kestro-test/system_bus_socket"};
+    }
+
+  private:
+    std::optional<PrivateBus> bus_;
+};
+
+// Without the manager, or without any bus, every call fails at once.
+TEST_F(NmServiceWithoutManager, EveryCallFailsAtOnce) {
+    for (const QByteArray& address : addresses()) {
         SCOPED_TRACE(address.toStdString());
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QElapsedTimer timer;
@@ -542,15 +556,8 @@ class NmLog {
 
 // Where no manager answers, the log says so once however often the program asks, and names the
 // bus it asked on; the calls still fail with the service's error.
-TEST(NmServiceWithoutManager, TheLogSaysOnceThatNoManagerAnswered) {
-    if (const std::string why = missingTools(); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    const QByteArray busAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const QByteArray missing = "unix:path=/nonexistent/kestro-test/system_bus_socket";
-    for (const QByteArray& address : {busAddress, missing}) {
+TEST_F(NmServiceWithoutManager, TheLogSaysOnceThatNoManagerAnswered) {
+    for (const QByteArray& address : addresses()) {
         SCOPED_TRACE(address.toStdString());
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         NmLog log;
@@ -564,7 +571,6 @@ TEST(NmServiceWithoutManager, TheLogSaysOnceThatNoManagerAnswered) {
                                                QString::fromUtf8(address) + " ("))
             << log.warnings[0].toStdString();
     }
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
 }
 
 // A manager that answers leaves nothing in the log.
