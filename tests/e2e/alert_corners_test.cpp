@@ -19,6 +19,7 @@
 #include "alert_windows_rig.h"
 #include "fake_shell.h"
 #include "recording_dialogs.h"
+#include "screenshot.h"
 #include "ui/about_box.h"
 #include "virtual_display.h"
 
@@ -33,16 +34,6 @@ VirtualDisplay* display = nullptr;
 
 QRgb pixel(const QImage& image, QPoint at) {
     return image.pixel(at) & 0xFFFFFFu;
-}
-
-QImage screenshot(const QString& name) {
-    QTest::qWait(200);  // the X server draws the last frame
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-    if (!screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + name)) {
-        qWarning("cannot save %s", qPrintable(name));
-    }
-    return screen;
 }
 
 const QPoint kScreenCentre = QRect(QPoint(0, 0), kScreen).center();

@@ -24,6 +24,7 @@
 #include "modal_box_answerer.h"
 #include "profile_dialog_driver.h"
 #include "screen_centre_check.h"
+#include "screenshot.h"
 #include "ui/folder_chooser.h"
 #include "ui/kestro_application.h"
 #include "virtual_display.h"
@@ -35,16 +36,6 @@ namespace {
 constexpr QSize kScreen{1024, 768};
 
 VirtualDisplay* display = nullptr;
-
-QImage screenshot(const QString& name) {
-    QTest::qWait(200);  // the X server draws the last frame
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-    if (!screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + name)) {
-        qWarning("cannot save %s", qPrintable(name));
-    }
-    return screen;
-}
 
 // The X server shows the window's own picture where the window thinks it lies (there is no
 // window manager, so no frame): at least nine in ten pixels agree, leaving room for a
