@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include <fcntl.h>
 #include <linux/if_tun.h>
@@ -178,6 +179,41 @@ TEST_F(KernelInterfaces, CountersGrowWithTrafficToThePeer) {
     EXPECT_LT(after[0].outOctets - before[0].outOctets, 100'000u);
     EXPECT_EQ(after[0].inOctets,
               std::stoull(readFile("/sys/class/net/" + dev + "/statistics/rx_bytes")));
+
+    // Traffic tells the kernel's notices nothing: the next lists still see it.
+    for (int round = 0; round < 2; ++round) {
+        mustRun(std::string("ping -c 1 -W 2 ") + kFarAddress);
+        const auto later = interfaces(net);
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(later[0].inOctets,
+                  std::stoull(readFile("/sys/class/net/" + dev + "/statistics/rx_bytes")));
+        EXPECT_EQ(later[0].outOctets,
+                  std::stoull(readFile("/sys/class/net/" + dev + "/statistics/tx_bytes")));
+    }
+}
+
+std::set<std::string> interfaceNames(linux_backend::LinuxNetworkInfo& net) {
+    std::set<std::string> names;
+    for (const InterfaceInfo& row : interfaces(net)) {
+        names.insert(row.description);
+    }
+    return names;
+}
+
+// Polls list the links alone, one after another, without the addresses between them.
+TEST_F(KernelInterfaces, ListsOfTheLinksAloneFollowNamesAndInterfacesThatComeAndGo) {
+    if (ranInsideNamespace()) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    using Names = std::set<std::string>;
+    EXPECT_EQ(interfaceNames(net), Names{kNear});
+    mustRun(std::string("ip link set ") + kNear + " name kvr");
+    EXPECT_EQ(interfaceNames(net), Names{"kvr"});
+    mustRun("ip link add kvc type veth peer name kvd");
+    EXPECT_EQ(interfaceNames(net), (Names{"kvr", "kvc", "kvd"}));
+    mustRun("ip link delete kvc");
+    EXPECT_EQ(interfaceNames(net), Names{"kvr"});
 }
 
 // Runs in the peer's namespace (from the inner run).

@@ -1,17 +1,54 @@
 #include "platform/common/system_clock.h"
 
+#include <ctime>
+
+#ifdef _WIN32
 #include <QDateTime>
+#endif
 
 namespace kestro::platform {
 
+namespace {
+
+#ifdef _WIN32
+std::int64_t systemSecond() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+LocalDateTime localTimeOf(std::int64_t second, bool /*zoneMayHaveChanged*/) {
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(second);
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
+}
+#else
+std::int64_t systemSecond() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The C library reads the time-zone database again only when tzset() asks it to, which looks
+// at the zone file each time.
+LocalDateTime localTimeOf(std::int64_t second, bool zoneMayHaveChanged) {
+    if (zoneMayHaveChanged) {
+        ::tzset();
+    }
+    const auto t = static_cast<std::time_t>(second);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+#endif
+
+}  // namespace
+
 LocalDateTime SystemClock::now() const {
-    const std::int64_t second = QDateTime::currentSecsSinceEpoch();
+    const std::int64_t second = systemSecond();
     const std::lock_guard lock(mutex_);
     if (second != convertedSecond_) {
-        const QDateTime t = QDateTime::fromSecsSinceEpoch(second);
-        const QDate d = t.date();
-        const QTime h = t.time();
-        converted_ = {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
+        const std::int64_t zoneCheck = second / zoneCheckSeconds_;
+        converted_ = localTimeOf(second, zoneCheck != zoneCheck_);
+        zoneCheck_ = zoneCheck;
         convertedSecond_ = second;
     }
     return converted_;

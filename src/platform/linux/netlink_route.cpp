@@ -1,8 +1,10 @@
 // The kernel's interface and address tables read over a routing netlink socket: a dump of the
 // links (index, name, flags, hardware address, 64-bit byte counters) and a dump of the IPv4 and
 // IPv6 addresses. The socket stays open, and a second one listens to the kernel's notices of
-// link and address changes: the tables are dumped again only when a notice came, except the
-// links' byte counters, which change without notice, so a steady poll costs one dump.
+// link and address changes: the tables are dumped again only when a notice came. The links'
+// byte counters change without notice; between notices they come from the kernel's statistics
+// table alone (an index and the counters an interface, without the rest of the link), so a
+// steady poll costs one small dump.
 
 #include <arpa/inet.h>
 #include <linux/if_link.h>
@@ -46,11 +48,12 @@ class RouteSocket {
 
     int error() const { return error_; }
 
-    // Asks for a dump of one table and hands every message of the answer to `each`; answers
-    // 0 or the error number.
-    int dump(std::uint16_t type, unsigned char family,
+    // Asks for a dump of one table (`body` says which part of it) and hands every message of
+    // the answer to `each`; answers 0 or the error number.
+    template <class Body>
+    int dump(std::uint16_t type, const Body& body,
              const std::function<void(const nlmsghdr&)>& each) {
-        if (const int error = request(type, family); error != 0) {
+        if (const int error = request(type, body); error != 0) {
             return error;
         }
         for (;;) {
@@ -69,16 +72,17 @@ class RouteSocket {
     }
 
   private:
-    int request(std::uint16_t type, unsigned char family) {
+    template <class Body>
+    int request(std::uint16_t type, const Body& body) {
         struct {
             nlmsghdr header;
-            rtgenmsg body;
+            Body body;
         } message{};
         message.header.nlmsg_len = NLMSG_LENGTH(sizeof message.body);
         message.header.nlmsg_type = type;
         message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
         message.header.nlmsg_seq = ++sequence_;
-        message.body.rtgen_family = family;
+        message.body = body;
         sockaddr_nl kernel{};
         kernel.nl_family = AF_NETLINK;
         const ssize_t sent = ::sendto(fd_, &message, message.header.nlmsg_len, 0,
@@ -237,6 +241,28 @@ InterfaceAddressEntry linkEntry(const nlmsghdr& header) {
     return entry;
 }
 
+// One interface's 64-bit byte counters, from the kernel's statistics table.
+struct LinkCounters {
+    std::uint32_t index = 0;
+    std::uint64_t inOctets = 0;
+    std::uint64_t outOctets = 0;
+};
+
+LinkCounters countersEntry(const nlmsghdr& header) {
+    const auto* info = bodyOf<if_stats_msg>(header);
+    LinkCounters counters{info->ifindex};
+    const auto* first = reinterpret_cast<const rtattr*>(reinterpret_cast<const char*>(info) +
+                                                        NLMSG_ALIGN(sizeof(if_stats_msg)));
+    forEachAttribute<if_stats_msg>(header, first, [&](const rtattr& attribute) {
+        if (attribute.rta_type == IFLA_STATS_LINK_64) {
+            const auto stats = attributeValue<rtnl_link_stats64>(&attribute);
+            counters.inOctets = stats.rx_bytes;
+            counters.outOctets = stats.tx_bytes;
+        }
+    });
+    return counters;
+}
+
 std::string dottedMask(unsigned prefixLength) {
     const std::uint32_t bits =
         prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32u));
@@ -313,17 +339,22 @@ int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
                                 KernelListing listing) {
     entries.clear();
     // Notices taken before a dump: a change during the dump leaves a notice for the next list.
-    // A list of the links alone dumps them anyway and leaves the notices to the next full list,
-    // which then dumps what they touched.
-    if (listing == KernelListing::LinksAndAddresses && watch_->somethingChanged()) {
+    // A poll lists the links alone right after a full list: that one has just taken the
+    // notices, and what came since stays queued for the next list.
+    const bool noticesJustTaken = noticesTakenByFullList_ && listing == KernelListing::LinksOnly;
+    noticesTakenByFullList_ = listing == KernelListing::LinksAndAddresses;
+    if (!noticesJustTaken && watch_->somethingChanged()) {
         linksValid_ = false;
         addressesValid_ = false;
     }
     int error = socket_->error();
-    // The byte counters change without notice: a list of the links alone is always dumped.
-    if (error == 0 && (listing == KernelListing::LinksOnly || !linksValid_)) {
+    // The byte counters change without notice: a list of the links alone reads them afresh.
+    if (error == 0 && linksValid_ && listing == KernelListing::LinksOnly) {
+        error = readCounters();
+    }
+    if (error == 0 && !linksValid_) {
         links_.clear();
-        error = socket_->dump(RTM_GETLINK, AF_UNSPEC, [this](const nlmsghdr& header) {
+        error = socket_->dump(RTM_GETLINK, rtgenmsg{AF_UNSPEC}, [this](const nlmsghdr& header) {
             if (header.nlmsg_type == RTM_NEWLINK) {
                 links_.push_back(linkEntry(header));
             }
@@ -332,7 +363,7 @@ int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
     }
     if (error == 0 && listing == KernelListing::LinksAndAddresses && !addressesValid_) {
         addresses_.clear();
-        error = socket_->dump(RTM_GETADDR, AF_UNSPEC, [this](const nlmsghdr& header) {
+        error = socket_->dump(RTM_GETADDR, rtgenmsg{AF_UNSPEC}, [this](const nlmsghdr& header) {
             const auto family = bodyOf<ifaddrmsg>(header)->ifa_family;
             if (header.nlmsg_type == RTM_NEWADDR && (family == AF_INET || family == AF_INET6)) {
                 addresses_.push_back(addressEntry(header));
@@ -357,6 +388,48 @@ int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
         for (const InterfaceAddressEntry& address : addresses_) {
             entries.push_back(withLink(address, links));
         }
+    }
+    return 0;
+}
+
+// The links' counters from the statistics table. Where it names other interfaces than the
+// links table (a notice still on its way) or the kernel keeps none, the links are to be dumped
+// whole instead.
+int KernelInterfaceReader::readCounters() {
+    if (!statisticsTable_) {
+        linksValid_ = false;
+        return 0;
+    }
+    if_stats_msg request{};
+    request.family = AF_UNSPEC;
+    request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+    std::vector<LinkCounters> counters;
+    counters.reserve(links_.size());
+    const int error = socket_->dump(RTM_GETSTATS, request, [&](const nlmsghdr& header) {
+        if (header.nlmsg_type == RTM_NEWSTATS) {
+            counters.push_back(countersEntry(header));
+        }
+    });
+    if (error == EOPNOTSUPP || error == EINVAL) {
+        statisticsTable_ = false;  // a kernel older than the table: whole links from now on
+    }
+    if (error != 0) {
+        linksValid_ = false;
+        return statisticsTable_ ? error : 0;
+    }
+    if (counters.size() != links_.size()) {
+        linksValid_ = false;
+        return 0;
+    }
+    for (const LinkCounters& count : counters) {
+        const auto link = std::find_if(links_.begin(), links_.end(),
+                                       [&](const auto& l) { return l.index == count.index; });
+        if (link == links_.end()) {
+            linksValid_ = false;
+            return 0;
+        }
+        link->inOctets = count.inOctets;
+        link->outOctets = count.outOctets;
     }
     return 0;
 }

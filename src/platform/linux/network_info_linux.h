@@ -56,9 +56,10 @@ class RouteSocket;
 class RouteChangeWatch;
 
 // The kernel's own tables, read over a routing netlink socket kept open. A table is dumped
-// again only when the kernel told of a change since its last dump (the notices are taken when
-// the addresses are asked for), except the links whenever they are asked for alone: their byte
-// counters change without notice.
+// again only when the kernel told of a change since its last dump. The links' byte counters
+// change without notice: a list of the links alone reads them afresh from the kernel's
+// statistics table. The notices are looked at by every list except a list of the links alone
+// that follows a full one.
 class KernelInterfaceReader {
   public:
     KernelInterfaceReader();
@@ -69,12 +70,16 @@ class KernelInterfaceReader {
     int list(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
   private:
+    int readCounters();
+
     std::unique_ptr<RouteChangeWatch> watch_;
     std::unique_ptr<RouteSocket> socket_;
     std::vector<InterfaceAddressEntry> links_;
     std::vector<InterfaceAddressEntry> addresses_;  // without their links' flags
     bool linksValid_ = false;
     bool addressesValid_ = false;
+    bool statisticsTable_ = true;          // the kernel answers for its statistics table
+    bool noticesTakenByFullList_ = false;  // the last list was a full one
 };
 
 // The kernel's own tables, read once over a socket of its own.
