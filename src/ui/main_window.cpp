@@ -27,6 +27,7 @@
 #include "ui/caps_group.h"
 #include "ui/history_window.h"
 #include "ui/own_background.h"
+#include "ui/steady_label_slot.h"
 #include "ui/tray_icon_images.h"
 #include "ui/widget_names.h"
 
@@ -445,6 +446,7 @@ void MainWindow::settleLiveFields() {
 void MainWindow::refreshStatus() {
     const TrackingView& d = program_.tracking().view();
     setText(lblOnlineStatus, d.onlineStatus);
+    onlineStatusSlot_->fit();
     setText(lblStatusBar, d.statusLine);
     setText(lblDayPeriod, d.periodLine);
     setText(edStartTime, d.startTime);

@@ -31,6 +31,7 @@ namespace kestro::ui {
 
 class CapsGroup;
 class CapSettingsGroup;
+class SteadyLabelSlot;
 
 // Where the minute pointer starts and how far it moves per minute on the drawn scale; the
 // program file is the running executable, which the run-at-logon entry starts.
@@ -141,6 +142,7 @@ class MainWindow final : public QMainWindow {
     QPushButton* btnDisabled = nullptr;
     QPushButton* btnResetData = nullptr;
     QLabel* lblOnlineStatus = nullptr;
+    SteadyLabelSlot* onlineStatusSlot_ = nullptr;  // holds lblOnlineStatus
     QLineEdit* edAdapter = nullptr;
     QLineEdit* edStartTime = nullptr;
     QLineEdit* edEndTime = nullptr;

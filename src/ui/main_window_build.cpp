@@ -20,6 +20,7 @@
 #include "core/settings/setting_values.h"
 #include "ui/caps_group.h"
 #include "ui/main_window.h"
+#include "ui/steady_label_slot.h"
 #include "ui/widget_names.h"
 
 namespace kestro::ui {
@@ -29,48 +30,6 @@ namespace {
 constexpr int kScaleLeft = 4;     // the scale's minute 0, where the pointer's tip starts
 constexpr int kScaleWidth = 240;  // four pixels a minute
 constexpr int kPointerWidth = 9;
-
-// Holds a label whose text changes every second (the online status's moving dots) outside
-// any layout. In a layout each new text would have every layout up to the window done again
-// and repainted, although the row gives the label the same room whatever it says. The slot
-// takes the room the row gives it and asks for more only when a text needs more than any
-// before it.
-class SteadyLabelSlot final : public QWidget {
-  public:
-    explicit SteadyLabelSlot(QLabel* label) : label_(label) {
-        label_->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        reserve();
-    }
-    QSize sizeHint() const override { return reserved_; }
-    QSize minimumSizeHint() const override { return reserved_; }
-
-  protected:
-    // A label without a layout around it tells its parent of a new text by this event.
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest && reserve()) {
-            updateGeometry();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
-
-  private:
-    // Widens the reserved room to the label's need; answers whether it grew.
-    bool reserve() {
-        const QSize need = label_->minimumSizeHint().expandedTo(
-            {0, label_->fontMetrics().height() + label_->contentsMargins().top() +
-                    label_->contentsMargins().bottom()});
-        if (need.width() <= reserved_.width() && need.height() <= reserved_.height()) {
-            return false;
-        }
-        reserved_ = reserved_.expandedTo(need);
-        return true;
-    }
-
-    QLabel* label_;
-    QSize reserved_{0, 0};
-};
 
 QLineEdit* readOnlyField(const char* name) {
     auto* field = named<QLineEdit>(name);
@@ -148,7 +107,8 @@ QWidget* MainWindow::buildStatusGroup() {
     QFont bold = lblOnlineStatus->font();
     bold.setBold(true);
     lblOnlineStatus->setFont(bold);
-    buttons->addWidget(new SteadyLabelSlot(lblOnlineStatus), 1);
+    onlineStatusSlot_ = new SteadyLabelSlot(lblOnlineStatus);
+    buttons->addWidget(onlineStatusSlot_, 1);
     buttons->addWidget(btnDisabled);
     buttons->addWidget(btnResetData);
     layout->addLayout(buttons);

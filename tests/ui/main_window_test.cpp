@@ -110,26 +110,29 @@ class PaintSpy final : public QObject {
 };
 
 // Counts the paints of every widget of the application, by object name.
-class PaintCounter final : public QObject {
+// Counts the events of one type each object receives, by its name.
+class EventCounter final : public QObject {
   public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    explicit EventCounter(QEvent::Type type) : type_(type) { qApp->installEventFilter(this); }
+    ~EventCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints[watched->objectName()];
+        if (event->type() == type_) {
+            ++counts[watched->objectName()];
         }
         return QObject::eventFilter(watched, event);
     }
-    std::map<QString, int> paints;
-};
-
-QString painted(const PaintCounter& counter) {
-    QStringList all;
-    for (const auto& [name, count] : counter.paints) {
-        all << QString("%1 %2").arg(name).arg(count);
+    QString listed() const {
+        QStringList all;
+        for (const auto& [name, count] : counts) {
+            all << QString("%1 %2").arg(name).arg(count);
+        }
+        return all.join(", ");
     }
-    return "painted: " + all.join(", ");
-}
+    std::map<QString, int> counts;
+
+  private:
+    QEvent::Type type_;
+};
 
 }  // namespace
 
@@ -462,19 +465,46 @@ class MainWindowTest final : public QObject {
             w.refresh();
             QTest::qWait(30);
         };
-        tickAt(1);  // the span opens: its start, adapter and address are shown once
-        tickAt(2);
-        PaintCounter counter;
-        for (int second = 3; second <= 5; ++second) {
+        // The span opens: its start, adapter and address are shown once; the status dots
+        // go once round, so the status slot has taken the room of its widest text.
+        for (int second = 1; second <= 5; ++second) {
             tickAt(second);
         }
-        QCOMPARE(elapsed->text(), "0:0:4");
-        QVERIFY(counter.paints["edElapsed"] >= 2);
-        QVERIFY(counter.paints["lblOnlineStatus"] >= 2);  // its dots move
+        EventCounter paints(QEvent::Paint);
+        EventCounter layoutRequests(QEvent::LayoutRequest);
+        for (int second = 6; second <= 10; ++second) {
+            tickAt(second);
+        }
+        QCOMPARE(elapsed->text(), "0:0:9");
+        QVERIFY(paints.counts["edElapsed"] >= 4);
+        QVERIFY(paints.counts["lblOnlineStatus"] >= 4);  // its dots move
         for (const char* behind : {"PageControl1", "tabMain", "gbCurrentStatus", "gbOthers",
                                    "qt_tabwidget_stackedwidget", "MainWindow"}) {
-            QVERIFY2(counter.paints[behind] == 0, qPrintable(painted(counter)));
+            QVERIFY2(paints.counts[behind] == 0, qPrintable("painted: " + paints.listed()));
         }
+        // Nor does a new text ask for a layout, which would be one more event every second.
+        QVERIFY2(layoutRequests.counts.empty(), qPrintable(layoutRequests.listed()));
+    }
+
+    // A status text wider than any before it gets the room to show all of it.
+    void theStatusSlotWidensForALongerText() {
+        rig = std::make_unique<MainWindowRig>();
+        onlineOnEth0(*rig);
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* status = child<QLabel>(w, "lblOnlineStatus");
+        for (int second = 1; !status->text().endsWith("..."); ++second) {
+            QVERIFY(second < 10);
+            rig->clock.set(timeAt(second));
+            rig->program->tick();
+            w.refresh();
+        }
+        // However narrow the window, its layout gives the slot the room the slot asks for.
+        const int textWidth = status->fontMetrics().horizontalAdvance(status->text());
+        QVERIFY2(status->parentWidget()->minimumSizeHint().width() >= textWidth,
+                 qPrintable(status->text()));
+        QTRY_VERIFY(status->width() >= textWidth);
     }
 
     // Where the ground is not one plain colour the fields stay see-through.
