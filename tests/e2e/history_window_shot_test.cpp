@@ -13,6 +13,7 @@
 
 #include "history_window_rig.h"
 #include "platform/posix/posix_file_system.h"
+#include "screenshot.h"
 #include "ui/history_window.h"
 #include "ui/kestro_application.h"
 #include "virtual_display.h"
@@ -23,15 +24,8 @@ namespace {
 
 VirtualDisplay* display = nullptr;
 
-QImage screenshot(const QString& name) {
-    QTest::qWait(300);  // the X server draws the last frame
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-    if (!screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + name)) {
-        qWarning("cannot save %s", qPrintable(name));
-    }
-    return screen;
-}
+// The charts take a little longer to reach the screen than plain windows.
+constexpr int kChartSettleMs = 300;
 
 // Pixels of `colour` in the part of the screen where `widget` lies.
 qint64 pixelsOf(const QImage& screen, const QWidget& widget, QColor colour) {
@@ -76,7 +70,7 @@ class HistoryShotTest final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&history));
 
         // The days of the active period: 3 GiB on 2024/12/01 is the tallest bar.
-        const QImage days = screenshot("history-window.png");
+        const QImage days = screenshot("history-window.png", kChartSettleMs);
         QBarSet* downloaded = barSetOf(history, "chvDaysBytes", "bsDownloaded");
         QVERIFY(downloaded != nullptr);
         QVERIFY(pixelsOf(days, *child<QChartView>(history, "chvDaysBytes"), downloaded->color()) >
@@ -85,14 +79,14 @@ class HistoryShotTest final : public QObject {
         QVERIFY(pixelsOf(days, *child<QChartView>(history, "chvDaysTime"), online->color()) > 200);
 
         child<QTabWidget>(history, "pcHistory")->setCurrentIndex(2);
-        const QImage periods = screenshot("history-periods.png");
+        const QImage periods = screenshot("history-periods.png", kChartSettleMs);
         QBarSet* perPeriod = barSetOf(history, "chvPeriodsBytes", "bsDownloaded");
         QVERIFY(pixelsOf(periods, *child<QChartView>(history, "chvPeriodsBytes"),
                          perPeriod->color()) > 200);
         // The backup chosen: the Days tab follows.
         child<QTabWidget>(history, "pcHistory")->setCurrentIndex(0);
         child<QComboBox>(history, "cbPeriod")->setCurrentIndex(0);
-        screenshot("history-backup-days.png");
+        screenshot("history-backup-days.png", kChartSettleMs);
         QCOMPARE(barSetOf(history, "chvDaysTime", "bsOnline")->at(26), 3570 / 60.0);
     }
 };

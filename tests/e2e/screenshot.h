@@ -11,8 +11,9 @@
 
 namespace kestro::test {
 
-inline QImage screenshot(const QString& name) {
-    QTest::qWait(200);  // the X server draws the last frame
+// Waits `settleMs` first, for the X server to draw the last frame.
+inline QImage screenshot(const QString& name, int settleMs = 200) {
+    QTest::qWait(settleMs);
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
     if (!screen.save(QString(KESTRO_ARTEFACTS_DIR "/") + name)) {

@@ -94,8 +94,6 @@ class DnsServerSource {
     virtual std::optional<std::vector<std::string>> currentServers() = 0;
 };
 
-// A resolver file (resolv.conf's format) parsed at the first read and again only when stat()
-// tells that it changed, so a poll every second costs one stat().
 // What stat() tells of a file that shows it changed: where it is, its size, its times.
 struct FileStamp {
     std::uint64_t device = 0;
@@ -109,6 +107,8 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// A resolver file (resolv.conf's format) parsed at the first read and again only when stat()
+// tells that it changed, so a poll every second costs one stat().
 class ResolverFile {
   public:
     explicit ResolverFile(std::string path) : path_(std::move(path)) {}
