@@ -87,7 +87,7 @@ class HistoryShotTest final : public QObject {
         child<QTabWidget>(history, "pcHistory")->setCurrentIndex(0);
         child<QComboBox>(history, "cbPeriod")->setCurrentIndex(0);
         screenshot("history-backup-days.png", kChartSettleMs);
-        QCOMPARE(barSetOf(history, "chvDaysTime", "bsOnline")->at(26), 3570 / 60.0);
+        QCOMPARE(barSetOf(history, "chvDaysTime", "bsOnline")->at(26), 3600 / 60.0);
     }
 };
 

@@ -32,7 +32,7 @@ From : 5
 To : 4
 first record : 2024/11/05, 09:59:30 pm
 last record : 2024/12/03, 07:15:50 am
-Total Time : 07:19:40
+Total Time : 07:20:40
 Downloaded : 5.00 GB
 Uploaded : 160.50 MB
 )";
@@ -58,7 +58,7 @@ uploaded bytes: 512.00 KB
  
 start: 2024/12/01, 08:00:00 pm
 _end: 2024/12/01, 11:30:15 pm
-time: 03:29:15
+time: 03:30:15
 downloaded bytes: 3.00 GB
 uploaded bytes: 150.00 MB
  
@@ -81,10 +81,10 @@ constexpr const char* kSampleCsv =
 1,"2024/11/05, 09:59:30 pm","2024/11/05, 11:15:45 pm",76,4575,512,2048,0
 2,"2024/11/12, 11:59:50 pm","2024/11/13, 12:00:10 am",1,20,1536,1000,0
 3,"2024/11/20, 03:10:40 pm","2024/11/20, 02:55:05 pm",4,205,4194304,524288,1
-4,"2024/12/01, 08:00:00 pm","2024/12/01, 11:30:15 pm",210,12555,3221225472,157286400,0
+4,"2024/12/01, 08:00:00 pm","2024/12/01, 11:30:15 pm",210,12615,3221225472,157286400,0
 5,"2024/12/02, 08:15:20 am","2024/12/02, 10:45:00 am",150,8980,2147483648,10485760,0
 6,"2024/12/03, 07:15:05 am","2024/12/03, 07:15:50 am",0,45,1000,0,0
-total,"2024/11/05, 09:59:30 pm","2024/12/03, 07:15:50 am",,26380,5372906472,168299496,
+total,"2024/11/05, 09:59:30 pm","2024/12/03, 07:15:50 am",,26440,5372906472,168299496,
 )";
 
 constexpr const char* kSampleJson = R"({
@@ -92,14 +92,14 @@ constexpr const char* kSampleJson = R"({
     {"record": 1, "start": "2024/11/05, 09:59:30 pm", "end": "2024/11/05, 11:15:45 pm", "minutes": 76, "spanSeconds": 4575, "downloaded": 512, "uploaded": 2048, "endBeforeStart": false},
     {"record": 2, "start": "2024/11/12, 11:59:50 pm", "end": "2024/11/13, 12:00:10 am", "minutes": 1, "spanSeconds": 20, "downloaded": 1536, "uploaded": 1000, "endBeforeStart": false},
     {"record": 3, "start": "2024/11/20, 03:10:40 pm", "end": "2024/11/20, 02:55:05 pm", "minutes": 4, "spanSeconds": 205, "downloaded": 4194304, "uploaded": 524288, "endBeforeStart": true},
-    {"record": 4, "start": "2024/12/01, 08:00:00 pm", "end": "2024/12/01, 11:30:15 pm", "minutes": 210, "spanSeconds": 12555, "downloaded": 3221225472, "uploaded": 157286400, "endBeforeStart": false},
+    {"record": 4, "start": "2024/12/01, 08:00:00 pm", "end": "2024/12/01, 11:30:15 pm", "minutes": 210, "spanSeconds": 12615, "downloaded": 3221225472, "uploaded": 157286400, "endBeforeStart": false},
     {"record": 5, "start": "2024/12/02, 08:15:20 am", "end": "2024/12/02, 10:45:00 am", "minutes": 150, "spanSeconds": 8980, "downloaded": 2147483648, "uploaded": 10485760, "endBeforeStart": false},
     {"record": 6, "start": "2024/12/03, 07:15:05 am", "end": "2024/12/03, 07:15:50 am", "minutes": 0, "spanSeconds": 45, "downloaded": 1000, "uploaded": 0, "endBeforeStart": false}
   ],
   "header": {"created": "2024/11/05", "startingDay": 5, "endingDay": 4},
   "firstRecord": "2024/11/05, 09:59:30 pm",
   "lastRecord": "2024/12/03, 07:15:50 am",
-  "totals": {"spans": 6, "time": "07:19:40", "seconds": 26380, "downloaded": 5372906472, "uploaded": 168299496}
+  "totals": {"spans": 6, "time": "07:20:40", "seconds": 26440, "downloaded": 5372906472, "uploaded": 168299496}
 }
 )";
 
@@ -689,10 +689,10 @@ constexpr const char* kSampleDaily =
 2024/11/12      00:00:10          10        768.00 B        500.00 B
 2024/11/13      00:00:10          10        768.00 B        500.00 B
 2024/11/20      00:03:25         205         4.00 MB       512.00 KB
-2024/12/01      03:29:15       12555         3.00 GB       150.00 MB
+2024/12/01      03:30:15       12615         3.00 GB       150.00 MB
 2024/12/02      02:29:40        8980         2.00 GB        10.00 MB
 2024/12/03      00:00:45          45      1,000.00 B          0.00 B
-total           07:19:40       26380         5.00 GB       160.50 MB
+total           07:20:40       26440         5.00 GB       160.50 MB
 )";
 
 // The span across midnight gives 10 s and half its bytes to each day; the span whose end lies
@@ -702,10 +702,10 @@ constexpr const char* kSampleDailyCsv = R"(date,seconds,downloaded,uploaded
 2024/11/12,10,768,500
 2024/11/13,10,768,500
 2024/11/20,205,4194304,524288
-2024/12/01,12555,3221225472,157286400
+2024/12/01,12615,3221225472,157286400
 2024/12/02,8980,2147483648,10485760
 2024/12/03,45,1000,0
-total,26380,5372906472,168299496
+total,26440,5372906472,168299496
 )";
 
 constexpr const char* kSampleDailyJson = R"({
@@ -714,12 +714,12 @@ constexpr const char* kSampleDailyJson = R"({
     {"date": "2024/11/12", "seconds": 10, "downloaded": 768, "uploaded": 500},
     {"date": "2024/11/13", "seconds": 10, "downloaded": 768, "uploaded": 500},
     {"date": "2024/11/20", "seconds": 205, "downloaded": 4194304, "uploaded": 524288},
-    {"date": "2024/12/01", "seconds": 12555, "downloaded": 3221225472, "uploaded": 157286400},
+    {"date": "2024/12/01", "seconds": 12615, "downloaded": 3221225472, "uploaded": 157286400},
     {"date": "2024/12/02", "seconds": 8980, "downloaded": 2147483648, "uploaded": 10485760},
     {"date": "2024/12/03", "seconds": 45, "downloaded": 1000, "uploaded": 0}
   ],
   "undated": null,
-  "totals": {"seconds": 26380, "downloaded": 5372906472, "uploaded": 168299496}
+  "totals": {"seconds": 26440, "downloaded": 5372906472, "uploaded": 168299496}
 }
 )";
 
@@ -761,7 +761,7 @@ TEST(ReportToolHistory, DailySampleInEveryForm) {
         EXPECT_EQ(run.err, "") << form;
     }
     // The total row is the listing's.
-    EXPECT_EQ("26380,5372906472,168299496", listingTotals(kSampleFile));
+    EXPECT_EQ("26440,5372906472,168299496", listingTotals(kSampleFile));
 }
 
 // Whatever the summary makes of a damaged file, the days say the same: the same status and
@@ -835,27 +835,27 @@ TEST_F(PeriodsOfAFolder, OneRowPerPeriodOldestFirstInEveryForm) {
         "2024/09/05  2024/10/05        0      00:00:00          0.00 B          0.00 B  " +
             at("home/1/1.kst") +
             "\n"
-            "2024/10/05  2024/11/05        1      01:59:00        100.00 B         20.00 B  " +
+            "2024/10/05  2024/11/05        1      02:00:00        100.00 B         20.00 B  " +
             at("home/1.kst") +
             "\n"
-            "2024/11/05  2024/12/05        6      07:19:40         5.00 GB       160.50 MB  " +
+            "2024/11/05  2024/12/05        6      07:20:40         5.00 GB       160.50 MB  " +
             at("home.kst") + "\n");
     const ProgramRun csv = history({"--csv", "--periods", folder.path().string()});
     EXPECT_EQ(csv.out,
               "file,created,rollover,starting_day,ending_day,first_record,last_record,spans,"
               "seconds,downloaded,uploaded\n" +
                   at("home/1/1.kst") + ",2024/09/05,2024/10/05,5,4,,,0,0,0,0\n" + at("home/1.kst") +
-                  ",2024/10/05,2024/11/05,5,4,\"2024/10/31, 11:00:00 pm\",,1,7140,100,20\n" +
+                  ",2024/10/05,2024/11/05,5,4,\"2024/10/31, 11:00:00 pm\",,1,7200,100,20\n" +
                   at("home.kst") +
                   ",2024/11/05,2024/12/05,5,4,\"2024/11/05, 09:59:30 pm\",\"2024/12/03, 07:15:50 "
-                  "am\",6,26380,5372906472,168299496\n");
+                  "am\",6,26440,5372906472,168299496\n");
     const ProgramRun json = history({"--periods", "--json", folder.path().string()});
     expectValidJson(json.out, "periods");
     EXPECT_NE(json.out.find("{\"file\": \"" + at("home/1.kst") +
                             "\", \"header\": {\"created\": \"2024/10/05\", \"rollover\": "
                             "\"2024/11/05\", \"startingDay\": 5, \"endingDay\": 4}, "
                             "\"firstRecord\": \"2024/10/31, 11:00:00 pm\", \"lastRecord\": null, "
-                            "\"spans\": 1, \"totals\": {\"seconds\": 7140, \"downloaded\": 100, "
+                            "\"spans\": 1, \"totals\": {\"seconds\": 7200, \"downloaded\": 100, "
                             "\"uploaded\": 20}}"),
               std::string::npos)
         << json.out;
@@ -873,8 +873,8 @@ TEST_F(PeriodsOfAFolder, RowsHoldTheSummaryTotalsAndTheDaysAddUpToThem) {
     }
     // The span across a month's end: 60 of its 120 minutes on each side, and half its bytes.
     EXPECT_EQ(history({"--daily", "--csv", at("home/1.kst")}).out,
-              "date,seconds,downloaded,uploaded\n2024/10/31,3570,50,10\n2024/11/01,3570,50,10\n"
-              "total,7140,100,20\n");
+              "date,seconds,downloaded,uploaded\n2024/10/31,3600,50,10\n2024/11/01,3600,50,10\n"
+              "total,7200,100,20\n");
 }
 
 TEST_F(PeriodsOfAFolder, FileThatCannotBeReadHasNoRowAndFailsTheRun) {

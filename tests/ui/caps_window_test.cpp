@@ -67,9 +67,9 @@ class CapsWindowTest final : public QObject {
     // Two spans of March: 4 GB down, 512 MB up, 3:30:00 online, looked at on the 20th.
     void theCapsGroupShowsEachCapAsTheReportSumsTheFile() {
         rig->personalFile();
-        appendSpan(1, "2024/03/02, 08:00:00 pm", "2024/03/02, 10:00:00 pm", 121, 3 * GiB,
+        appendSpan(1, "2024/03/02, 08:00:00 pm", "2024/03/02, 10:00:00 pm", 120, 3 * GiB,
                    500 * MiB);
-        appendSpan(2, "2024/03/09, 09:00:00 am", "2024/03/09, 10:30:00 am", 91, GiB, 12 * MiB);
+        appendSpan(2, "2024/03/09, 09:00:00 am", "2024/03/09, 10:30:00 am", 90, GiB, 12 * MiB);
         rig->setting("Cap Downloaded", "10 GB");
         rig->setting("Cap Total", "5 GB");
         rig->setting("Cap Online Hours", "10");

@@ -30,7 +30,7 @@ inline std::string recordBytes(const std::vector<ProfileRecord>& records) {
 inline void writeHistoryAccount(const std::string& folder) {
     std::filesystem::create_directories(folder + "home");
     writeFile(folder + "home.kst", recordBytes(sample::samplePeriod()));
-    // 23:00 to 01:00 across the month's end: 7140 s by the summary, half on each day.
+    // 23:00 to 01:00 across the month's end: 7200 s by the summary, half on each day.
     writeFile(folder + "home/1.kst",
               recordBytes({makeHeaderRecord("2024/10/05", "2024/11/05", 5, 4),
                            makeSpanRecord(100, 20, "2024/10/31, 11:00:00 pm",

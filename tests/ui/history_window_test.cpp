@@ -76,7 +76,7 @@ class HistoryWindowTest final : public QObject {
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("label");
         QTest::addColumn<double>("value");
-        // The active file: its largest day holds 3 GiB and 12555 s, so bytes in GB, time in
+        // The active file: its largest day holds 3 GiB and 12615 s, so bytes in GB, time in
         // hours.
         QTest::newRow("first day") << 1 << "chvDaysBytes"
                                    << "bsDownloaded" << 0 << "11/05" << 512 / kGiB;
@@ -93,9 +93,9 @@ class HistoryWindowTest final : public QObject {
             << "bsUploaded" << 15 << "11/20" << 524288 / kGiB;
         QTest::newRow("last day of the period") << 1 << "chvDaysBytes"
                                                 << "bsDownloaded" << 29 << "12/04" << 0.0;
-        // Hours: the most in one hour is under 1 GiB and under two hours, so MB and minutes.
+        // Hours: the most in one hour is under 1 GiB and two hours or more, so MB and hours.
         QTest::newRow("hour 7") << 1 << "chvHoursTime"
-                                << "bsOnline" << 7 << "07" << 45 / 60.0;
+                                << "bsOnline" << 7 << "07" << 45 / 3600.0;
         QTest::newRow("hour 7 downloaded") << 1 << "chvHoursBytes"
                                            << "bsDownloaded" << 7 << "07" << 1000 / kMiB;
         QTest::newRow("hour without use") << 1 << "chvHoursBytes"
@@ -106,10 +106,10 @@ class HistoryWindowTest final : public QObject {
         QTest::newRow("active period") << 0 << "chvPeriodsBytes"
                                        << "bsDownloaded" << 1 << "2024/11/05" << 5372906472 / kGiB;
         QTest::newRow("backup's period time") << 0 << "chvPeriodsTime"
-                                              << "bsOnline" << 0 << "2024/10/05" << 7140 / 3600.0;
+                                              << "bsOnline" << 0 << "2024/10/05" << 7200 / 3600.0;
         // The backup chosen: its span across the month's end, half on each side, in minutes.
         QTest::newRow("backup's October 31st") << 0 << "chvDaysTime"
-                                               << "bsOnline" << 26 << "10/31" << 3570 / 60.0;
+                                               << "bsOnline" << 26 << "10/31" << 3600 / 60.0;
         QTest::newRow("backup's November 1st") << 0 << "chvDaysBytes"
                                                << "bsUploaded" << 27 << "11/01" << 10.0;
     }
@@ -155,7 +155,7 @@ class HistoryWindowTest final : public QObject {
         QCOMPARE(figures->text(),
                  QString("2024/11/12: online 00:00:10, downloaded 768.00 B, uploaded 500.00 B"));
         emit barSetOf(history, "chvPeriodsTime", "bsOnline")->hovered(true, 0);
-        QCOMPARE(figures->text(), QString("Backup 1 (2024/10/05 - 2024/11/05): online 01:59:00, "
+        QCOMPARE(figures->text(), QString("Backup 1 (2024/10/05 - 2024/11/05): online 02:00:00, "
                                           "downloaded 100.00 B, uploaded 20.00 B"));
         emit barSetOf(history, "chvPeriodsTime", "bsOnline")->hovered(false, 0);
         QCOMPARE(figures->text(), QString("2 periods read."));

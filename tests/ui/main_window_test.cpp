@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -559,6 +560,11 @@ class MainWindowTest final : public QObject {
         hidden.setting("CheckRunWhenWinStarts", "1");  // started at logon: hidden in the tray
         QVERIFY(hidden.start());
         QVERIFY(shown.start());
+        // The test ticks both programs by hand: a tick of the real timer, overdue once the
+        // loop below has run longer than a second, would move one program a tick ahead.
+        for (MainWindowRig* r : {&hidden, &shown}) {
+            child<QTimer>(*r->window, "MainTimer")->setInterval(std::chrono::hours(1));
+        }
         ui::MainWindow& w = *hidden.window;
         QVERIFY(!w.isVisible());
         QVERIFY(shown.window->isVisible());

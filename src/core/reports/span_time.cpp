@@ -19,34 +19,36 @@ void appendPadded(std::string& out, std::int64_t n) {
     out.append(digits, end);
 }
 
+// A span over M >= 1 minute changes: the seconds left in its first minute, the M - 1 whole
+// minutes between, and the seconds of its last minute.
+SpanTime spanOverMinuteChanges(std::string_view startStamp, std::string_view endStamp,
+                               std::int32_t countedMinutes) {
+    const int startSecond = stampSeconds(startStamp);
+    const int leftInStartMinute = startSecond <= 59 ? 60 - startSecond : 0;
+    const int sec = leftInStartMinute + endSeconds(endStamp);
+    return {countedMinutes - 1 + sec / 60, sec % 60};
+}
+
 }  // namespace
 
 SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
                   std::int32_t countedMinutes) {
+    if (countedMinutes > 0) {
+        return spanOverMinuteChanges(startStamp, endStamp, countedMinutes);
+    }
     const int leftInStartMinute = startSeconds(startStamp);
     const int startSecond = leftInStartMinute != 0 ? 60 - leftInStartMinute : 0;
     const int endSecond = endSeconds(endStamp);
-
-    // The working seconds are a signed 8-bit value; the helpers keep them within 0..118.
-    std::int8_t sec = 0;
-    std::int32_t m = countedMinutes;
-    if (m > 0) {
-        --m;  // the last counted change is made up of the two partial minutes
-        sec = static_cast<std::int8_t>(leftInStartMinute);
-    } else if (endSecond == 0) {
-        sec = static_cast<std::int8_t>(leftInStartMinute);
-    }
-    if (m > 0 || endSecond < startSecond) {
-        sec = static_cast<std::int8_t>(sec + endSecond);
-    } else {
-        sec = static_cast<std::int8_t>(sec + endSecond - startSecond);
-    }
-    if (m == 0 && sameClockMinute(startStamp, endStamp)) {
+    if (countedMinutes == 0 && sameClockMinute(startStamp, endStamp)) {
         const int within =
             endSecond < startSecond ? 60 - startSecond + endSecond : endSecond - startSecond;
         return {0, within};
     }
-    return {m + sec / 60, sec % 60};
+    // No minute change seen although the stamps' minutes differ, or a damaged negative count:
+    // the seconds of the two partial minutes, worked through as stored.
+    int sec = endSecond == 0 ? leftInStartMinute : 0;
+    sec += endSecond < startSecond ? endSecond : endSecond - startSecond;
+    return {countedMinutes + sec / 60, sec % 60};
 }
 
 std::string timeText(std::int64_t minutes, int seconds) {

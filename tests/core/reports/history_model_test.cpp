@@ -57,14 +57,14 @@ TEST_F(HistoryModelRig, ChoosingABackupShowsItsDaysAndHours) {
     EXPECT_EQ(model.periods()[1].label, "Backup 1");
     const std::vector<HistoryBar> days = model.bars(HistoryView::Days);
     ASSERT_EQ(days.size(), 31u);
-    EXPECT_EQ(days[26], (HistoryBar{"2024/10/31", {3570, 50, 10}}));
-    EXPECT_EQ(days[27], (HistoryBar{"2024/11/01", {3570, 50, 10}}));
+    EXPECT_EQ(days[26], (HistoryBar{"2024/10/31", {3600, 50, 10}}));
+    EXPECT_EQ(days[27], (HistoryBar{"2024/11/01", {3600, 50, 10}}));
     const std::vector<HistoryBar> hours = model.bars(HistoryView::Hours);
     ASSERT_EQ(hours.size(), 24u);
-    EXPECT_EQ(hours[23], (HistoryBar{"23", {3570, 50, 10}}));
-    EXPECT_EQ(hours[0], (HistoryBar{"00", {3570, 50, 10}}));
+    EXPECT_EQ(hours[23], (HistoryBar{"23", {3600, 50, 10}}));
+    EXPECT_EQ(hours[0], (HistoryBar{"00", {3600, 50, 10}}));
     EXPECT_EQ(model.figuresText(HistoryView::Hours, 23),
-              "23:00 - 24:00: online 00:59:30, downloaded 50.00 B, uploaded 10.00 B");
+              "23:00 - 24:00: online 01:00:00, downloaded 50.00 B, uploaded 10.00 B");
     model.choosePeriod(7);  // no such period: the choice stays
     EXPECT_EQ(model.chosenPeriod(), 1u);
 }
@@ -72,16 +72,16 @@ TEST_F(HistoryModelRig, ChoosingABackupShowsItsDaysAndHours) {
 TEST_F(HistoryModelRig, OneBarPerPeriodOldestFirstAndTheirData) {
     EXPECT_EQ(model.bars(HistoryView::Periods),
               (std::vector<HistoryBar>{{"2024/09/05", {}},
-                                       {"2024/10/05", {7140, 100, 20}},
-                                       {"2024/11/05", {26380, 5372906472u, 168299496}}}));
+                                       {"2024/10/05", {7200, 100, 20}},
+                                       {"2024/11/05", {26440, 5372906472u, 168299496}}}));
     EXPECT_EQ(model.figuresText(HistoryView::Periods, 1),
-              "Backup 1 (2024/10/05 - 2024/11/05): online 01:59:00, downloaded 100.00 B, "
+              "Backup 1 (2024/10/05 - 2024/11/05): online 02:00:00, downloaded 100.00 B, "
               "uploaded 20.00 B");
     EXPECT_EQ(model.csv(HistoryView::Periods),
               "period,file,created,rollover,spans,seconds,downloaded,uploaded\n"
               "\"Archive 1, backup 1\",/p/home/1/1.kst,2024/09/05,2024/10/05,0,0,0,0\n"
-              "Backup 1,/p/home/1.kst,2024/10/05,2024/11/05,1,7140,100,20\n"
-              "home.kst,/p/home.kst,2024/11/05,2024/12/05,6,26380,5372906472,168299496\n");
+              "Backup 1,/p/home/1.kst,2024/10/05,2024/11/05,1,7200,100,20\n"
+              "home.kst,/p/home.kst,2024/11/05,2024/12/05,6,26440,5372906472,168299496\n");
 }
 
 TEST_F(HistoryModelRig, UnreadableFileIsNamedInTheStatus) {

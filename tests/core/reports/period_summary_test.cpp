@@ -107,7 +107,7 @@ TEST_F(SummaryOnDisk, TotalsPassFourGiBAndNinetyNineHoursWithoutWrapping) {
                          span("10:00:00 am", "10:00:00 am", 0, kMaxU32, 1u << 31)}));
     EXPECT_EQ(result.figures.downloaded, 3 * std::uint64_t{kMaxU32});
     const SummaryLabels l = labels(result);
-    EXPECT_EQ(l.usedTime, "120:05:09");
+    EXPECT_EQ(l.usedTime, "120:06:09");
     EXPECT_EQ(l.receivedBytes, "12.00 GB");
     EXPECT_EQ(l.sentBytes, "6.00 GB");
 }

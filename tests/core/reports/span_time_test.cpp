@@ -34,17 +34,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpanRow{"ShortSameMinute", "10:00:10 am", "10:00:40 am", 0, "00:00:30"},
                       SpanRow{"EndOnTheMinute", "10:00:50 am", "10:01:00 am", 0, "00:00:10"},
                       SpanRow{"OneChange", "10:00:50 am", "10:01:20 am", 1, "00:00:30"},
-                      SpanRow{"OneChangeFullMinute", "10:00:10 am", "10:01:20 am", 1, "00:01:00"},
                       SpanRow{"ThreeChanges", "10:00:50 am", "10:03:20 am", 3, "00:02:30"},
                       SpanRow{"OverAnHour", "09:59:30 am", "11:15:45 am", 76, "01:16:15"},
-                      // A start at second 00 leaves no seconds of its own minute.
-                      SpanRow{"StartOnTheMinute", "10:00:00 am", "10:05:00 am", 5, "00:04:00"},
                       // The same minute with the end before the start wraps round the minute.
                       SpanRow{"EndBeforeStartSameMinute", "10:00:40 am", "10:00:10 am", 0,
                               "00:00:30"},
                       // A negative count (a damaged record) is worked through as stored.
                       SpanRow{"NegativeCount", "10:00:10 am", "10:00:40 am", -5, "00:-5:30"}),
     [](const ::testing::TestParamInfo<SpanRow>& row) { return std::string(row.param.name); });
+
+// Spans whose listed time once fell short of their real length: the start's own seconds were
+// dropped after one minute change, and a start at second 00 lost its whole first minute.
+constexpr SpanRow kRealLengthRows[] = {
+    {"OneChangeEndAfterStart", "10:00:10 am", "10:01:20 am", 1, "00:01:10"},
+    {"OneChangeNearlyTwoMinutes", "12:00:05 pm", "12:01:55 pm", 1, "00:01:50"},
+    {"OneChangeEndOnStartSecond", "10:00:20 am", "10:01:20 am", 1, "00:01:00"},
+    {"FromTheMinuteTwoChanges", "01:00:00 am", "01:02:30 am", 2, "00:02:30"},
+    {"FromTheMinuteFifteenChanges", "12:30:00 pm", "12:45:30 pm", 15, "00:15:30"},
+    {"FromAndToTheMinute", "10:00:00 am", "10:05:00 am", 5, "00:05:00"},
+    {"FromTheMinuteOneChange", "10:00:00 am", "10:01:00 am", 1, "00:01:00"},
+    {"AcrossMidnight", "11:59:59 pm", "12:00:01 am", 1, "00:00:02"},
+};
+INSTANTIATE_TEST_SUITE_P(RealLength, SpanTimeRows, ::testing::ValuesIn(kRealLengthRows),
+                         [](const ::testing::TestParamInfo<SpanRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(SpanTime, HugeCountedMinutesNeitherOverflowNorWrap) {
     const SpanTime t = spanTime(at("10:00:50 am"), at("10:03:20 am"), INT32_MAX);
