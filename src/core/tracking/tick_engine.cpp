@@ -1,6 +1,5 @@
 #include "core/tracking/tick_engine.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,13 +16,6 @@ std::string statusWord(const std::string& word) {
     std::string text(1, ' ');
     text += word;
     return text;
-}
-
-long long serialSeconds(const LocalDateTime& t) {
-    using namespace std::chrono;
-    const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                        std::chrono::day{static_cast<unsigned>(t.day)}};
-    return day.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
 }  // namespace

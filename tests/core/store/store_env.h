@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/store/billing_period.h"
 #include "core/store/stamp.h"
 #include "fake_clock.h"
