@@ -110,6 +110,15 @@ bool PowerCutFileSystem::Change::touches(const std::string& folder) const {
     return parentOf(to) == folder || (kind == DiskCall::Rename && parentOf(from) == folder);
 }
 
+bool PowerCutFileSystem::Change::isNeededBy(const Change& later) const {
+    if (kind == DiskCall::MakeFolder) {
+        return parentOf(later.to) == to || (!later.from.empty() && parentOf(later.from) == to);
+    }
+    const bool sameFile = inode >= 0 && inode == later.inode;
+    const bool sameName = to == later.to || to == later.from || (!from.empty() && from == later.to);
+    return sameFile || sameName;
+}
+
 void PowerCutFileSystem::commit(const Change& change) {
     switch (change.kind) {
         case DiskCall::MakeFile:
@@ -202,8 +211,9 @@ FsStatus PowerCutFileSystem::removeFile(const std::string& path) {
         return notFound();
     }
     reach(DiskCall::Remove);
+    const int inode = names_[p];
     names_.erase(p);
-    journal_.push_back({DiskCall::Remove, "", p, -1});
+    journal_.push_back({DiskCall::Remove, "", p, inode});
     return FsStatus::success();
 }
 
@@ -213,11 +223,22 @@ FsStatus PowerCutFileSystem::syncFolder(const std::string& path) {
         return notFound();
     }
     reach(DiskCall::FlushFolder);
-    const auto last = std::find_if(journal_.rbegin(), journal_.rend(),
-                                   [&](const Change& c) { return c.touches(p); });
-    const auto end = last.base();
-    std::for_each(journal_.begin(), end, [this](const Change& c) { commit(c); });
-    journal_.erase(journal_.begin(), end);
+    std::vector<bool> due(journal_.size());
+    for (std::size_t i = journal_.size(); i-- > 0;) {
+        due[i] = journal_[i].touches(p);
+        for (std::size_t j = i + 1; j < journal_.size() && !due[i]; ++j) {
+            due[i] = due[j] && journal_[i].isNeededBy(journal_[j]);
+        }
+    }
+    std::vector<Change> rest;
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        if (due[i]) {
+            commit(journal_[i]);
+        } else {
+            rest.push_back(journal_[i]);
+        }
+    }
+    journal_ = std::move(rest);
     return FsStatus::success();
 }
 

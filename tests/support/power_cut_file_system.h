@@ -5,8 +5,9 @@
 // - of the write under way at the cut, any of the disk's sectors it touched (kDiskSectorSize).
 //
 // A file keeps its durable bytes beside the bytes the programs see. Changes of folders go into a
-// journal that is committed in order: flushing a folder commits every change up to the last one
-// that touched that folder, as journalling file systems do. A rename is committed whole.
+// journal: flushing a folder commits the changes that touched it and the earlier ones those
+// need (of the same file or name, or making its folder), and no other; a rename is committed
+// whole. A cut keeps what was committed, or with a random part also the oldest of the rest.
 //
 // Every call that changes the disk is a cut point: a write, a flush of a file, a flush of a
 // folder, a file made, a rename, a removal, a folder made. `onCall` sees each of them before it
@@ -93,6 +94,8 @@ class PowerCutFileSystem final : public FileSystem {
         std::string to;
         int inode = -1;
         bool touches(const std::string& folder) const;
+        // `later` cannot be durable without this change: the same file or name, or its folder.
+        bool isNeededBy(const Change& later) const;
     };
 
     // Counts a cut point and shows it to onCall.

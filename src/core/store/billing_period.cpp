@@ -302,14 +302,23 @@ bool BillingPeriod::replaceActiveFile(const ProfileRecord& header) {
     return true;
 }
 
+bool BillingPeriod::holdsHeader(const std::string& path) {
+    FsStatus status;
+    auto file = ctx_.fs.open(path, OpenMode::Read, status);
+    ProfileRecord header;
+    return file && readRecord(*file, 0, header) && header.hasProfileTag();
+}
+
 void BillingPeriod::finishInterruptedReplacement() {
     const ProfileLocation& l = ctx_.location;
     if (l.personalFileName.empty() || !ctx_.fs.fileExists(l.pendingFile())) {
         return;
     }
-    if (ctx_.fs.fileExists(l.activeFile())) {
-        // The old file was never moved away: the replacement starts again from the beginning.
+    if (ctx_.fs.fileExists(l.activeFile()) || !holdsHeader(l.pendingFile())) {
+        // The old file was never moved away, or the power went before the new file's header
+        // reached the disk: the replacement starts again from the beginning.
         ctx_.fs.removeFile(l.pendingFile());
+        ctx_.fs.syncFolder(l.programFolder);
     } else if (ctx_.fs.renameNoReplace(l.pendingFile(), l.activeFile()).ok()) {
         ctx_.fs.syncFolder(l.programFolder);
     }

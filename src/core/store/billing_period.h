@@ -4,9 +4,11 @@
 //
 // The rollover never writes a new header over a file that holds spans: the new file is built
 // under a temporary name and flushed, the old file is moved into the backups, and only then is
-// the new one renamed into place. A start that finds this half done finishes it. When the old
-// file cannot be moved away, it stays intact, the error is shown once, and the rollover waits
-// for the next start or for the user to choose a file.
+// the new one renamed into place. A start that finds this half done finishes it; a new file
+// whose header did not reach the disk before a power cut is dropped, and the rollover starts
+// again. When the old file cannot be moved away (a full disk, a read-only folder), it stays
+// intact and recording goes on in it; the status line tells why, and the rollover is tried
+// again at every save second until it succeeds.
 //
 // Reading the header only reads. A file whose header was good a moment ago and that cannot be
 // read now for a passing reason (access taken away for a while, an input/output error) keeps
@@ -72,6 +74,8 @@ class BillingPeriod {
     bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status,
                     RecordCount* count = nullptr);
     bool isPassingFailure(const FsStatus& status);
+    // The file begins with a whole header record.
+    bool holdsHeader(const std::string& path);
     void checkDays(const ProfileRecord& header);
     void keepKnownHeader(const TrackerState& known, const std::string& periodLine);
     void takeRecordCount(bool fileWasKnown, const RecordCount& count);

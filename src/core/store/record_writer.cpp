@@ -55,7 +55,8 @@ RecordBytes withPart(const RecordBytes& old, const RecordBytes& next, const Sect
 }
 
 // Over an older save the parts go in the order whose state between them is sound: the first
-// part first, else the last first. A part that holds what the file holds is left out.
+// part first, else the last first; where neither is, the first. A part that holds what the
+// file holds is left out.
 std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const RecordBytes& old,
                                      const RecordBytes& next) {
     std::erase_if(parts, [&](const SectorPart& p) {
@@ -63,9 +64,11 @@ std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const Record
                           next.begin() + static_cast<long>(p.at + p.size),
                           old.begin() + static_cast<long>(p.at));
     });
-    if (parts.size() == 2 &&
-        !soundBetween(decodeRecord(old), decodeRecord(withPart(old, next, parts[0])),
-                      decodeRecord(next))) {
+    auto soundAfter = [&](const SectorPart& first) {
+        return soundBetween(decodeRecord(old), decodeRecord(withPart(old, next, first)),
+                            decodeRecord(next));
+    };
+    if (parts.size() == 2 && !soundAfter(parts[0]) && soundAfter(parts[1])) {
         std::swap(parts[0], parts[1]);
     }
     return parts;

@@ -283,6 +283,32 @@ TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
     }
 }
 
+// A power cut while a new file was being made can leave its temporary file without a whole
+// header on the disk; the next start drops it rather than making it the personal file.
+TEST(BillingPeriod, NewFileCutBeforeItsHeaderWasOnDiskIsDropped) {
+    const RecordBytes whole = encodeRecord(header("2024/12/15", "2025/01/15", 15, 14));
+    struct Row {
+        const char* what;
+        std::size_t headerBytes;  // how much of the header reached the disk
+        bool becomesThePersonalFile;
+    };
+    const Row rows[] = {
+        {"an empty file", 0, false},
+        {"half a header", kRecordSize / 2, false},
+        {"a whole header", kRecordSize, true},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.disk.fs.putFile(env.path("home.kst.new"),
+                            {whole.begin(), whole.begin() + static_cast<long>(row.headerBytes)});
+        env.clock.set({2024, 12, 15, 9, 0, 0});
+        env.period.reload();
+        EXPECT_FALSE(env.exists("home.kst.new")) << row.what;
+        EXPECT_EQ(env.exists("home.kst"), row.becomesThePersonalFile) << row.what;
+        EXPECT_EQ(env.state.headerValid, row.becomesThePersonalFile) << row.what;
+    }
+}
+
 // A file read for the first time whose end cannot be found keeps its period, and no span record
 // gets a number until the file can be read: a box tells it.
 TEST(BillingPeriod, UnknownEndOfFileLeavesTheSpanWithoutARecordNumber) {

@@ -15,6 +15,7 @@
 #include "fake_clock.h"
 #include "memory_file_system.h"
 #include "platform/native_file_system.h"
+#include "power_cut_file_system.h"
 #include "recording_dialogs.h"
 #include "temp_folder.h"
 
@@ -46,6 +47,16 @@ struct MemoryRoot {
     MemoryFileSystem fs;
     std::string root = "/kestro/";
     MemoryRoot() { fs.createFolders(root); }
+};
+
+// A disk whose power a test can cut at any call (everything on it is durable at the start).
+struct PowerCutRoot {
+    PowerCutFileSystem fs;
+    std::string root = "/kestro/";
+    PowerCutRoot() {
+        fs.createFolders(root);
+        fs.flushEverything();
+    }
 };
 
 struct PosixRoot {

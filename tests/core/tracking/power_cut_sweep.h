@@ -19,19 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "power_cut_file_system.h"
 #include "tracking_rig.h"
 
 namespace kestro::test {
 
-struct PowerCutRoot {
-    PowerCutFileSystem fs;
-    std::string root = "/kestro/";
-    PowerCutRoot() {
-        fs.createFolders(root);
-        fs.flushEverything();
-    }
-};
 using PowerCutRig = TrackingRigOn<PowerCutRoot>;
 
 struct SweepFigures {
@@ -113,6 +104,7 @@ class PowerCutSweep {
 
   private:
     static constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+    static constexpr std::uint64_t kRandomParts = 4;  // seeds of the random part at each cut
 
     void prepareDisk(PowerCutRig& rig) {
         for (int k = 1; k <= kBackupSetSize; ++k) {
@@ -182,9 +174,12 @@ class PowerCutSweep {
             "cut " + std::to_string(call) + " at " + formatStamp(rig.clock().now()) + ", ";
         check(at + lossName(PowerLoss::Unflushed), rig, atCut.cameBack(PowerLoss::Unflushed, 0),
               counted);
-        const auto seed = static_cast<std::uint64_t>(call) * 7919 + 17;
-        check(at + lossName(PowerLoss::RandomPart), rig,
-              atCut.cameBack(PowerLoss::RandomPart, seed), counted);
+        for (std::uint64_t seed = 0; seed < kRandomParts; ++seed) {
+            check(at + lossName(PowerLoss::RandomPart) + " " + std::to_string(seed), rig,
+                  atCut.cameBack(PowerLoss::RandomPart,
+                                 static_cast<std::uint64_t>(call) * 7919 + seed),
+                  counted);
+        }
         for (int pattern = 1; pattern <= atCut.tornVariants(); ++pattern) {
             check(at + lossName(PowerLoss::TornWrite) + " " + std::to_string(pattern), rig,
                   atCut.cameBack(PowerLoss::TornWrite, static_cast<std::uint64_t>(pattern)),
