@@ -58,9 +58,11 @@ class BillingPeriod {
     bool replaceActiveFile(const ProfileRecord& header);
     // Completes or discards a replacement that a crash interrupted.
     void finishInterruptedReplacement();
-    // The user chose or created a file: a blocked rollover may be tried again.
-    void allowRolloverAgain() { rolloverBlocked_ = false; }
-    bool rolloverBlocked() const { return rolloverBlocked_; }
+    // The user chose or created a file: a rollover that failed is tried at once, and tells its
+    // failure in a box again.
+    void allowRolloverAgain() { rolloverFailing_ = false; }
+    // A rollover failed and waits for the next save second to be tried again.
+    bool rolloverFailing() const { return rolloverFailing_; }
 
     const std::string& periodLine() const { return periodLine_; }
 
@@ -74,6 +76,8 @@ class BillingPeriod {
     bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status,
                     RecordCount* count = nullptr);
     bool isPassingFailure(const FsStatus& status);
+    // replaceActiveFile, with the error boxes or without; the failure tells why.
+    FsStatus startNewFile(const ProfileRecord& header, bool showBoxes);
     // The file begins with a whole header record.
     bool holdsHeader(const std::string& path);
     void checkDays(const ProfileRecord& header);
@@ -92,7 +96,7 @@ class BillingPeriod {
     Backups& backups_;
     std::string periodLine_;
     bool replacing_ = false;
-    bool rolloverBlocked_ = false;
+    bool rolloverFailing_ = false;
     bool headerUnreadable_ = false;
 };
 

@@ -214,6 +214,16 @@ void RecordWriter::reportReadFailure(const FsStatus& status) {
     readFailing_ = true;
 }
 
+void RecordWriter::reportRolloverFailure(const FsStatus& status) {
+    showFailureStatus(texts::decode(texts::RolloverRetryStatus), status);
+    rolloverFailing_ = true;
+}
+
+void RecordWriter::reportRolloverWorked() {
+    rolloverFailing_ = false;
+    reportSaveWorked();
+}
+
 void RecordWriter::reportReadWorked() {
     // A save failure that goes on keeps its line.
     if (readFailing_ && !saveFailing_) {
@@ -224,7 +234,7 @@ void RecordWriter::reportReadWorked() {
 void RecordWriter::reportSaveWorked() {
     saveFailing_ = false;
     readFailing_ = false;
-    if (!failureStatus_.empty()) {
+    if (!failureStatus_.empty() && !rolloverFailing_) {
         failureStatus_.clear();
         ctx_.view.setStatusLine("");
     }

@@ -27,6 +27,12 @@
 
 namespace kestro {
 
+// Spans are saved at the seconds 0, 15, 30 and 45 of every minute; what failed is tried again
+// then.
+constexpr bool isSaveSecond(int second) {
+    return second % 15 == 0;
+}
+
 // The unit a disk writes whole.
 inline constexpr std::uint64_t kDiskSectorSize = 512;
 
@@ -66,6 +72,10 @@ class RecordWriter {
     void reportSaveFailure(const FsStatus& status);
     // The personal file could not be read: the status line tells it.
     void reportReadFailure(const FsStatus& status);
+    // A new period could not begin: the status line tells it, and a save that works does not
+    // clear it, until the new period begins.
+    void reportRolloverFailure(const FsStatus& status);
+    void reportRolloverWorked();
     // A save worked: the episode ends and its status line clears.
     void reportSaveWorked();
     // The file could be read again: a read failure's status line clears.
@@ -75,6 +85,7 @@ class RecordWriter {
         failureStatus_.clear();
         saveFailing_ = false;
         readFailing_ = false;
+        rolloverFailing_ = false;
     }
     // The status line of the failure that is going on, or empty.
     const std::string& failureStatus() const { return failureStatus_; }
@@ -94,6 +105,7 @@ class RecordWriter {
     std::string failureStatus_;
     bool saveFailing_ = false;
     bool readFailing_ = false;
+    bool rolloverFailing_ = false;
 };
 
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.

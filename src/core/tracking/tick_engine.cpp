@@ -123,7 +123,7 @@ bool TickEngine::isOnline() {
 }
 
 void TickEngine::tick() {
-    if (!state_.headerValid && period_.headerUnreadable() && clock_.now().second % 15 == 0) {
+    if (!state_.headerValid && period_.headerUnreadable() && isSaveSecond(clock_.now().second)) {
         reloadPeriod();
     }
     // A new period waits until every record of the old one is on disk.
@@ -132,7 +132,7 @@ void TickEngine::tick() {
     }
     // Records closed while saves failed are tried again at every save second, online or not.
     if (state_.headerValid && !state_.spanOpen && !unsaved_.empty() &&
-        clock_.now().second % 15 == 0) {
+        isSaveSecond(clock_.now().second)) {
         saveRecords(false);
     }
     view_.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
@@ -313,7 +313,7 @@ void TickEngine::countAndSave() {
         continueSpanInNextRecord();
         return;
     }
-    if (now.second % 15 == 0) {
+    if (isSaveSecond(now.second)) {
         state_.spanEndStamp = formatStamp(now);
         saveSpan();
     }
