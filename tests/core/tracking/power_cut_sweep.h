@@ -30,7 +30,8 @@ struct SweepFigures {
     int cutPointsTried = 0;  // of those, the ones cut
     int disksChecked = 0;    // disks that came back, over all loss models and variants
     int failures = 0;
-    std::vector<std::string> firstFailures;  // the first few, to read
+    std::vector<std::string> firstFailures;                       // the first few, to read
+    std::map<std::string, std::vector<std::byte>> filesAtTheEnd;  // of the run without a cut
 };
 
 inline const char* lossName(PowerLoss loss) {
@@ -99,6 +100,7 @@ class PowerCutSweep {
             settle(fs);
         };
         playStory(rig);
+        figures_.filesAtTheEnd = fs.files();
         return figures_;
     }
 
