@@ -20,7 +20,8 @@ using namespace kestro::test;
 struct TornFigures {
     int saves = 0;
     int cuts = 0;
-    int outside = 0;  // saves that a cut can leave with an end stamp not between the two
+    int outside = 0;   // saves that a cut can leave with an end stamp not between the two
+    int invented = 0;  // of those, saves that a cut can leave ending after the later save
 };
 
 long long endSecondsAt(const PowerCutFileSystem& disk, std::uint64_t record) {
@@ -63,6 +64,7 @@ TornFigures tornSavesOverADay() {
             const long long after = serialSeconds(next.now());
             disk.flushEverything();
             bool leftOutside = false;
+            bool leftLater = false;
             disk.onCall = [&](int, DiskCall, const PowerCutFileSystem& atCut) {
                 for (int pattern = 0; pattern <= atCut.tornVariants(); ++pattern) {
                     const auto loss = pattern == 0 ? PowerLoss::Unflushed : PowerLoss::TornWrite;
@@ -70,12 +72,14 @@ TornFigures tornSavesOverADay() {
                         atCut.cameBack(loss, static_cast<std::uint64_t>(pattern)), record);
                     ++figures.cuts;
                     leftOutside = leftOutside || found < before || found > after;
+                    leftLater = leftLater || found > after;
                 }
             };
             save(next.now());
             disk.onCall = nullptr;
             ++figures.saves;
             figures.outside += leftOutside;
+            figures.invented += leftLater;
             end = next.now();
         }
     }
@@ -98,7 +102,8 @@ int main() {
     const TornFigures torn = tornSavesOverADay();
     std::printf(
         "record layout: %d saves over a day at the records across a sector boundary, "
-        "%d cuts; %d saves can be left with an end stamp outside the two saves\n",
-        torn.saves, torn.cuts, torn.outside);
+        "%d cuts; %d saves can be left with an end stamp outside the two saves, %d of them "
+        "ending later than the later save\n",
+        torn.saves, torn.cuts, torn.outside, torn.invented);
     return figures.failures == 0 ? 0 : 1;
 }

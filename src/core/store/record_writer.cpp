@@ -46,6 +46,21 @@ bool soundBetween(const ProfileRecord& old, const ProfileRecord& mid, const Prof
                    static_cast<std::uint32_t>(next.minutes));
 }
 
+// What a cut between two parts leaves, worst first: a span that ends later than the later save
+// (time invented), a record outside the two saves that invents nothing (time lost), a sound span.
+enum class LeftByCut { InventedTime, LostTime, Sound };
+
+LeftByCut leftBetween(const ProfileRecord& old, const ProfileRecord& mid,
+                      const ProfileRecord& next) {
+    if (soundBetween(old, mid, next)) {
+        return LeftByCut::Sound;
+    }
+    const auto midEnd = parseStamp(mid.endStamp);
+    const auto nextEnd = parseStamp(next.endStamp);
+    const bool invents = midEnd && nextEnd && serialSeconds(*midEnd) > serialSeconds(*nextEnd);
+    return invents ? LeftByCut::InventedTime : LeftByCut::LostTime;
+}
+
 // The record as it is once only `part` of `next` is written over `old`.
 RecordBytes withPart(const RecordBytes& old, const RecordBytes& next, const SectorPart& part) {
     RecordBytes mixed = old;
@@ -54,9 +69,9 @@ RecordBytes withPart(const RecordBytes& old, const RecordBytes& next, const Sect
     return mixed;
 }
 
-// Over an older save the parts go in the order whose state between them is sound: the first
-// part first, else the last first; where neither is, the first. A part that holds what the
-// file holds is left out.
+// Over an older save the parts go in the order whose state between them is the better: a sound
+// span, else one that invents no time; the first part first where both are alike. A part that
+// holds what the file holds is left out.
 std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const RecordBytes& old,
                                      const RecordBytes& next) {
     std::erase_if(parts, [&](const SectorPart& p) {
@@ -64,11 +79,11 @@ std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const Record
                           next.begin() + static_cast<long>(p.at + p.size),
                           old.begin() + static_cast<long>(p.at));
     });
-    auto soundAfter = [&](const SectorPart& first) {
-        return soundBetween(decodeRecord(old), decodeRecord(withPart(old, next, first)),
-                            decodeRecord(next));
+    auto leftAfter = [&](const SectorPart& first) {
+        return leftBetween(decodeRecord(old), decodeRecord(withPart(old, next, first)),
+                           decodeRecord(next));
     };
-    if (parts.size() == 2 && !soundAfter(parts[0]) && soundAfter(parts[1])) {
+    if (parts.size() == 2 && leftAfter(parts[1]) > leftAfter(parts[0])) {
         std::swap(parts[0], parts[1]);
     }
     return parts;

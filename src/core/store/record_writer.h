@@ -10,8 +10,9 @@
 // record), and a record written over keeps a sound span between the two saves where one order
 // gives it. No order does where the end stamp itself lies across the boundary and the save
 // crosses a change of its digits on both sides (a new year, the hour going from 9 to 10 or
-// from 12 to 1, noon, midnight): a cut there can leave a mixed stamp. A part that does not
-// change is not written.
+// from 12 to 1, noon, midnight): a cut there can leave a mixed stamp, and the order chosen is
+// the one whose mixed stamp claims no more time than the new save. A part that does not change
+// is not written.
 //
 // A span save that fails (a full disk, a folder that is read-only for a while, an input/output
 // error) is a passing failure: it is told on the status line with the file's name and the

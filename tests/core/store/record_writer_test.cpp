@@ -206,5 +206,35 @@ TEST(RecordWriterPowerCut, RecordAcrossASectorBoundaryIsNeverHalfOfTwoSaves) {
     }
 }
 
+// Where the end stamp lies across the boundary and changes on both sides of it, no order of the
+// two parts keeps the span sound; the order chosen never claims more time than the new save.
+TEST(RecordWriterPowerCut, StampAcrossABoundaryThatCannotStaySoundInventsNoTime) {
+    const char* start = "2024/12/31, 06:00:00 pm";
+    struct Row {
+        const char* what;
+        int recordNumber;  // 14: the boundary after the end stamp's year; 4: before its am or pm
+        const char* earlierEnd;
+        const char* laterEnd;
+    };
+    const Row rows[] = {
+        {"a new year", 14, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
+        {"midnight", 4, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<PowerCutRoot> env;
+        std::vector<ProfileRecord> records{kHeader};
+        records.resize(static_cast<std::size_t>(row.recordNumber), kSpanA);
+        records.push_back(span(start, row.earlierEnd, 359));
+        env.putFile("home.kst", records);
+        for (auto& disk : disksAfterCutsOf(env, span(start, row.laterEnd, 360), row.recordNumber)) {
+            env.disk.fs = std::move(disk);
+            const ProfileRecord r =
+                env.recordsOf("home.kst").at(static_cast<std::size_t>(row.recordNumber));
+            EXPECT_LE(secondsOf(r.endStamp), secondsOf(row.laterEnd))
+                << row.what << ": " << r.endStamp;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestro::test
