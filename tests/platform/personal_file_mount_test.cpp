@@ -153,7 +153,9 @@ std::string makeMounts(const std::string& disk, const std::string& folder) {
     return {};
 }
 
-TEST(PersonalFileOnRealMounts, FullDiskAndReadOnlyFolderLoseNoTime) {
+// Runs `story` in a forked child with the mounts of makeMounts; skips without root or where
+// mount namespaces are refused.
+void runOnPrivateMounts(void (*story)(const std::string& disk, const std::string& folder)) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a tmpfs in a mount namespace needs root";
     }
@@ -176,7 +178,7 @@ TEST(PersonalFileOnRealMounts, FullDiskAndReadOnlyFolderLoseNoTime) {
             [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], refused.data(), refused.size());
             ::_exit(kSkipExit);
         }
-        runStory(disk, folder);
+        story(disk, folder);
         std::fflush(nullptr);
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
@@ -196,6 +198,51 @@ TEST(PersonalFileOnRealMounts, FullDiskAndReadOnlyFolderLoseNoTime) {
         GTEST_SKIP() << "mount namespaces are not permitted here: " << refused;
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the story failed in the child; see its output above";
+}
+
+TEST(PersonalFileOnRealMounts, FullDiskAndReadOnlyFolderLoseNoTime) {
+    runOnPrivateMounts(runStory);
+}
+
+// The disk is full at the rollover moment: the old file still has room in its last block, so
+// spans go on into it while the new period waits; once space comes back the new period begins
+// at the next save second and the spans after it go into its file.
+void runFullDiskAtRollover(const std::string& disk, const std::string& folder) {
+    MountedRoot::folder = folder + "/";
+    MountRig rig("2024/12/14 23:50:00");
+    std::vector<ProfileRecord> earlier{header("2024/11/15", "2024/12/15", 15, 14)};
+    for (std::uint32_t i = 1; i < 11; ++i) {
+        earlier.push_back(span("2024/11/19, 08:00:00 am", "2024/11/19, 08:10:00 am", 10, i, i));
+    }
+    rig.store().putFile("home.kst", earlier);
+    rig.engine.reload();
+    ASSERT_TRUE(rig.state().headerValid);
+    const auto oldBytes = rig.store().bytesOf("home.kst");
+
+    std::string statusWhileFull;
+    rig.play({{"2024/12/14 23:58:00", [&] { fillUp(disk + "/filler"); }},
+              {"2024/12/14 23:58:05", rig.online()},
+              {"2024/12/15 00:02:50", [&] { statusWhileFull = rig.view().statusLine; }},
+              {"2024/12/15 00:03:07", [&] { ASSERT_EQ(::unlink((disk + "/filler").c_str()), 0); }},
+              {"2024/12/15 00:06:20", rig.offline()}},
+             "2024/12/15 00:07:00");
+
+    EXPECT_EQ(statusWhileFull, texts::decode(texts::RolloverRetryStatus) +
+                                   " home.kst - No space left on device. 12:02:45 am");
+    const auto backup = rig.records("home/1.kst");
+    ASSERT_EQ(backup.size(), 12u) << "the old period's file, with the span of the rollover night";
+    EXPECT_EQ(firstBytes(rig.store().bytesOf("home/1.kst"), oldBytes.size()), oldBytes);
+    EXPECT_EQ(backup[11], span("2024/12/14, 11:58:05 pm", "2024/12/15, 12:03:00 am", 5));
+    EXPECT_EQ(rig.records(), (std::vector<ProfileRecord>{
+                                 header("2024/12/15", "2025/01/15", 15, 14),
+                                 span("2024/12/15, 12:03:15 am", "2024/12/15, 12:06:20 am", 3)}));
+    EXPECT_FALSE(rig.store().exists("home.kst.new"));
+    EXPECT_EQ(rig.dialogs().boxes.size(), 1u) << "one box, not one a try";
+    EXPECT_EQ(rig.view().statusLine, "");
+}
+
+TEST(PersonalFileOnRealMounts, RolloverOnAFullDiskBeginsOnceSpaceComesBack) {
+    runOnPrivateMounts(runFullDiskAtRollover);
 }
 
 }  // namespace

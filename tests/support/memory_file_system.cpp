@@ -7,12 +7,8 @@ namespace kestro::test {
 
 namespace {
 
-FsStatus notFound() {
-    return FsStatus::failure(FsErrorKind::NotFound, kFileNotFoundMessage);
-}
-FsStatus denied() {
-    return FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
-}
+using fake_disk::denied;
+using fake_disk::notFound;
 
 class MemoryFile final : public RecordFile {
   public:
@@ -194,7 +190,7 @@ FsStatus MemoryFileSystem::createFolders(const std::string& path) {
         return FsStatus::success();
     }
     if (files.count(p) != 0) {
-        return FsStatus::failure(FsErrorKind::Exists, "File exists");
+        return fake_disk::exists();
     }
     if (refuseCreateFolder.count(p) != 0) {
         return denied();
@@ -217,7 +213,7 @@ FsStatus MemoryFileSystem::renameNoReplace(const std::string& from, const std::s
         return notFound();
     }
     if (files.count(t) != 0 || folders.count(t) != 0) {
-        return FsStatus::failure(FsErrorKind::Exists, "File exists");
+        return fake_disk::exists();
     }
     if (folders.count(parentOf(t)) == 0) {
         return notFound();

@@ -16,6 +16,19 @@ namespace kestro::test {
 
 struct SimulatedCrash {};
 
+// The failures the fake disks give, in the words a disk gives them.
+namespace fake_disk {
+inline FsStatus notFound() {
+    return FsStatus::failure(FsErrorKind::NotFound, kFileNotFoundMessage);
+}
+inline FsStatus denied() {
+    return FsStatus::failure(FsErrorKind::AccessDenied, "Access denied");
+}
+inline FsStatus exists() {
+    return FsStatus::failure(FsErrorKind::Exists, "File exists");
+}
+}  // namespace fake_disk
+
 class MemoryFileSystem final : public FileSystem {
   public:
     MemoryFileSystem() { folders.insert(""); }

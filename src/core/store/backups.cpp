@@ -4,7 +4,13 @@
 
 namespace kestro {
 
-void Backups::showError(const std::string& text) {
+void Backups::showError(const std::string& text, const FsStatus& status) {
+    if (failure_.ok()) {
+        failure_ = status;
+    }
+    if (quiet) {
+        return;
+    }
     errorShowing = true;
     ctx_.dialogs.beep();
     ctx_.dialogs.showError(text);
@@ -26,9 +32,10 @@ void Backups::archiveFullSet() {
         ++m;
     }
     const std::string archive = l.archiveFolder(m);
-    if (!ctx_.fs.createFolders(archive).ok()) {
+    if (FsStatus made = ctx_.fs.createFolders(archive); !made.ok()) {
         showError(texts::decode(texts::BackupFolderError) + " " + l.backupFolder() + " " +
-                  texts::decode(texts::BackupFolderAdvice));
+                      texts::decode(texts::BackupFolderAdvice),
+                  made);
         return;
     }
     FsStatus last;
@@ -38,20 +45,23 @@ void Backups::archiveFullSet() {
     ctx_.fs.syncFolder(archive);
     if (!last.ok()) {
         showError(texts::decode(texts::BackupArchiveError) + " " + l.backupFolder() + " " +
-                  texts::decode(texts::BackupArchiveAdvice));
+                      texts::decode(texts::BackupArchiveAdvice),
+                  last);
     }
 }
 
 BackupResult Backups::moveActiveFileToBackups(bool headerValid) {
     const ProfileLocation& l = ctx_.location;
     BackupResult result = BackupResult::Failed;
+    failure_ = FsStatus::success();
     if (!ctx_.fs.folderExists(l.backupFolder())) {
         ctx_.fs.createFolders(l.backupFolder());
     }
     if (!ctx_.fs.fileExists(l.activeFile())) {
         if (headerValid) {
             showError(texts::decode(texts::BackupMissingFile) + " " + l.personalFileName + " " +
-                      texts::decode(texts::BackupMissingFileAdvice));
+                          texts::decode(texts::BackupMissingFileAdvice),
+                      FsStatus::failure(FsErrorKind::NotFound, kFileNotFoundMessage));
         }
         result = BackupResult::NoActiveFile;
     } else {
@@ -60,13 +70,15 @@ BackupResult Backups::moveActiveFileToBackups(bool headerValid) {
             target = 1;
             archiveFullSet();
         }
-        if (ctx_.fs.renameNoReplace(l.activeFile(), l.backupFile(target)).ok()) {
+        const FsStatus moved = ctx_.fs.renameNoReplace(l.activeFile(), l.backupFile(target));
+        if (moved.ok()) {
             ctx_.fs.syncFolder(l.backupFolder());
             ctx_.fs.syncFolder(l.programFolder);
             result = BackupResult::Moved;
         } else {
             showError(texts::decode(texts::BackupRenameError) + l.activeFile() +
-                      texts::decode(texts::BackupRenameAdvice));
+                          texts::decode(texts::BackupRenameAdvice),
+                      moved);
         }
     }
     errorShowing = false;

@@ -23,13 +23,18 @@ class Backups {
 
     // True only while one of the backup error boxes is on the screen.
     bool errorShowing = false;
+    // No error box is shown (a rollover that is tried again has told its failure once).
+    bool quiet = false;
+    // Why the last move failed: its first failure.
+    const FsStatus& failure() const { return failure_; }
 
   private:
     int firstFreeBackupNumber();
     void archiveFullSet();
-    void showError(const std::string& text);
+    void showError(const std::string& text, const FsStatus& status);
 
     StoreContext ctx_;
+    FsStatus failure_;
 };
 
 }  // namespace kestro

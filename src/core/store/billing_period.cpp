@@ -244,31 +244,50 @@ void BillingPeriod::startNewPeriodIfDue() {
         return;
     }
     // A tick that runs while an earlier tick's box is open leaves the rollover to that tick.
-    if (replacing_ || rolloverBlocked_ || writer_.saveErrorShowing || backups_.errorShowing) {
+    if (replacing_ || writer_.saveErrorShowing || backups_.errorShowing) {
         return;
     }
-    const std::uint8_t startDay = state_.startingDay;
-    const std::uint8_t endDay = state_.endingDay;
-    const bool written = replaceActiveFile(newPeriodHeader(now, startDay, endDay));
-    rolloverBlocked_ = !written;
-
+    // A rollover that failed is tried again at each save second, without a box.
+    if (rolloverFailing_ && !isSaveSecond(now.second)) {
+        return;
+    }
+    const FsStatus status =
+        startNewFile(newPeriodHeader(now, state_.startingDay, state_.endingDay), !rolloverFailing_);
+    if (!status.ok()) {
+        // The old file is whole and recording goes on in it until the new period can begin.
+        rolloverFailing_ = true;
+        writer_.reportRolloverFailure(status);
+        return;
+    }
+    rolloverFailing_ = false;
+    writer_.reportRolloverWorked();
     reload();
     setPeriodLine(texts::decode(texts::PeriodLabelPrefixAfterRollover) + " " +
                   twoDigits(state_.startingDay));
-    ctx_.view.setStatusLine(written ? texts::decode(texts::NewPeriodStatus)
-                                    : texts::decode(texts::NewPeriodFailedStatus) + " " +
-                                          formatTime12(ctx_.clock.now()));
+    ctx_.view.setStatusLine(texts::decode(texts::NewPeriodStatus));
     setPeriodLine(periodLine_ + dayEnding(state_.endingDay) + " ");
 }
 
 bool BillingPeriod::replaceActiveFile(const ProfileRecord& header) {
+    return startNewFile(header, true).ok();
+}
+
+FsStatus BillingPeriod::startNewFile(const ProfileRecord& header, bool showBoxes) {
     const ProfileLocation& l = ctx_.location;
     const std::string pending = l.pendingFile();
     replacing_ = true;
+    backups_.quiet = !showBoxes;
     struct Done {
         bool& flag;
-        ~Done() { flag = false; }
-    } done{replacing_};
+        bool& quiet;
+        ~Done() { flag = quiet = false; }
+    } done{replacing_, backups_.quiet};
+    auto failed = [&](const FsStatus& status) {
+        if (showBoxes) {
+            writer_.showSaveError(status.message);
+        }
+        return status;
+    };
 
     if (ctx_.fs.fileExists(pending)) {
         ctx_.fs.removeFile(pending);
@@ -276,30 +295,34 @@ bool BillingPeriod::replaceActiveFile(const ProfileRecord& header) {
     FsStatus status;
     auto file = ctx_.fs.open(pending, OpenMode::CreateReadWrite, status);
     if (!file) {
-        writer_.showSaveError(status.message);
-        return false;
+        return failed(status);
     }
     try {
         writeRecordDurably(*file, 0, header);
     } catch (const StoreIoError& e) {
         file.reset();
         ctx_.fs.removeFile(pending);
-        writer_.showSaveError(e.what());
-        return false;
+        return failed(FsStatus::failure(FsErrorKind::Other, e.what()));
     }
     ctx_.fs.syncFolder(l.programFolder);
 
     if (backups_.moveActiveFileToBackups(state_.headerValid) == BackupResult::Failed) {
         ctx_.fs.removeFile(pending);
-        return false;
+        return backups_.failure();
     }
     status = ctx_.fs.renameNoReplace(pending, l.activeFile());
     if (!status.ok()) {
-        writer_.showSaveError(status.message);
-        return false;
+        return failed(status);
     }
     ctx_.fs.syncFolder(l.programFolder);
-    return true;
+    return FsStatus::success();
+}
+
+bool BillingPeriod::holdsHeader(const std::string& path) {
+    FsStatus status;
+    auto file = ctx_.fs.open(path, OpenMode::Read, status);
+    ProfileRecord header;
+    return file && readRecord(*file, 0, header) && header.hasProfileTag();
 }
 
 void BillingPeriod::finishInterruptedReplacement() {
@@ -307,9 +330,11 @@ void BillingPeriod::finishInterruptedReplacement() {
     if (l.personalFileName.empty() || !ctx_.fs.fileExists(l.pendingFile())) {
         return;
     }
-    if (ctx_.fs.fileExists(l.activeFile())) {
-        // The old file was never moved away: the replacement starts again from the beginning.
+    if (ctx_.fs.fileExists(l.activeFile()) || !holdsHeader(l.pendingFile())) {
+        // The old file was never moved away, or the power went before the new file's header
+        // reached the disk: the replacement starts again from the beginning.
         ctx_.fs.removeFile(l.pendingFile());
+        ctx_.fs.syncFolder(l.programFolder);
     } else if (ctx_.fs.renameNoReplace(l.pendingFile(), l.activeFile()).ok()) {
         ctx_.fs.syncFolder(l.programFolder);
     }

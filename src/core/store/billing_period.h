@@ -4,9 +4,11 @@
 //
 // The rollover never writes a new header over a file that holds spans: the new file is built
 // under a temporary name and flushed, the old file is moved into the backups, and only then is
-// the new one renamed into place. A start that finds this half done finishes it. When the old
-// file cannot be moved away, it stays intact, the error is shown once, and the rollover waits
-// for the next start or for the user to choose a file.
+// the new one renamed into place. A start that finds this half done finishes it; a new file
+// whose header did not reach the disk before a power cut is dropped, and the rollover starts
+// again. When the old file cannot be moved away (a full disk, a read-only folder), it stays
+// intact and recording goes on in it; the status line tells why, and the rollover is tried
+// again at every save second until it succeeds.
 //
 // Reading the header only reads. A file whose header was good a moment ago and that cannot be
 // read now for a passing reason (access taken away for a while, an input/output error) keeps
@@ -56,9 +58,11 @@ class BillingPeriod {
     bool replaceActiveFile(const ProfileRecord& header);
     // Completes or discards a replacement that a crash interrupted.
     void finishInterruptedReplacement();
-    // The user chose or created a file: a blocked rollover may be tried again.
-    void allowRolloverAgain() { rolloverBlocked_ = false; }
-    bool rolloverBlocked() const { return rolloverBlocked_; }
+    // The user chose or created a file: a rollover that failed is tried at once, and tells its
+    // failure in a box again.
+    void allowRolloverAgain() { rolloverFailing_ = false; }
+    // A rollover failed and waits for the next save second to be tried again.
+    bool rolloverFailing() const { return rolloverFailing_; }
 
     const std::string& periodLine() const { return periodLine_; }
 
@@ -72,6 +76,10 @@ class BillingPeriod {
     bool readHeader(OpenMode mode, ProfileRecord& header, FsStatus& status,
                     RecordCount* count = nullptr);
     bool isPassingFailure(const FsStatus& status);
+    // replaceActiveFile, with the error boxes or without; the failure tells why.
+    FsStatus startNewFile(const ProfileRecord& header, bool showBoxes);
+    // The file begins with a whole header record.
+    bool holdsHeader(const std::string& path);
     void checkDays(const ProfileRecord& header);
     void keepKnownHeader(const TrackerState& known, const std::string& periodLine);
     void takeRecordCount(bool fileWasKnown, const RecordCount& count);
@@ -88,7 +96,7 @@ class BillingPeriod {
     Backups& backups_;
     std::string periodLine_;
     bool replacing_ = false;
-    bool rolloverBlocked_ = false;
+    bool rolloverFailing_ = false;
     bool headerUnreadable_ = false;
 };
 

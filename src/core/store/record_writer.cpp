@@ -1,5 +1,8 @@
 #include "core/store/record_writer.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/store/stamp.h"
 #include "core/text/stored_texts.h"
 
@@ -13,7 +16,119 @@ void throwIfFailed(const FsStatus& status) {
     }
 }
 
+// The duration of a span record in seconds; nothing when its stamps are not sound.
+std::optional<long long> spanSecondsOf(const ProfileRecord& r) {
+    const auto start = parseStamp(r.startStamp);
+    const auto end = parseStamp(r.endStamp);
+    if (!start || !end || serialSeconds(*end) < serialSeconds(*start)) {
+        return std::nullopt;
+    }
+    return serialSeconds(*end) - serialSeconds(*start);
+}
+
+bool between(std::uint64_t value, std::uint64_t a, std::uint64_t b) {
+    return std::min(a, b) <= value && value <= std::max(a, b);
+}
+
+// The record a cut between two parts leaves is sound when it is a span of its own whose time,
+// bytes and minutes lie between those of the two saves: no time is invented, and no more is
+// lost than since the last save.
+bool soundBetween(const ProfileRecord& old, const ProfileRecord& mid, const ProfileRecord& next) {
+    const auto oldSeconds = spanSecondsOf(old);
+    const auto midSeconds = spanSecondsOf(mid);
+    const auto nextSeconds = spanSecondsOf(next);
+    return oldSeconds && midSeconds && nextSeconds && mid.tag == next.tag &&
+           between(static_cast<std::uint64_t>(*midSeconds), static_cast<std::uint64_t>(*oldSeconds),
+                   static_cast<std::uint64_t>(*nextSeconds)) &&
+           between(mid.downloaded(), old.downloaded(), next.downloaded()) &&
+           between(mid.uploaded(), old.uploaded(), next.uploaded()) &&
+           between(static_cast<std::uint32_t>(mid.minutes), static_cast<std::uint32_t>(old.minutes),
+                   static_cast<std::uint32_t>(next.minutes));
+}
+
+// What a cut between two parts leaves, worst first: a span that ends later than the later save
+// (time invented), a record outside the two saves that invents nothing (time lost), a sound span.
+enum class LeftByCut { InventedTime, LostTime, Sound };
+
+LeftByCut leftBetween(const ProfileRecord& old, const ProfileRecord& mid,
+                      const ProfileRecord& next) {
+    if (soundBetween(old, mid, next)) {
+        return LeftByCut::Sound;
+    }
+    const auto midEnd = parseStamp(mid.endStamp);
+    const auto nextEnd = parseStamp(next.endStamp);
+    const bool invents = midEnd && nextEnd && serialSeconds(*midEnd) > serialSeconds(*nextEnd);
+    return invents ? LeftByCut::InventedTime : LeftByCut::LostTime;
+}
+
+// The record as it is once only `part` of `next` is written over `old`.
+RecordBytes withPart(const RecordBytes& old, const RecordBytes& next, const SectorPart& part) {
+    RecordBytes mixed = old;
+    std::copy_n(next.begin() + static_cast<long>(part.at), part.size,
+                mixed.begin() + static_cast<long>(part.at));
+    return mixed;
+}
+
+// Over an older save the parts go in the order whose state between them is the better: a sound
+// span, else one that invents no time; the first part first where both are alike. A part that
+// holds what the file holds is left out.
+std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const RecordBytes& old,
+                                     const RecordBytes& next) {
+    std::erase_if(parts, [&](const SectorPart& p) {
+        return std::equal(next.begin() + static_cast<long>(p.at),
+                          next.begin() + static_cast<long>(p.at + p.size),
+                          old.begin() + static_cast<long>(p.at));
+    });
+    auto leftAfter = [&](const SectorPart& first) {
+        return leftBetween(decodeRecord(old), decodeRecord(withPart(old, next, first)),
+                           decodeRecord(next));
+    };
+    if (parts.size() == 2 && leftAfter(parts[1]) > leftAfter(parts[0])) {
+        std::swap(parts[0], parts[1]);
+    }
+    return parts;
+}
+
 }  // namespace
+
+std::vector<SectorPart> sectorParts(std::uint64_t offset, std::uint64_t size) {
+    std::vector<SectorPart> parts;
+    for (std::uint64_t at = offset; at < offset + size;) {
+        const std::uint64_t end =
+            std::min(offset + size, (at / kDiskSectorSize + 1) * kDiskSectorSize);
+        parts.push_back({at - offset, end - at});
+        at = end;
+    }
+    return parts;
+}
+
+FsStatus writeRecordBySectors(RecordFile& file, std::uint64_t recordNumber,
+                              const ProfileRecord& record, std::uint64_t fileSize) {
+    const std::uint64_t offset = recordOffset(recordNumber);
+    const RecordBytes next = encodeRecord(record);
+    std::vector<SectorPart> parts = sectorParts(offset, kRecordSize);
+    if (parts.size() > 1 && offset + kRecordSize <= fileSize) {
+        RecordBytes old{};
+        if (FsStatus read = file.readAt(offset, old); !read.ok()) {
+            return read;
+        }
+        parts = partsToWrite(std::move(parts), old, next);
+    }
+    if (parts.empty()) {
+        return file.sync();  // the same bytes again: an earlier save may not have reached the disk
+    }
+    FsStatus status;
+    for (const SectorPart& part : parts) {
+        status = file.writeAt(offset + part.at, std::span(next).subspan(part.at, part.size));
+        if (status.ok()) {
+            status = file.sync();
+        }
+        if (!status.ok()) {
+            break;
+        }
+    }
+    return status;
+}
 
 void writeRecordDurably(RecordFile& file, std::uint64_t recordNumber, const ProfileRecord& record) {
     const RecordBytes bytes = encodeRecord(record);
@@ -63,11 +178,7 @@ FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recor
         file->close();
         return status;
     }
-    status =
-        file->writeAt(recordOffset(static_cast<std::uint64_t>(recordNumber)), encodeRecord(record));
-    if (status.ok()) {
-        status = file->sync();
-    }
+    status = writeRecordBySectors(*file, static_cast<std::uint64_t>(recordNumber), record, size);
     const FsStatus closed = file->close();
     return status.ok() ? closed : status;
 }
@@ -118,6 +229,16 @@ void RecordWriter::reportReadFailure(const FsStatus& status) {
     readFailing_ = true;
 }
 
+void RecordWriter::reportRolloverFailure(const FsStatus& status) {
+    showFailureStatus(texts::decode(texts::RolloverRetryStatus), status);
+    rolloverFailing_ = true;
+}
+
+void RecordWriter::reportRolloverWorked() {
+    rolloverFailing_ = false;
+    reportSaveWorked();
+}
+
 void RecordWriter::reportReadWorked() {
     // A save failure that goes on keeps its line.
     if (readFailing_ && !saveFailing_) {
@@ -128,7 +249,7 @@ void RecordWriter::reportReadWorked() {
 void RecordWriter::reportSaveWorked() {
     saveFailing_ = false;
     readFailing_ = false;
-    if (!failureStatus_.empty()) {
+    if (!failureStatus_.empty() && !rolloverFailing_) {
         failureStatus_.clear();
         ctx_.view.setStatusLine("");
     }

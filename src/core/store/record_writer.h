@@ -1,7 +1,18 @@
 #pragma once
 // Writes one record of the personal file and finds the record number of the next span.
-// Every save is one positioned write of one record followed by a flush to disk; nothing ever
-// rewrites a whole file.
+// Every save writes one record and flushes it to disk; nothing ever rewrites a whole file.
+//
+// A disk writes each of its 512-byte sectors whole, but a power cut during a write may keep
+// one sector of it and lose the other. A record that lies across a sector boundary is
+// therefore written one sector's part at a time, each part flushed before the next, so that a
+// cut leaves the old record, the new one, or the one state between them that the writer chose:
+// an appended record grows from its start (a part of a record at the end of a file is no
+// record), and a record written over keeps a sound span between the two saves where one order
+// gives it. No order does where the end stamp itself lies across the boundary and the save
+// crosses a change of its digits on both sides (a new year, the hour going from 9 to 10 or
+// from 12 to 1, noon, midnight): a cut there can leave a mixed stamp, and the order chosen is
+// the one whose mixed stamp claims no more time than the new save. A part that does not change
+// is not written.
 //
 // A span save that fails (a full disk, a folder that is read-only for a while, an input/output
 // error) is a passing failure: it is told on the status line with the file's name and the
@@ -10,11 +21,29 @@
 // the status line and ends the episode.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/store/profile_record.h"
 #include "core/store/store_context.h"
 
 namespace kestro {
+
+// Spans are saved at the seconds 0, 15, 30 and 45 of every minute; what failed is tried again
+// then.
+constexpr bool isSaveSecond(int second) {
+    return second % 15 == 0;
+}
+
+// The unit a disk writes whole.
+inline constexpr std::uint64_t kDiskSectorSize = 512;
+
+// The parts of the bytes [offset, offset + size) that lie in one sector each, as offsets from
+// `offset` and sizes.
+struct SectorPart {
+    std::uint64_t at;
+    std::uint64_t size;
+};
+std::vector<SectorPart> sectorParts(std::uint64_t offset, std::uint64_t size);
 
 // The next span's record number when the file could not be read: no span is saved with it.
 inline constexpr std::int32_t kUnknownRecordNumber = -1;
@@ -44,6 +73,10 @@ class RecordWriter {
     void reportSaveFailure(const FsStatus& status);
     // The personal file could not be read: the status line tells it.
     void reportReadFailure(const FsStatus& status);
+    // A new period could not begin: the status line tells it, and a save that works does not
+    // clear it, until the new period begins.
+    void reportRolloverFailure(const FsStatus& status);
+    void reportRolloverWorked();
     // A save worked: the episode ends and its status line clears.
     void reportSaveWorked();
     // The file could be read again: a read failure's status line clears.
@@ -53,6 +86,7 @@ class RecordWriter {
         failureStatus_.clear();
         saveFailing_ = false;
         readFailing_ = false;
+        rolloverFailing_ = false;
     }
     // The status line of the failure that is going on, or empty.
     const std::string& failureStatus() const { return failureStatus_; }
@@ -72,10 +106,15 @@ class RecordWriter {
     std::string failureStatus_;
     bool saveFailing_ = false;
     bool readFailing_ = false;
+    bool rolloverFailing_ = false;
 };
 
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.
 void writeRecordDurably(RecordFile& file, std::uint64_t recordNumber, const ProfileRecord& record);
+// Writes a span's record over what the file holds at `recordNumber` (`fileSize` bytes in all)
+// sector part by sector part, each flushed, in the order a power cut leaves sound.
+FsStatus writeRecordBySectors(RecordFile& file, std::uint64_t recordNumber,
+                              const ProfileRecord& record, std::uint64_t fileSize);
 // Reads record `recordNumber`; false when the file is too short or the read fails.
 bool readRecord(RecordFile& file, std::uint64_t recordNumber, ProfileRecord& record);
 

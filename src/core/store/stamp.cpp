@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -107,6 +108,39 @@ std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay) 
     }
     return fourDigits(year) + "/" + twoDigits(month) + "/" +
            twoDigits(static_cast<int>(startingDay));
+}
+
+std::optional<LocalDateTime> parseStamp(std::string_view stamp) {
+    constexpr std::string_view kForm = "dddd/dd/dd, dd:dd:dd xm";
+    if (stamp.size() != kForm.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        const char c = stamp[i];
+        const bool fits = kForm[i] == 'd'   ? c >= '0' && c <= '9'
+                          : kForm[i] == 'x' ? c == 'a' || c == 'p'
+                                            : c == kForm[i];
+        if (!fits) {
+            return std::nullopt;
+        }
+    }
+    auto number = [&](std::size_t at, std::size_t count) { return toInt(stamp.substr(at, count)); };
+    const int hour12 = number(12, 2);
+    LocalDateTime t{number(0, 4),  number(5, 2),
+                    number(8, 2),  hour12 % 12 + (stamp[21] == 'p' ? 12 : 0),
+                    number(15, 2), number(18, 2)};
+    if (!isValidDate(t.year, t.month, t.day) || hour12 < 1 || hour12 > 12 || t.minute > 59 ||
+        t.second > 59) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+long long serialSeconds(const LocalDateTime& t) {
+    using namespace std::chrono;
+    const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                                        std::chrono::day{static_cast<unsigned>(t.day)}};
+    return day.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
 bool isValidDate(int year, int month, int day) {

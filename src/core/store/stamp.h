@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,7 +26,11 @@ std::string twoDigits(int n);
 
 std::string formatDate(const LocalDateTime& t);    // "2024/03/05"
 std::string formatTime12(const LocalDateTime& t);  // "09:07:03 pm"
-std::string formatStamp(const LocalDateTime& t);   // "2024/03/05, 09:07:03 pm"
+std::string formatStamp(const LocalDateTime& t);
+// The moment a stamp names, only for a text that formatStamp gives exactly; else nothing.
+std::optional<LocalDateTime> parseStamp(std::string_view stamp);
+// Seconds from 1970/01/01 to the moment, counted in local days of 86,400 seconds.
+long long serialSeconds(const LocalDateTime& t);  // "2024/03/05, 09:07:03 pm"
 
 // The day the next period begins: StartingDay of the month after today's month.
 std::string rolloverDate(const LocalDateTime& today, std::uint32_t startingDay);

@@ -68,8 +68,8 @@ KESTRO_STORED_TEXT(HeaderDateAdvice, Enc4, 121, ". The next billing period canno
 KESTRO_STORED_TEXT(PeriodLabelPrefixAfterRollover, Enc2, 13, "Period : from");
 // status line after a new period began
 KESTRO_STORED_TEXT(NewPeriodStatus, Enc2, 28, "A new billing period began !");
-// status line when the new header could not be written
-KESTRO_STORED_TEXT(NewPeriodFailedStatus, Enc2, 38, "A new billing period failed to begin :");
+// status line while a new period cannot begin, before the file's name and the system's message
+KESTRO_STORED_TEXT(RolloverRetryStatus, Enc2, 41, "Starting the new period failed; retrying:");
 // ---- Backups -------------------------------------------------------------------------------
 
 // backup: the active file is missing

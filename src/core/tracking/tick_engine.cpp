@@ -1,6 +1,5 @@
 #include "core/tracking/tick_engine.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,13 +16,6 @@ std::string statusWord(const std::string& word) {
     std::string text(1, ' ');
     text += word;
     return text;
-}
-
-long long serialSeconds(const LocalDateTime& t) {
-    using namespace std::chrono;
-    const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                        std::chrono::day{static_cast<unsigned>(t.day)}};
-    return day.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
 }  // namespace
@@ -131,7 +123,7 @@ bool TickEngine::isOnline() {
 }
 
 void TickEngine::tick() {
-    if (!state_.headerValid && period_.headerUnreadable() && clock_.now().second % 15 == 0) {
+    if (!state_.headerValid && period_.headerUnreadable() && isSaveSecond(clock_.now().second)) {
         reloadPeriod();
     }
     // A new period waits until every record of the old one is on disk.
@@ -140,7 +132,7 @@ void TickEngine::tick() {
     }
     // Records closed while saves failed are tried again at every save second, online or not.
     if (state_.headerValid && !state_.spanOpen && !unsaved_.empty() &&
-        clock_.now().second % 15 == 0) {
+        isSaveSecond(clock_.now().second)) {
         saveRecords(false);
     }
     view_.debugMinute = "Current minute : " + twoDigits(clock_.now().minute);
@@ -321,7 +313,7 @@ void TickEngine::countAndSave() {
         continueSpanInNextRecord();
         return;
     }
-    if (now.second % 15 == 0) {
+    if (isSaveSecond(now.second)) {
         state_.spanEndStamp = formatStamp(now);
         saveSpan();
     }

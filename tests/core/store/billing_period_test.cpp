@@ -189,33 +189,70 @@ TEST(BillingPeriod, LongPauseStartsOnePeriodDatedFromTheCurrentMonth) {
     EXPECT_FALSE(env.exists("home/2.kst"));
 }
 
-TEST(BillingPeriod, FailedBackupKeepsTheOldFileWholeAndSaysSoOnce) {
-    StoreEnv<MemoryRoot> env;
-    env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
-    const auto old = env.bytesOf("home.kst");
-    env.clock.set({2024, 12, 16, 9, 0, 0});
-    env.period.reload();
-    env.disk.fs.refuseRename = [](const std::string& from, const std::string&) {
-        return from == "/kestro/home.kst";
+// A rollover that fails keeps the old file whole, says why on the status line and in one box,
+// and is tried again at each save second until the failure passes.
+TEST(BillingPeriod, FailedRolloverIsTriedAgainAtEverySaveSecondUntilItWorks) {
+    struct Row {
+        const char* what;
+        std::function<void(MemoryFileSystem&)> fail;
+        std::string reason;
     };
+    const Row rows[] = {
+        {"the old file cannot be moved",
+         [](MemoryFileSystem& fs) {
+             fs.refuseRename = [](const std::string& from, const std::string&) {
+                 return from == "/kestro/home.kst";
+             };
+         },
+         "Access denied"},
+        {"the disk is full", [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes(); },
+         "Disk full"},
+        {"the folder is read-only",
+         [](MemoryFileSystem& fs) { fs.readOnlyFolders.insert("/kestro"); }, "Access denied"},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
+        const auto old = env.bytesOf("home.kst");
+        env.clock.set({2024, 12, 16, 9, 0, 0});
+        env.period.reload();
+        row.fail(env.disk.fs);
+        std::vector<int> triedAt;
+        for (int tick = 0; tick < 40; ++tick) {
+            // Each try tells its time on the status line.
+            const std::string before = env.view.statusLine;
+            env.period.startNewPeriodIfDue();
+            if (env.view.statusLine != before) {
+                triedAt.push_back(env.clock.now().second);
+            }
+            env.clock.advanceSeconds(1);
+        }
+        EXPECT_EQ(triedAt, (std::vector<int>{0, 15, 30})) << row.what;
+        EXPECT_EQ(env.bytesOf("home.kst"), old) << row.what;
+        EXPECT_FALSE(env.exists("home.kst.new")) << row.what;
+        EXPECT_EQ(env.dialogs.boxes.size(), 1u) << row.what << ": one box, not one a try";
+        EXPECT_EQ(env.view.statusLine, texts::decode(texts::RolloverRetryStatus) + " home.kst - " +
+                                           row.reason + ". 09:00:30 am")
+            << row.what;
+        EXPECT_TRUE(env.state.headerValid) << row.what << ": spans go on into the old file";
+        EXPECT_EQ(env.state.spanRecord, 2) << row.what;
 
-    for (int tick = 0; tick < 5; ++tick) {
+        // The failure passes: the next save second starts the new period.
+        env.disk.fs.refuseRename = nullptr;
+        env.disk.fs.capacity.reset();
+        env.disk.fs.readOnlyFolders.clear();
+        env.clock.set({2024, 12, 16, 9, 0, 44});
         env.period.startNewPeriodIfDue();
+        EXPECT_FALSE(env.exists("home/1.kst")) << row.what << ": not before the save second";
         env.clock.advanceSeconds(1);
+        env.period.startNewPeriodIfDue();
+        EXPECT_EQ(env.bytesOf("home/1.kst"), old) << row.what;
+        EXPECT_EQ(env.recordsOf("home.kst"),
+                  std::vector<ProfileRecord>{header("2024/12/16", "2025/01/15", 15, 14)})
+            << row.what;
+        EXPECT_EQ(env.view.statusLine, texts::decode(texts::NewPeriodStatus)) << row.what;
+        EXPECT_EQ(env.dialogs.boxes.size(), 1u) << row.what;
     }
-
-    EXPECT_EQ(env.bytesOf("home.kst"), old);
-    EXPECT_FALSE(env.exists("home.kst.new"));
-    EXPECT_EQ(env.dialogs.boxes.size(), 1u) << "the error is shown once, not every second";
-    EXPECT_EQ(env.view.statusLine.rfind(texts::decode(texts::NewPeriodFailedStatus), 0), 0u);
-    EXPECT_TRUE(env.state.headerValid) << "spans go on being recorded in the old file";
-    EXPECT_EQ(env.state.spanRecord, 2);
-
-    env.disk.fs.refuseRename = nullptr;
-    env.period.allowRolloverAgain();
-    env.period.startNewPeriodIfDue();
-    EXPECT_EQ(env.bytesOf("home/1.kst"), old);
-    EXPECT_EQ(env.recordsOf("home.kst").size(), 1u);
 }
 
 TEST(BillingPeriod, NestedTicksUnderAnErrorBoxNeitherBackUpNorWriteTwice) {
@@ -280,6 +317,32 @@ TEST(BillingPeriod, CrashAtAnyPointOfTheRolloverLosesNothing) {
             << "crash before mutation " << crashAt;
         EXPECT_FALSE(env.exists("home.kst.new"));
         EXPECT_FALSE(env.exists("home/2.kst"));
+    }
+}
+
+// A power cut while a new file was being made can leave its temporary file without a whole
+// header on the disk; the next start drops it rather than making it the personal file.
+TEST(BillingPeriod, NewFileCutBeforeItsHeaderWasOnDiskIsDropped) {
+    const RecordBytes whole = encodeRecord(header("2024/12/15", "2025/01/15", 15, 14));
+    struct Row {
+        const char* what;
+        std::size_t headerBytes;  // how much of the header reached the disk
+        bool becomesThePersonalFile;
+    };
+    const Row rows[] = {
+        {"an empty file", 0, false},
+        {"half a header", kRecordSize / 2, false},
+        {"a whole header", kRecordSize, true},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.disk.fs.putFile(env.path("home.kst.new"),
+                            {whole.begin(), whole.begin() + static_cast<long>(row.headerBytes)});
+        env.clock.set({2024, 12, 15, 9, 0, 0});
+        env.period.reload();
+        EXPECT_FALSE(env.exists("home.kst.new")) << row.what;
+        EXPECT_EQ(env.exists("home.kst"), row.becomesThePersonalFile) << row.what;
+        EXPECT_EQ(env.state.headerValid, row.becomesThePersonalFile) << row.what;
     }
 }
 

@@ -135,5 +135,106 @@ TEST(RecordWriter, PointerFailureShowsTheBoxAndGivesNoUsableRecordNumber) {
                                              " Access denied");
 }
 
+// Cuts the power at every call of one span save, under every loss model and every pattern of
+// kept sectors, and gives each disk as it comes back.
+std::vector<PowerCutFileSystem> disksAfterCutsOf(StoreEnv<PowerCutRoot>& env,
+                                                 const ProfileRecord& record, int recordNumber) {
+    std::vector<PowerCutFileSystem> disks;
+    env.disk.fs.flushEverything();
+    env.disk.fs.onCall = [&](int, DiskCall, const PowerCutFileSystem& atCut) {
+        disks.push_back(atCut.cameBack(PowerLoss::Unflushed, 0));
+        for (int pattern = 1; pattern <= atCut.tornVariants(); ++pattern) {
+            disks.push_back(
+                atCut.cameBack(PowerLoss::TornWrite, static_cast<std::uint64_t>(pattern)));
+        }
+    };
+    EXPECT_TRUE(env.writer.writeSpan(record, recordNumber).ok());
+    env.disk.fs.onCall = nullptr;
+    return disks;
+}
+
+long long secondsOf(const std::string& stamp) {
+    const auto t = parseStamp(stamp);
+    return t ? serialSeconds(*t) : -1;
+}
+
+// A record that lies across a sector boundary, cut anywhere in its save: the file ends before
+// it or holds it whole, as the old save, the new one, or a span between the two.
+TEST(RecordWriterPowerCut, RecordAcrossASectorBoundaryIsNeverHalfOfTwoSaves) {
+    const ProfileRecord earlier =
+        span("2024/12/14, 09:00:10 pm", "2024/12/14, 09:15:15 pm", 15, 7, 3);
+    const ProfileRecord later =
+        span("2024/12/14, 09:00:10 pm", "2024/12/14, 09:15:30 pm", 15, 9, 4);
+    struct Row {
+        const char* what;
+        int recordNumber;  // 4, 9, 14, 19 lie across 512, 1024, 1536, 2048
+        bool overAnEarlierSave;
+    };
+    const Row rows[] = {
+        {"appended, boundary before its am or pm", 4, false},
+        {"appended, boundary in its end hour", 9, false},
+        {"appended, boundary between its stamps", 19, false},
+        {"over an earlier save, boundary before its am or pm", 4, true},
+        {"over an earlier save, boundary after its end year", 14, true},
+        {"over an earlier save, boundary between its stamps", 19, true},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<PowerCutRoot> env;
+        std::vector<ProfileRecord> records{kHeader};
+        records.resize(static_cast<std::size_t>(row.recordNumber), kSpanA);
+        if (row.overAnEarlierSave) {
+            records.push_back(earlier);
+        }
+        env.putFile("home.kst", records);
+        for (auto& disk : disksAfterCutsOf(env, later, row.recordNumber)) {
+            env.disk.fs = std::move(disk);
+            const auto found = env.recordsOf("home.kst");
+            ASSERT_GE(found.size(), static_cast<std::size_t>(row.recordNumber)) << row.what;
+            if (found.size() == static_cast<std::size_t>(row.recordNumber)) {
+                EXPECT_FALSE(row.overAnEarlierSave) << row.what << ": the earlier save is lost";
+                continue;
+            }
+            const ProfileRecord& r = found[static_cast<std::size_t>(row.recordNumber)];
+            EXPECT_EQ(r.tag, later.tag) << row.what;
+            EXPECT_EQ(r.startStamp, later.startStamp) << row.what;
+            EXPECT_GE(secondsOf(r.endStamp),
+                      secondsOf(row.overAnEarlierSave ? earlier.endStamp : later.endStamp))
+                << row.what << ": " << r.endStamp;
+            EXPECT_LE(secondsOf(r.endStamp), secondsOf(later.endStamp)) << row.what;
+            EXPECT_LE(r.downloaded(), later.downloaded()) << row.what;
+        }
+    }
+}
+
+// Where the end stamp lies across the boundary and changes on both sides of it, no order of the
+// two parts keeps the span sound; the order chosen never claims more time than the new save.
+TEST(RecordWriterPowerCut, StampAcrossABoundaryThatCannotStaySoundInventsNoTime) {
+    const char* start = "2024/12/31, 06:00:00 pm";
+    struct Row {
+        const char* what;
+        int recordNumber;  // 14: the boundary after the end stamp's year; 4: before its am or pm
+        const char* earlierEnd;
+        const char* laterEnd;
+    };
+    const Row rows[] = {
+        {"a new year", 14, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
+        {"midnight", 4, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<PowerCutRoot> env;
+        std::vector<ProfileRecord> records{kHeader};
+        records.resize(static_cast<std::size_t>(row.recordNumber), kSpanA);
+        records.push_back(span(start, row.earlierEnd, 359));
+        env.putFile("home.kst", records);
+        for (auto& disk : disksAfterCutsOf(env, span(start, row.laterEnd, 360), row.recordNumber)) {
+            env.disk.fs = std::move(disk);
+            const ProfileRecord r =
+                env.recordsOf("home.kst").at(static_cast<std::size_t>(row.recordNumber));
+            EXPECT_LE(secondsOf(r.endStamp), secondsOf(row.laterEnd))
+                << row.what << ": " << r.endStamp;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestro::test

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/store/billing_period.h"
 #include "core/store/stamp.h"
 #include "fake_clock.h"
 #include "memory_file_system.h"
 #include "platform/native_file_system.h"
+#include "power_cut_file_system.h"
 #include "recording_dialogs.h"
 #include "temp_folder.h"
 
@@ -44,6 +47,16 @@ struct MemoryRoot {
     MemoryFileSystem fs;
     std::string root = "/kestro/";
     MemoryRoot() { fs.createFolders(root); }
+};
+
+// A disk whose power a test can cut at any call (everything on it is durable at the start).
+struct PowerCutRoot {
+    PowerCutFileSystem fs;
+    std::string root = "/kestro/";
+    PowerCutRoot() {
+        fs.createFolders(root);
+        fs.flushEverything();
+    }
 };
 
 struct PosixRoot {

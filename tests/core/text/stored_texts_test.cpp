@@ -52,7 +52,7 @@ std::vector<Row> allTexts() {
         KESTRO_ROW(HeaderDateAdvice),
         KESTRO_ROW(PeriodLabelPrefixAfterRollover),
         KESTRO_ROW(NewPeriodStatus),
-        KESTRO_ROW(NewPeriodFailedStatus),
+        KESTRO_ROW(RolloverRetryStatus),
         KESTRO_ROW(BackupMissingFile),
         KESTRO_ROW(BackupMissingFileAdvice),
         KESTRO_ROW(BackupFolderError),
