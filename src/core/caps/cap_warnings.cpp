@@ -1,6 +1,7 @@
 #include "core/caps/cap_warnings.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/reports/span_time.h"
 #include "core/store/stamp.h"
@@ -34,6 +35,20 @@ bool GivenCapWarnings::given(CapKind kind, int percent) const {
 
 void GivenCapWarnings::add(CapKind kind, int percent) {
     tags_.insert(tagOf(kind, percent));
+}
+
+void GivenCapWarnings::rearmBelow(CapKind kind, std::uint64_t used,
+                                  std::optional<std::uint64_t> cap) {
+    const std::string_view tag = capTag(kind);
+    std::erase_if(tags_, [&](const std::string& given) {
+        const std::string_view rest =
+            std::string_view(given).substr(given.starts_with(tag) ? tag.size() : given.size());
+        int percent = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), percent);
+        const bool ofThisCap =
+            !rest.empty() && error == std::errc() && end == rest.data() + rest.size();
+        return ofThisCap && !(cap && thresholdReached(used, *cap, percent));
+    });
 }
 
 std::string GivenCapWarnings::text() const {
