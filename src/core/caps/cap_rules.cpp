@@ -168,8 +168,9 @@ struct CapUnit {
     std::uint64_t size;
 };
 
-constexpr CapUnit kByteUnits[] = {
-    {"kb", kKiB}, {"mb", kKiB* kKiB}, {"gb", kKiB* kKiB* kKiB}, {"tb", kKiB* kKiB* kKiB* kKiB}};
+constexpr std::uint64_t kMiB = kKiB * kKiB;
+constexpr std::uint64_t kGiB = kMiB * kKiB;
+constexpr CapUnit kByteUnits[] = {{"kb", kKiB}, {"mb", kMiB}, {"gb", kGiB}, {"tb", kGiB* kKiB}};
 constexpr CapUnit kHourUnits[] = {{"", 3600}, {"h", 3600}, {"hour", 3600}, {"hours", 3600}};
 
 CapInput parseAmount(std::string_view text, const CapNumberForm& form,

@@ -37,17 +37,31 @@ void GivenCapWarnings::add(CapKind kind, int percent) {
     tags_.insert(tagOf(kind, percent));
 }
 
+namespace {
+
+// The percent of a given warning's tag of the cap tagged `capTag` ("total80" gives 80 for
+// "total"); nothing for a tag of another cap or a word that is no warning.
+std::optional<int> percentOfTag(std::string_view given, std::string_view capTag) {
+    if (!given.starts_with(capTag) || given.size() == capTag.size()) {
+        return std::nullopt;
+    }
+    const std::string_view digits = given.substr(capTag.size());
+    int percent = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), percent);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return percent;
+}
+
+}  // namespace
+
 void GivenCapWarnings::rearmBelow(CapKind kind, std::uint64_t used,
                                   std::optional<std::uint64_t> cap) {
-    const std::string_view tag = capTag(kind);
     std::erase_if(tags_, [&](const std::string& given) {
-        const std::string_view rest =
-            std::string_view(given).substr(given.starts_with(tag) ? tag.size() : given.size());
-        int percent = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), percent);
-        const bool ofThisCap =
-            !rest.empty() && error == std::errc() && end == rest.data() + rest.size();
-        return ofThisCap && !(cap && thresholdReached(used, *cap, percent));
+        const std::optional<int> percent = percentOfTag(given, capTag(kind));
+        return percent && !(cap && thresholdReached(used, *cap, *percent));
     });
 }
 

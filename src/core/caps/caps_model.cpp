@@ -117,9 +117,13 @@ void CapsModel::rearmWarnings(CapKind kind) {
     const std::string before = given_.text();
     given_.rearmBelow(kind, use_->of(kind), caps_[capIndex(kind)]);
     if (given_.text() != before) {
-        writeSetting(settings_.store(), settings_.keys().settingsKey,
-                     GivenCapWarnings::valueName(fileName_, counter_.created()), given_.text());
+        storeGivenWarnings();
     }
+}
+
+void CapsModel::storeGivenWarnings() {
+    writeSetting(settings_.store(), settings_.keys().settingsKey,
+                 GivenCapWarnings::valueName(fileName_, counter_.created()), given_.text());
 }
 
 void CapsModel::setThreshold(std::size_t which, int percent) {
@@ -194,8 +198,7 @@ void CapsModel::giveWarnings(const PeriodUse& use) {
         return;
     }
     // Remembered before it is shown: a tick under the alert, or a restart, does not repeat it.
-    writeSetting(settings_.store(), settings_.keys().settingsKey,
-                 GivenCapWarnings::valueName(fileName_, counter_.created()), given_.text());
+    storeGivenWarnings();
     if (warn_) {
         warn_(capWarningMessage(warnings, daysLeftText(), locale_));
     }

@@ -107,6 +107,7 @@ class CapsModel {
     std::string daysLeftText() const;
     CapNumberForm usersForm() const;
     void rearmWarnings(CapKind kind);
+    void storeGivenWarnings();
 
     Settings& settings_;
     const Clock& clock_;
