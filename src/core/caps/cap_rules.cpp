@@ -170,7 +170,8 @@ struct CapUnit {
 
 constexpr std::uint64_t kMiB = kKiB * kKiB;
 constexpr std::uint64_t kGiB = kMiB * kKiB;
-constexpr CapUnit kByteUnits[] = {{"kb", kKiB}, {"mb", kMiB}, {"gb", kGiB}, {"tb", kGiB* kKiB}};
+constexpr std::uint64_t kTiB = kGiB * kKiB;
+constexpr CapUnit kByteUnits[] = {{"kb", kKiB}, {"mb", kMiB}, {"gb", kGiB}, {"tb", kTiB}};
 constexpr CapUnit kHourUnits[] = {{"", 3600}, {"h", 3600}, {"hour", 3600}, {"hours", 3600}};
 
 CapInput parseAmount(std::string_view text, const CapNumberForm& form,
