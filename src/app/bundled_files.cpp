@@ -24,11 +24,17 @@ std::vector<Bundled> bundledFiles() {
             {QStringLiteral(":/bundled/help/Kestro.htm"), texts::decode(texts::HelpFileName)}};
 }
 
+// The program's own files are readable by all and written by the user alone, whatever the
+// umask or the mode of the copy they come from.
+constexpr QFileDevice::Permissions kOwnFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
 bool copyInto(const QString& resource, const QString& target) {
     QFile source(resource);
     QSaveFile copy(target);  // written aside and renamed: never a half file under the name
     return source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-           copy.write(source.readAll()) == source.size() && copy.commit();
+           copy.setPermissions(kOwnFileMode) && copy.write(source.readAll()) == source.size() &&
+           copy.commit();
 }
 
 }  // namespace

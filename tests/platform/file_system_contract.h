@@ -285,7 +285,7 @@ TYPED_TEST_P(FileSystemContract, ListingNamesEachEntryOnceWithItsKind) {
     EXPECT_EQ(inner[1].name, "up.001");
     EXPECT_TRUE(this->listing("Backup/Archive").empty());
 
-    std::vector<FolderEntry> stale = {{"stale", false, false}};
+    std::vector<FolderEntry> stale = {{"stale", false, false, false}};
     EXPECT_EQ(this->fs().listFolder(this->at("missing"), stale).kind, FsErrorKind::NotFound);
     EXPECT_TRUE(stale.empty());
     EXPECT_EQ(this->fs().listFolder(this->at("a.kst"), stale).kind, FsErrorKind::NotFound);

@@ -263,12 +263,13 @@ FsStatus MemoryFileSystem::listFolder(const std::string& path, std::vector<Folde
     // A name that starts with a dot is hidden, as on the disks the program runs on.
     for (const auto& folder : folders) {
         if (auto name = childName(folder)) {
-            entries.push_back({*name, true, (*name)[0] == '.'});
+            entries.push_back({*name, true, (*name)[0] == '.', false});
         }
     }
     for (const auto& [file, _] : files) {
         if (auto name = childName(file)) {
-            entries.push_back({*name, false, (*name)[0] == '.' || specialFiles.count(file) != 0});
+            entries.push_back(
+                {*name, false, (*name)[0] == '.' || specialFiles.count(file) != 0, false});
         }
     }
     return FsStatus::success();

@@ -1,5 +1,5 @@
 #pragma once
-// A strict check that a text is one JSON value (RFC 8259) in plain ASCII.
+// A strict check that a text is one JSON value (RFC 8259) in well-formed UTF-8.
 
 #include <cctype>
 #include <cstring>
@@ -81,12 +81,38 @@ class JsonCheck {
             if (c == '"') {
                 return true;
             }
-            if (c < 0x20 || c >= 0x80) {
+            if (c < 0x20 || (c >= 0x80 && !utf8Character(c))) {
                 return false;
             }
             if (c == '\\' && !escape()) {
                 return false;
             }
+        }
+        return false;
+    }
+    // The rest of a character outside ASCII after its first byte `lead`, as Unicode's table of
+    // well-formed UTF-8 byte sequences lists them.
+    bool utf8Character(unsigned char lead) {
+        struct Form {
+            unsigned char leadFrom, leadTo, secondFrom, secondTo;
+            int length;
+        };
+        constexpr Form kForms[] = {{0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+                                   {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3},
+                                   {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+                                   {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4}};
+        for (const Form& f : kForms) {
+            if (lead < f.leadFrom || lead > f.leadTo) {
+                continue;
+            }
+            for (int i = 1; i < f.length; ++i, ++at_) {
+                const auto b = at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : 0;
+                const bool second = i == 1;
+                if (b < (second ? f.secondFrom : 0x80) || b > (second ? f.secondTo : 0xBF)) {
+                    return false;
+                }
+            }
+            return true;
         }
         return false;
     }

@@ -141,11 +141,13 @@ void expectValidJson(const std::string& json, const std::string& what) {
 }
 
 TEST(JsonCheck, AcceptsJsonAndNothingElse) {
-    for (const char* good : {"{}", "[]", "{\"a\": [1, -2.5e3, true, null, \"\\u00ff\"]}", " 0 "}) {
+    for (const char* good : {"{}", "[]", "{\"a\": [1, -2.5e3, true, null, \"\\u00ff\"]}", " 0 ",
+                             "\"r\xc3\xa9sum\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88\""}) {
         EXPECT_TRUE(JsonCheck::valid(good)) << good;
     }
     for (const char* bad : {"", "{", "{\"a\" 1}", "[1,]", "01", "\"\xff\"", "\"\\x\"", "{} {}",
-                            "{a: 1}", "[1 2]", "\"tab\there\"", "1."}) {
+                            "{a: 1}", "[1 2]", "\"tab\there\"", "1.", "\"cut\xc3\"",
+                            "\"\xc0\xaf overlong\"", "\"\xed\xa0\x80 surrogate\""}) {
         EXPECT_FALSE(JsonCheck::valid(bad)) << bad;
     }
 }
@@ -251,7 +253,7 @@ TEST(ReportTool, QuotesAndBytesOutsideAsciiAreWrittenSafely) {
         << csv;
     const std::string json = report("--json", path).out;
     EXPECT_NE(json.find("\"start\": \"2024/11/05, 1\\\"0:0\\\"0:10 am\", "
-                        "\"end\": \"2024/11/05, 10:00:40 \\u00e9m\""),
+                        "\"end\": \"2024/11/05, 10:00:40 \\ufffdm\""),
               std::string::npos)
         << json;
     expectValidJson(json, "quoted stamps");
@@ -324,8 +326,9 @@ TEST(ReportTool, ControlBytesOfADamagedRecordAreEscapedInEveryForm) {
         {"--csv",
          {"\n1,\"" + start + "\",\"" + end + "\",0,", "\ntotal,\"" + start + "\",\"2024/11/05, "}},
         {"--json",
-         {"\"start\": \"2024/11/05, \\u001b[:\\u007f\\u009b:10 am\", \"end\": \"2024/11/05, "
-          "1\\\\:00:40 \\u0007\\u0085\""}},
+         // A lone C1 byte is no UTF-8: the replacement character.
+         {"\"start\": \"2024/11/05, \\u001b[:\\u007f\\ufffd:10 am\", \"end\": \"2024/11/05, "
+          "1\\\\:00:40 \\u0007\\ufffd\""}},
     };
     const auto rawControl = [](const std::string& text) {
         return std::find_if(text.begin(), text.end(), [](char c) {
@@ -885,6 +888,68 @@ TEST_F(PeriodsOfAFolder, FileThatCannotBeReadHasNoRowAndFailsTheRun) {
     EXPECT_NE(run.out.find(at("home.kst") + ","), std::string::npos);
     EXPECT_NE(run.out.find(at("notes.txt") + ",,,,,,,0,0,0,0\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("none.kst"), std::string::npos);
+}
+
+// Whatever a personal file's mode, attributes or name, the folder's report reads it; a file that
+// cannot be read is named on standard error and makes the report incomplete (exit status 1). A
+// device, pipe or socket named like a personal file holds no records and is passed by.
+TEST_F(PeriodsOfAFolder, EveryPersonalFileIsReadWhateverItsModeOrNameAndWhatCannotBeIsNamed) {
+    const std::string header = fileBytes({makeHeaderRecord("2024/08/05", "2024/09/05", 5, 4)});
+    struct Readable {
+        std::string name;
+        std::string shown;  // in the CSV, where a control byte is escaped
+    };
+    const Readable readable[] = {{"home/2.kst", "home/2.kst"},
+                                 {".hidden.kst", ".hidden.kst"},
+                                 {"ctl\x01name.kst", "ctl\\x01name.kst"},
+                                 {"home/.kept/3.kst", "home/.kept/3.kst"}};
+    std::filesystem::create_directories(folder.path() / "home" / ".kept");
+    for (const Readable& file : readable) {
+        writeFile(at(file.name), header);
+    }
+    ASSERT_EQ(::chmod(at("home/2.kst").c_str(), 0444), 0);
+    ASSERT_EQ(::mkfifo(at("pipe.kst").c_str(), 0600), 0);
+
+    const ProgramRun whole = history({"--periods", "--csv", folder.path().string()});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    for (const Readable& file : readable) {
+        EXPECT_NE(whole.out.find(at(file.shown) + ",2024/08/05,"), std::string::npos)
+            << file.shown << "\n"
+            << whole.out;
+    }
+    EXPECT_EQ(whole.out.find("pipe.kst"), std::string::npos);
+
+    std::filesystem::create_symlink(at("moved-away.kst"), at("gone.kst"));
+    const ProgramRun partial = history({"--periods", "--csv", folder.path().string()});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.err, "File not found. Filename : " + at("gone.kst") + "\n");
+    EXPECT_NE(partial.out.find(at("home.kst") + ","), std::string::npos) << partial.out;
+}
+
+// Names go out in JSON as the characters their UTF-8 encodes; a byte that is no part of UTF-8
+// as the replacement character.
+TEST_F(PeriodsOfAFolder, JsonGivesNamesAsTheirCharacters) {
+    struct Row {
+        const char* name;
+        const char* inJson;
+    };
+    const Row rows[] = {{"r\xc3\xa9sum\xc3\xa9.kst", "r\xc3\xa9sum\xc3\xa9.kst"},
+                        {"\xe2\x82\xac\xf0\x9f\x93\x88.kst", "\xe2\x82\xac\xf0\x9f\x93\x88.kst"},
+                        {"latin\xe9.kst", "latin\\ufffd.kst"},
+                        {"cut\xe2\x82.kst", "cut\\ufffd\\ufffd.kst"},
+                        {"c1\xc2\x85.kst", "c1\\u0085.kst"},
+                        {"surrogate\xed\xa0\x80.kst", "surrogate\\ufffd\\ufffd\\ufffd.kst"}};
+    for (const Row& row : rows) {
+        const TempFolder names;
+        writeFile(names.file(row.name), readFile(kSampleFile));
+        const ProgramRun json = history({"--periods", "--json", names.path().string()});
+        EXPECT_EQ(json.exitCode, 0) << json.err;
+        expectValidJson(json.out, row.name);
+        EXPECT_NE(json.out.find("{\"file\": \"" + names.path().string() + "/" + row.inJson + "\""),
+                  std::string::npos)
+            << json.out;
+    }
 }
 
 }  // namespace

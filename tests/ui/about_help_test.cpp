@@ -208,6 +208,31 @@ class AboutHelpTest final : public QObject {
         QCOMPARE(readFile(programFolder + "alertB.wav"), readFile(KESTRO_DATA_DIR "/alertB.wav"));
     }
 
+    // The help page and the sound are the program's own files, not private ones: readable by
+    // all and written by the user alone, whatever the umask and the installed copies' modes.
+    void theCopiesAreReadableByAllAndWrittenByTheUserWhateverTheUmask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 000;
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 077") << 077;
+    }
+    void theCopiesAreReadableByAllAndWrittenByTheUserWhateverTheUmask() {
+        QFETCH(int, mask);
+        const std::string installed = programFolder + "share/";
+        std::filesystem::create_directories(installed);
+        writeFile(installed + "Kestro.htm", "<html>installed page</html>");
+        std::filesystem::permissions(installed + "Kestro.htm", std::filesystem::perms(0444));
+        std::filesystem::remove(programFolder + "Kestro.htm");
+        std::filesystem::remove(programFolder + "alertB.wav");
+        {
+            ScopedUmask scoped(static_cast<mode_t>(mask));
+            QCOMPARE(app::installBundledFiles(programFolder, installed),
+                     (std::vector<std::string>{"alertB.wav", "Kestro.htm"}));
+        }
+        QCOMPARE(permissionsOf(programFolder + "alertB.wav"), 0644);
+        QCOMPARE(permissionsOf(programFolder + "Kestro.htm"), 0644);
+    }
+
   private:
     std::unique_ptr<ModalBoxAnswerer> boxes;
     std::unique_ptr<MainWindowRig> rig;

@@ -152,6 +152,23 @@ class CapsWindowTest final : public QObject {
         QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(), QString("Qor Kestro v3.2"));
     }
 
+    // A stored cap that cannot be read is in force nowhere: the settings say so under the boxes
+    // and the box shows the stored text to mend.
+    void aStoredCapThatCannotBeReadIsNamedUnderTheBoxes() {
+        rig->personalFile();
+        rig->setting("Cap Uploaded", "1,000 GB");
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "tabSettings"));
+        QApplication::processEvents();
+        QVERIFY(child<QLabel>(w, "lblCapSettingsStatus")->isVisible());
+        QCOMPARE(child<QLabel>(w, "lblCapSettingsStatus")->text(),
+                 QString("Uploaded: the stored cap \"1,000 GB\" cannot be read, so it is not in "
+                         "force. Not a cap: type a number and a unit, e.g. 50 GB or 800 MB."));
+        QCOMPARE(child<QLineEdit>(w, "edCapUploaded")->text(), QString("1,000 GB"));
+        QVERIFY(child<QGroupBox>(w, "gbCaps")->isHidden());
+    }
+
   private:
     void appendSpan(std::uint64_t number, const char* start, const char* end, int minutes,
                     std::uint32_t down, std::uint32_t up) {

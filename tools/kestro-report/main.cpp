@@ -45,7 +45,9 @@ constexpr const char* kUsage =
     "             of its sub-folders two levels down), oldest period first: dates and totals\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
-    "Exit status: 0 summarised, 1 a file could not be summarised, 2 bad usage.\n";
+    "Exit status: 0 summarised, 1 a file could not be summarised (with --periods: a file or\n"
+    "folder could not be read and the report is incomplete; each is named on standard error),\n"
+    "2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
 enum class View { Listing, Daily, Periods };
@@ -285,8 +287,10 @@ int dailyReportOn(const Arguments& args) {
     return kOk;
 }
 
-// Every file named, and the personal files of every folder named; a file that cannot be opened
-// has no row, one that stopped early has the row of its records before the stop.
+// Every file named, and the personal files of every folder named (hidden and read-only ones
+// too); a file that cannot be opened has no row, one that stopped early has the row of its
+// records before the stop, and either, like a folder that cannot be listed, is named on standard
+// error and makes the report incomplete.
 int periodsReportOn(const Arguments& args) {
     platform::NativeFileSystem disk;
     const HistoryReader reader(disk);
@@ -309,7 +313,13 @@ int periodsReportOn(const Arguments& args) {
     };
     for (const std::string& given : args.files) {
         if (given != "-" && disk.folderExists(given)) {
-            for (const std::string& path : personalFilesUnder(disk, given)) {
+            const PersonalFilesFound found = personalFilesUnder(disk, given);
+            for (const UnlistedFolder& folder : found.unlisted) {
+                std::fprintf(stderr, "kestro-report: cannot list the folder %s: %s\n",
+                             escaped(folder.path).c_str(), escaped(folder.why).c_str());
+                allSummarised = false;
+            }
+            for (const std::string& path : found.files) {
                 readOne(path);
             }
         } else {

@@ -184,20 +184,78 @@ std::string jsonString(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the front of `text` and its code point, or 0
+// when the first byte begins none (a lone continuation byte, an overlong form, a surrogate, a
+// code point above U+10FFFF, a sequence cut short).
+std::size_t utf8Sequence(std::string_view text, char32_t& code) {
+    const auto at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = at(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the second byte's range, narrower after some leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || text.size() < length || at(1) < low || at(1) > high) {
+        return 0;
+    }
+    code = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (at(i) & 0x3F);
+    }
+    return length;
+}
+
+void appendCodeEscape(std::string& out, char32_t code) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHex[(code >> shift) & 0xF];
+    }
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {  // DEL too: no control byte goes out raw
-            constexpr std::string_view kHex = "0123456789abcdef";
-            out.append("\\u00");
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {  // no control character goes out raw
+            appendCodeEscape(out, byte);
+            ++i;
+        } else if (byte < 0x80) {
             out += c;
+            ++i;
+        } else if (char32_t code = 0;
+                   const std::size_t length = utf8Sequence(text.substr(i), code)) {
+            // A character goes out as its UTF-8 bytes; the C1 controls are escaped.
+            if (code <= 0x9F) {
+                appendCodeEscape(out, code);
+            } else {
+                out.append(text.substr(i, length));
+            }
+            i += length;
+        } else {
+            appendCodeEscape(out, 0xFFFD);  // a byte that is no part of UTF-8
+            ++i;
         }
     }
     out += '"';

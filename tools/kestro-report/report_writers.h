@@ -74,8 +74,9 @@ class JsonListing final : public TabularListing {
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(std::string_view text);
 void appendCsvField(std::string& out, std::string_view text);
-// A JSON string with its quotes; control bytes and DEL are escaped, and bytes outside ASCII
-// are read as Latin-1 and escaped.
+// A JSON string with its quotes. Well-formed UTF-8 goes out as the characters it encodes;
+// control characters (C0, DEL and C1) as "\u00XX"; each byte that is no part of well-formed
+// UTF-8 as "\ufffd", the replacement character.
 std::string jsonString(std::string_view text);
 void appendJsonString(std::string& out, std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <span>
 
 #include "core/store/stamp.h"
 
@@ -37,30 +38,40 @@ bool sameWord(std::string_view a, std::string_view b) {
 }
 
 CapInput refused(std::string why) {
-    return {CapInput::Outcome::Refused, 0, std::move(why)};
+    return {CapInput::Outcome::Refused, 0, std::move(why), {}};
 }
 
-// The number at the front of `text`: digits with at most one decimal separator between
-// digits. Its length goes to `used`; nothing when the text does not begin with a digit.
-std::optional<double> leadingNumber(std::string_view text, std::string_view decimalSeparator,
-                                    std::size_t& used) {
+// The number at the front of a cap's text.
+struct LeadingNumber {
+    double value = 0;
+    std::size_t length = 0;                            // of the number in the text
+    std::size_t separatorAt = std::string_view::npos;  // of its decimal separator, if any
+    std::size_t separatorWidth = 0;
+    std::size_t decimals = 0;  // digits after the separator
+};
+
+// Digits with at most one decimal separator ("." or the form's) between digits; nothing when
+// the text does not begin with a digit.
+std::optional<LeadingNumber> leadingNumber(std::string_view text, const CapNumberForm& form) {
+    const std::string_view decimal = form.decimalSeparator;
+    LeadingNumber number;
     std::string plain;
     std::size_t i = 0;
-    bool decimals = false;
     while (i < text.size()) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             plain.push_back(c);
+            number.decimals += number.separatorWidth > 0 ? 1 : 0;
             ++i;
-        } else if (!decimals && !plain.empty() && i + 1 < text.size() &&
-                   (c == '.' ||
-                    (!decimalSeparator.empty() && text.substr(i).starts_with(decimalSeparator)))) {
-            const std::size_t width = c == '.' ? 1 : decimalSeparator.size();
+        } else if (number.separatorWidth == 0 && !plain.empty() && i + 1 < text.size() &&
+                   (c == '.' || (!decimal.empty() && text.substr(i).starts_with(decimal)))) {
+            const std::size_t width = c == '.' ? 1 : decimal.size();
             if (i + width >= text.size() || text[i + width] < '0' || text[i + width] > '9') {
                 break;
             }
             plain.push_back('.');
-            decimals = true;
+            number.separatorAt = i;
+            number.separatorWidth = width;
             i += width;
         } else {
             break;
@@ -69,14 +80,21 @@ std::optional<double> leadingNumber(std::string_view text, std::string_view deci
     if (plain.empty()) {
         return std::nullopt;
     }
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(),
+                                              number.value, std::chars_format::fixed);
     if (error != std::errc() || end != plain.data() + plain.size()) {
         return std::nullopt;
     }
-    used = i;
-    return value;
+    number.length = i;
+    return number;
+}
+
+// "1.000" where "." also groups thousands: a decimal to the program, a thousand to the user.
+bool readsAsThousandsGroup(std::string_view text, const LeadingNumber& number,
+                           const CapNumberForm& form) {
+    const std::string_view group = form.thousandsSeparator;
+    return number.separatorWidth > 0 && !group.empty() &&
+           text.substr(number.separatorAt, number.separatorWidth) == group && number.decimals == 3;
 }
 
 constexpr std::string_view kByteCapExample = "type a number and a unit, e.g. 50 GB or 800 MB";
@@ -91,7 +109,7 @@ CapInput amountOf(double value, double unit, std::uint64_t largest, std::string_
     if (amount > static_cast<double>(largest)) {
         return refused("That cap is too large; " + std::string(example) + ".");
     }
-    return {CapInput::Outcome::Taken, static_cast<std::uint64_t>(amount), {}};
+    return {CapInput::Outcome::Taken, static_cast<std::uint64_t>(amount), {}, {}};
 }
 
 std::optional<std::chrono::sys_days> dayOf(std::string_view text) {
@@ -143,48 +161,70 @@ std::string_view capTag(CapKind kind) {
     return {};
 }
 
-CapInput parseByteCap(std::string_view text, std::string_view decimalSeparator) {
+namespace {
+
+struct CapUnit {
+    std::string_view name;  // in lower case
+    std::uint64_t size;
+};
+
+constexpr std::uint64_t kMiB = kKiB * kKiB;
+constexpr std::uint64_t kGiB = kMiB * kKiB;
+constexpr std::uint64_t kTiB = kGiB * kKiB;
+constexpr CapUnit kByteUnits[] = {{"kb", kKiB}, {"mb", kMiB}, {"gb", kGiB}, {"tb", kTiB}};
+constexpr CapUnit kHourUnits[] = {{"", 3600}, {"h", 3600}, {"hour", 3600}, {"hours", 3600}};
+
+CapInput parseAmount(std::string_view text, const CapNumberForm& form,
+                     std::span<const CapUnit> units, std::uint64_t largest,
+                     std::string_view example) {
     text = trimmed(text);
     if (text.empty()) {
         return {};
     }
-    std::size_t used = 0;
-    const std::optional<double> value = leadingNumber(text, decimalSeparator, used);
-    if (!value) {
-        return refused("Not a cap: " + std::string(kByteCapExample) + ".");
+    const std::optional<LeadingNumber> number = leadingNumber(text, form);
+    const std::string_view unitText = trimmed(text.substr(number ? number->length : 0));
+    const auto unit = std::find_if(units.begin(), units.end(),
+                                   [&](const CapUnit& u) { return sameWord(unitText, u.name); });
+    if (!number || unit == units.end()) {
+        return refused("Not a cap: " + std::string(example) + ".");
     }
-    const std::string_view unit = trimmed(text.substr(used));
-    static constexpr std::pair<std::string_view, std::uint64_t> kUnits[] = {
-        {"kb", kKiB},
-        {"mb", kKiB * kKiB},
-        {"gb", kKiB * kKiB * kKiB},
-        {"tb", kKiB * kKiB * kKiB * kKiB}};
-    for (const auto& [name, size] : kUnits) {
-        if (sameWord(unit, name)) {
-            return amountOf(*value, static_cast<double>(size), kLargestByteCap, kByteCapExample);
+    if (readsAsThousandsGroup(text, *number, form)) {
+        const std::string digits(text.substr(0, number->length));
+        return refused("\"" + digits + "\" could be a decimal or a thousands group; type the " +
+                       "number without thousands separators, and with decimals only where " +
+                       "they are meant.");
+    }
+    CapInput input = amountOf(number->value, static_cast<double>(unit->size), largest, example);
+    if (input.taken()) {
+        input.stored = std::string(text);
+        if (number->separatorWidth > 0) {
+            input.stored.replace(number->separatorAt, number->separatorWidth, ".");
         }
     }
-    return refused("Not a cap: " + std::string(kByteCapExample) + ".");
+    return input;
 }
 
-CapInput parseTimeCap(std::string_view text, std::string_view decimalSeparator) {
-    text = trimmed(text);
-    if (text.empty()) {
-        return {};
-    }
-    std::size_t used = 0;
-    const std::optional<double> value = leadingNumber(text, decimalSeparator, used);
-    const std::string_view unit = trimmed(text.substr(used));
-    if (!value || !(unit.empty() || sameWord(unit, "h") || sameWord(unit, "hour") ||
-                    sameWord(unit, "hours"))) {
-        return refused("Not a cap: " + std::string(kTimeCapExample) + ".");
-    }
-    return amountOf(*value, 3600.0, kLargestTimeCap, kTimeCapExample);
+}  // namespace
+
+CapInput parseByteCap(std::string_view text, const CapNumberForm& form) {
+    return parseAmount(text, form, kByteUnits, kLargestByteCap, kByteCapExample);
 }
 
-CapInput parseCap(CapKind kind, std::string_view text, std::string_view decimalSeparator) {
-    return isByteCap(kind) ? parseByteCap(text, decimalSeparator)
-                           : parseTimeCap(text, decimalSeparator);
+CapInput parseTimeCap(std::string_view text, const CapNumberForm& form) {
+    return parseAmount(text, form, kHourUnits, kLargestTimeCap, kTimeCapExample);
+}
+
+CapInput parseCap(CapKind kind, std::string_view text, const CapNumberForm& form) {
+    return isByteCap(kind) ? parseByteCap(text, form) : parseTimeCap(text, form);
+}
+
+std::string capTextForUser(std::string_view stored, std::string_view decimalSeparator) {
+    std::string text(stored);
+    const std::optional<LeadingNumber> number = leadingNumber(text, kStoredCapForm);
+    if (number && number->separatorWidth > 0 && !decimalSeparator.empty()) {
+        text.replace(number->separatorAt, number->separatorWidth, decimalSeparator);
+    }
+    return text;
 }
 
 std::uint64_t capPercent(std::uint64_t used, std::uint64_t cap) {

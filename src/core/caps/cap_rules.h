@@ -35,7 +35,7 @@ constexpr bool isByteCap(CapKind kind) {
 inline constexpr std::uint64_t kLargestByteCap = std::uint64_t{1} << 50;
 inline constexpr std::uint64_t kLargestTimeCap = 100'000ULL * 3600;
 
-// What a typed cap says.
+// What a typed or stored cap says.
 struct CapInput {
     enum class Outcome {
         None,     // empty: no cap
@@ -45,20 +45,36 @@ struct CapInput {
     Outcome outcome = Outcome::None;
     std::uint64_t amount = 0;  // bytes, or seconds for the online-time cap
     std::string why;
+    // The cap in its stored form, the same under every locale: the text as typed, its blanks
+    // around it taken away and its decimal separator written ".": "1,5 GB" gives "1.5 GB".
+    std::string stored;
 
     bool taken() const { return outcome == Outcome::Taken; }
 };
 
-// A byte cap as typed: a positive number ("50", "1.5", or with the locale's decimal separator
-// "1,5" where that is the separator), blanks allowed around it, and a unit KB, MB, GB or TB in
-// any case. No unit, a sign, an exponent, thousands separators or a cap of zero or above the
+// How the user writes numbers. "." is read as a decimal separator under every locale, so a
+// text that holds the locale's thousands separator where it could be a thousands group
+// ("1.000 GB" where "." groups thousands) is refused as ambiguous.
+struct CapNumberForm {
+    std::string decimalSeparator = ".";
+    std::string thousandsSeparator;
+};
+// The stored form of caps: "." for decimals, no thousands separator.
+inline const CapNumberForm kStoredCapForm{};
+
+// A byte cap: a positive number ("50", "1.5", or with the locale's decimal separator "1,5"
+// where that is the separator), blanks allowed around it, and a unit KB, MB, GB or TB in any
+// case. No unit, a sign, an exponent, thousands separators or a cap of zero or above the
 // largest are refused. Empty or blank: no cap.
-CapInput parseByteCap(std::string_view text, std::string_view decimalSeparator = ".");
+CapInput parseByteCap(std::string_view text, const CapNumberForm& form = kStoredCapForm);
 // An online-time cap in hours: a positive number, optionally followed by "h", "hour" or
 // "hours". Empty or blank: no cap.
-CapInput parseTimeCap(std::string_view text, std::string_view decimalSeparator = ".");
+CapInput parseTimeCap(std::string_view text, const CapNumberForm& form = kStoredCapForm);
 // The parser of the cap's kind.
-CapInput parseCap(CapKind kind, std::string_view text, std::string_view decimalSeparator = ".");
+CapInput parseCap(CapKind kind, std::string_view text, const CapNumberForm& form = kStoredCapForm);
+
+// A stored cap as the user writes it: its decimal point as the locale's decimal separator.
+std::string capTextForUser(std::string_view stored, std::string_view decimalSeparator);
 
 // The used share of a cap in whole percent, rounded down ("99%" until the cap is reached).
 std::uint64_t capPercent(std::uint64_t used, std::uint64_t cap);

@@ -1,6 +1,7 @@
 #include "core/caps/cap_warnings.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/reports/span_time.h"
 #include "core/store/stamp.h"
@@ -34,6 +35,34 @@ bool GivenCapWarnings::given(CapKind kind, int percent) const {
 
 void GivenCapWarnings::add(CapKind kind, int percent) {
     tags_.insert(tagOf(kind, percent));
+}
+
+namespace {
+
+// The percent of a given warning's tag of the cap tagged `capTag` ("total80" gives 80 for
+// "total"); nothing for a tag of another cap or a word that is no warning.
+std::optional<int> percentOfTag(std::string_view given, std::string_view capTag) {
+    if (!given.starts_with(capTag) || given.size() == capTag.size()) {
+        return std::nullopt;
+    }
+    const std::string_view digits = given.substr(capTag.size());
+    int percent = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), percent);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return percent;
+}
+
+}  // namespace
+
+void GivenCapWarnings::rearmBelow(CapKind kind, std::uint64_t used,
+                                  std::optional<std::uint64_t> cap) {
+    std::erase_if(tags_, [&](const std::string& given) {
+        const std::optional<int> percent = percentOfTag(given, capTag(kind));
+        return percent && !(cap && thresholdReached(used, *cap, *percent));
+    });
 }
 
 std::string GivenCapWarnings::text() const {

@@ -30,6 +30,9 @@ class GivenCapWarnings {
 
     bool given(CapKind kind, int percent) const;
     void add(CapKind kind, int percent);
+    // Forgets the cap's warnings whose thresholds `used` is below under `cap` (all of them
+    // without a cap), so they are given again once reached.
+    void rearmBelow(CapKind kind, std::uint64_t used, std::optional<std::uint64_t> cap);
     std::string text() const;
     bool empty() const { return tags_.empty(); }
 

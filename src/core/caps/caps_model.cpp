@@ -46,33 +46,84 @@ CapsModel::CapsModel(Settings& settings, FileSystem& files, const Clock& clock,
       warn_(std::move(warn)),
       counter_(files, locale) {}
 
+CapNumberForm CapsModel::usersForm() const {
+    return {locale_.decimalSeparator(), locale_.thousandsSeparator()};
+}
+
 void CapsModel::loadSettings() {
     for (const CapKind kind : kCapKinds) {
         const std::size_t i = capIndex(kind);
-        typed_[i] = std::string(trimmed(settings_.stored(kCapSettings[i])));
-        const CapInput input = parseCap(kind, typed_[i], locale_.decimalSeparator());
+        const std::string stored(trimmed(settings_.stored(kCapSettings[i])));
+        CapInput input = parseCap(kind, stored);
+        if (input.outcome == CapInput::Outcome::Refused) {
+            // Stored as typed by an earlier version, in the user's form of then.
+            if (CapInput asTyped = parseCap(kind, stored, usersForm()); asTyped.taken()) {
+                input = std::move(asTyped);
+                settings_.write(kCapSettings[i], input.stored);
+            }
+        }
+        stored_[i] = input.taken() ? input.stored : stored;
         caps_[i] = input.taken() ? std::optional(input.amount) : std::nullopt;
+        problems_[i] = input.outcome == CapInput::Outcome::Refused
+                           ? std::string(capName(kind)) + ": the stored cap \"" + stored +
+                                 "\" cannot be read, so it is not in force. " + input.why
+                           : std::string();
     }
     for (std::size_t i = 0; i < thresholds_.size(); ++i) {
         const std::optional<int> stored = settings_.number(kThresholdSettings[i]);
         thresholds_[i] = stored.value_or(kDesignedCapThresholds[i]);
     }
-    settingsStatus_.clear();
     buildView(use_ ? &*use_ : nullptr);
 }
 
 void CapsModel::setCap(CapKind kind, const std::string& typed) {
     const std::size_t i = capIndex(kind);
-    const CapInput input = parseCap(kind, typed, locale_.decimalSeparator());
+    const CapInput input = parseCap(kind, typed, usersForm());
     if (input.outcome == CapInput::Outcome::Refused) {
-        settingsStatus_ = std::string(capName(kind)) + ": " + input.why;
+        problems_[i] = std::string(capName(kind)) + ": " + input.why;
         return;
     }
-    settingsStatus_.clear();
-    typed_[i] = std::string(trimmed(typed));
+    problems_[i].clear();
+    const std::optional<std::uint64_t> before = caps_[i];
+    stored_[i] = input.stored;
     caps_[i] = input.taken() ? std::optional(input.amount) : std::nullopt;
-    settings_.write(kCapSettings[i], typed_[i]);
+    settings_.write(kCapSettings[i], stored_[i]);
+    if (caps_[i] != before) {
+        rearmWarnings(kind);
+    }
     buildView(use_ ? &*use_ : nullptr);
+}
+
+std::string CapsModel::typedCap(CapKind kind) const {
+    const std::size_t i = capIndex(kind);
+    return caps_[i] ? capTextForUser(stored_[i], locale_.decimalSeparator()) : stored_[i];
+}
+
+std::string CapsModel::settingsStatus() const {
+    std::string status;
+    for (const std::string& problem : problems_) {
+        if (!problem.empty()) {
+            status += (status.empty() ? "" : "\n") + problem;
+        }
+    }
+    return status;
+}
+
+// The thresholds the cap's use is below under the changed cap warn again when they are reached.
+void CapsModel::rearmWarnings(CapKind kind) {
+    if (!use_ || fileName_.empty()) {
+        return;
+    }
+    const std::string before = given_.text();
+    given_.rearmBelow(kind, use_->of(kind), caps_[capIndex(kind)]);
+    if (given_.text() != before) {
+        storeGivenWarnings();
+    }
+}
+
+void CapsModel::storeGivenWarnings() {
+    writeSetting(settings_.store(), settings_.keys().settingsKey,
+                 GivenCapWarnings::valueName(fileName_, counter_.created()), given_.text());
 }
 
 void CapsModel::setThreshold(std::size_t which, int percent) {
@@ -147,8 +198,7 @@ void CapsModel::giveWarnings(const PeriodUse& use) {
         return;
     }
     // Remembered before it is shown: a tick under the alert, or a restart, does not repeat it.
-    writeSetting(settings_.store(), settings_.keys().settingsKey,
-                 GivenCapWarnings::valueName(fileName_, counter_.created()), given_.text());
+    storeGivenWarnings();
     if (warn_) {
         warn_(capWarningMessage(warnings, daysLeftText(), locale_));
     }

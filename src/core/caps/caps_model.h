@@ -56,17 +56,24 @@ class CapsModel {
     CapsModel& operator=(const CapsModel&) = delete;
 
     // ---- settings ----
-    // Reads the stored caps and thresholds; a stored cap that is no cap counts as none.
+    // Reads the stored caps and thresholds. Caps are stored in one form for every locale
+    // ("1.5 GB"); a text stored in the user's own form by an earlier version ("1,5 GB") is read
+    // too and stored again in that form. A stored cap that cannot be read counts as none, and
+    // settingsStatus() says so.
     void loadSettings();
-    // The user typed a cap: a cap or an empty text is stored and taken; anything else is
-    // refused, the stored cap stays, and settingsStatus() says why.
+    // The user typed a cap in their own form: a cap or an empty text is stored and taken;
+    // anything else is refused, the stored cap stays, and settingsStatus() says why. A changed
+    // cap gives again the warnings of the thresholds its use is now below.
     void setCap(CapKind kind, const std::string& typed);
     // A warning threshold (0 or 1) in percent, 0 to 999; 0 turns it off.
     void setThreshold(std::size_t which, int percent);
-    const std::string& typedCap(CapKind kind) const { return typed_[capIndex(kind)]; }
+    // The stored cap as the user writes it ("1,5 GB" where "," is the decimal separator); a
+    // stored text that cannot be read as it is stored.
+    std::string typedCap(CapKind kind) const;
     std::optional<std::uint64_t> cap(CapKind kind) const { return caps_[capIndex(kind)]; }
     int threshold(std::size_t which) const { return thresholds_.at(which); }
-    const std::string& settingsStatus() const { return settingsStatus_; }
+    // What is wrong with the caps typed or stored, a line per cap; empty when nothing is.
+    std::string settingsStatus() const;
 
     // ---- tracking ----
     // A record of the active file was closed by the tick engine.
@@ -98,16 +105,19 @@ class CapsModel {
     void buildView(const PeriodUse* use);
     void giveWarnings(const PeriodUse& use);
     std::string daysLeftText() const;
+    CapNumberForm usersForm() const;
+    void rearmWarnings(CapKind kind);
+    void storeGivenWarnings();
 
     Settings& settings_;
     const Clock& clock_;
     const LocaleFormat& locale_;
     std::function<void(const std::string&)> warn_;
 
-    std::array<std::string, kCapCount> typed_;
+    std::array<std::string, kCapCount> stored_;  // each cap's stored text
     std::array<std::optional<std::uint64_t>, kCapCount> caps_;
+    std::array<std::string, kCapCount> problems_;  // why a typed or stored cap is not taken
     std::array<int, 2> thresholds_ = kDesignedCapThresholds;
-    std::string settingsStatus_;
 
     PeriodUseCounter counter_;
     std::optional<FileIdentity> loaded_;

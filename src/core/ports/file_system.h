@@ -51,6 +51,8 @@ struct FolderEntry {
     // True when the entry carries any flag beyond a plain file's: hidden, system, read-only,
     // compressed or the like. Such entries are not listed as personal files.
     bool hasSpecialAttributes = false;
+    // Neither a file nor a folder: a device, a named pipe or a socket, which holds no records.
+    bool isSpecialFile = false;
 };
 
 class FileSystem {

@@ -39,7 +39,7 @@ std::optional<std::string> accountNameProblem(std::string_view name) {
     if (name.empty()) {
         return std::string(profiletext::EmptyName);
     }
-    if (name.find_first_not_of('.') == std::string_view::npos) {
+    if (isDotsOnly(name)) {
         return std::string(profiletext::DotsOnlyName);
     }
     return std::nullopt;

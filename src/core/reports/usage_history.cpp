@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <tuple>
 
 #include "core/reports/end_before_start.h"
@@ -83,24 +84,28 @@ bool naturalLess(std::string_view a, std::string_view b) {
     return a.size() - i < b.size() - j;
 }
 
-void collectPersonalFiles(FileSystem& files, const std::string& folder, int levelsBelow,
-                          std::vector<std::string>& found) {
+// The folder's entries in name order; a folder that cannot be listed is noted in `found`.
+std::vector<FolderEntry> entriesOf(FileSystem& files, const std::string& folder,
+                                   PersonalFilesFound& found) {
     std::vector<FolderEntry> entries;
-    if (!files.listFolder(folder, entries).ok()) {
-        return;
+    if (const FsStatus listed = files.listFolder(folder, entries); !listed.ok()) {
+        found.unlisted.push_back({folder, listed.message});
+        return {};
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return naturalLess(a.name, b.name);
     });
+    return entries;
+}
+
+void collectPersonalFiles(FileSystem& files, const std::string& folder, int levelsBelow,
+                          PersonalFilesFound& found) {
     std::vector<std::string> subfolders;
-    for (const FolderEntry& entry : entries) {
-        if (entry.hasSpecialAttributes || !isPlainFileName(entry.name)) {
-            continue;
-        }
-        if (entry.isFolder) {
+    for (const FolderEntry& entry : entriesOf(files, folder, found)) {
+        if (isPersonalFileEntry(entry)) {
+            found.files.push_back(folder + entry.name);
+        } else if (entry.isFolder && entry.name != "." && entry.name != "..") {
             subfolders.push_back(folder + entry.name + files.separator());
-        } else if (hasPersonalFileExtension(entry.name)) {
-            found.push_back(folder + entry.name);
         }
     }
     if (levelsBelow > 0) {
@@ -345,33 +350,59 @@ void sortByPeriod(std::vector<PeriodHistory>& periods) {
                      });
 }
 
+bool isPersonalFileEntry(const FolderEntry& entry) {
+    return !entry.isFolder && !entry.isSpecialFile && entry.name != "." && entry.name != ".." &&
+           hasPersonalFileExtension(entry.name);
+}
+
+namespace {
+
+// The names of the personal files in `folder`, as the report finds them.
+std::set<std::string> personalFileNamesIn(FileSystem& files, const std::string& folder) {
+    std::set<std::string> names;
+    std::vector<FolderEntry> entries;
+    if (files.listFolder(folder, entries).ok()) {
+        for (const FolderEntry& entry : entries) {
+            if (isPersonalFileEntry(entry)) {
+                names.insert(entry.name);
+            }
+        }
+    }
+    return names;
+}
+
+// The backups 1..24 of a backup set lying in `folder`, labelled after their number.
+void addBackupSet(FileSystem& files, const std::string& folder, const std::string& labelStem,
+                  std::vector<HistoryFile>& found) {
+    const std::set<std::string> names = personalFileNamesIn(files, folder);
+    for (int k = 1; k <= kBackupSetSize; ++k) {
+        const std::string name = std::to_string(k) + ".kst";
+        if (names.contains(name)) {
+            found.push_back({labelStem + std::to_string(k), folder + name});
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<HistoryFile> accountHistoryFiles(FileSystem& files, const ProfileLocation& location) {
     std::vector<HistoryFile> found;
     if (location.personalFileName.empty()) {
         return found;
     }
     for (int archive = 1; files.folderExists(location.archiveFolder(archive)); ++archive) {
-        for (int k = 1; k <= kBackupSetSize; ++k) {
-            const std::string path = location.archiveFolder(archive) + std::to_string(k) + ".kst";
-            if (files.fileExists(path)) {
-                found.push_back(
-                    {"Archive " + std::to_string(archive) + ", backup " + std::to_string(k), path});
-            }
-        }
+        addBackupSet(files, location.archiveFolder(archive),
+                     "Archive " + std::to_string(archive) + ", backup ", found);
     }
-    for (int k = 1; k <= kBackupSetSize; ++k) {
-        if (files.fileExists(location.backupFile(k))) {
-            found.push_back({"Backup " + std::to_string(k), location.backupFile(k)});
-        }
-    }
-    if (files.fileExists(location.activeFile())) {
+    addBackupSet(files, location.backupFolder(), "Backup ", found);
+    if (personalFileNamesIn(files, location.programFolder).contains(location.personalFileName)) {
         found.push_back({location.personalFileName, location.activeFile()});
     }
     return found;
 }
 
-std::vector<std::string> personalFilesUnder(FileSystem& files, const std::string& folder) {
-    std::vector<std::string> found;
+PersonalFilesFound personalFilesUnder(FileSystem& files, const std::string& folder) {
+    PersonalFilesFound found;
     std::string root = folder;
     if (root.empty() || root.back() != files.separator()) {
         root += files.separator();

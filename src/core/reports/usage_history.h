@@ -157,13 +157,30 @@ struct HistoryFile {
     friend bool operator==(const HistoryFile&, const HistoryFile&) = default;
 };
 
+// Whether a folder's entry is read as a personal file: a ".kst" file in any letter case,
+// whatever its attributes or the characters of its name; a folder, a device, a named pipe or a
+// socket is none. The History window and the report read the same files.
+bool isPersonalFileEntry(const FolderEntry& entry);
+
 // The periods of one account that exist on disk, oldest first as the backups are made: each
 // archive folder 1, 2, … with its backups 1..24, the backups 1..24, then the active file.
 std::vector<HistoryFile> accountHistoryFiles(FileSystem& files, const ProfileLocation& location);
 
-// The personal files (".kst") in `folder` and in its sub-folders up to two levels down (an
-// account's backups and their archives), in name order; entries with special attributes are
-// left out as in the file list.
-std::vector<std::string> personalFilesUnder(FileSystem& files, const std::string& folder);
+// A folder whose entries could not be listed, and why.
+struct UnlistedFolder {
+    std::string path;
+    std::string why;
+
+    friend bool operator==(const UnlistedFolder&, const UnlistedFolder&) = default;
+};
+
+struct PersonalFilesFound {
+    std::vector<std::string> files;
+    std::vector<UnlistedFolder> unlisted;  // personal files may lie there unread
+};
+
+// The personal files in `folder` and in its sub-folders up to two levels down (an account's
+// backups and their archives), in name order; hidden and read-only ones too.
+PersonalFilesFound personalFilesUnder(FileSystem& files, const std::string& folder);
 
 }  // namespace kestro

@@ -15,6 +15,19 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
+bool isDotsOnly(std::string_view name) {
+    return !name.empty() && name.find_first_not_of('.') == std::string_view::npos;
+}
+
+namespace {
+
+std::string accountNameOf(const std::string& personalFileName) {
+    const auto dot = personalFileName.rfind('.');
+    return dot == std::string::npos ? personalFileName : personalFileName.substr(0, dot);
+}
+
+}  // namespace
+
 ProfileLocation ProfileLocation::forPersonalFile(std::string programFolder, char separator,
                                                  const std::string& personalFileName) {
     ProfileLocation l;
@@ -23,13 +36,13 @@ ProfileLocation ProfileLocation::forPersonalFile(std::string programFolder, char
     if (personalFileName.empty()) {
         return l;
     }
-    if (!isPlainFileName(personalFileName)) {
+    const std::string accountName = accountNameOf(personalFileName);
+    if (!isPlainFileName(personalFileName) || accountName.empty() || isDotsOnly(accountName)) {
         l.nameRefused = true;
         return l;
     }
     l.personalFileName = personalFileName;
-    const auto dot = personalFileName.rfind('.');
-    l.accountName = dot == std::string::npos ? personalFileName : personalFileName.substr(0, dot);
+    l.accountName = accountName;
     l.backupFolderName = l.accountName + separator;
     return l;
 }

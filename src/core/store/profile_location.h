@@ -9,6 +9,9 @@ namespace kestro {
 
 // A file name that stays inside its folder and holds no control character.
 bool isPlainFileName(std::string_view name);
+// A name made of dots only (".", "..", "..."): as an account name it would name no folder of
+// its own, or the folder above, for the backups.
+bool isDotsOnly(std::string_view name);
 
 struct ProfileLocation {
     std::string programFolder;  // with its trailing separator
@@ -22,7 +25,8 @@ struct ProfileLocation {
 
     // The three names from the stored personal file name ("home.kst"); empty: no file chosen.
     // A name that could reach outside the program folder (a path separator of any platform,
-    // "." or "..") or holds control characters (DEL included) chooses no file either.
+    // "." or ".."), holds control characters (DEL included) or whose account name is empty or
+    // dots only (".kst", "...kst") chooses no file either, as a typed account name would.
     static ProfileLocation forPersonalFile(std::string programFolder, char separator,
                                            const std::string& personalFileName);
 

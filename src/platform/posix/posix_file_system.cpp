@@ -217,10 +217,10 @@ FsStatus PosixFileSystem::listFolder(const std::string& path, std::vector<Folder
             entry.hasSpecialAttributes = true;  // cannot be tested: skipped by readers
         } else {
             entry.isFolder = S_ISDIR(st.st_mode);
+            entry.isSpecialFile = !(S_ISREG(st.st_mode) || entry.isFolder);
             const bool hidden = !entry.name.empty() && entry.name[0] == '.';
             const bool readOnly = (st.st_mode & S_IWUSR) == 0;
-            entry.hasSpecialAttributes =
-                hidden || readOnly || !(S_ISREG(st.st_mode) || entry.isFolder);
+            entry.hasSpecialAttributes = hidden || readOnly || entry.isSpecialFile;
         }
         entries.push_back(std::move(entry));
     }

@@ -19,7 +19,7 @@ struct ParseRow {
     const char* name;
     CapKind kind;
     const char* typed;
-    const char* decimal;
+    const CapNumberForm& form;
     CapInput::Outcome outcome;
     std::uint64_t amount;
 
@@ -32,7 +32,7 @@ class CapParsing : public ::testing::TestWithParam<ParseRow> {};
 
 TEST_P(CapParsing, ReadsTheTypedCap) {
     const ParseRow& row = GetParam();
-    const CapInput input = parseCap(row.kind, row.typed, row.decimal);
+    const CapInput input = parseCap(row.kind, row.typed, row.form);
     EXPECT_EQ(input.outcome, row.outcome) << '"' << row.typed << '"';
     if (row.outcome == Outcome::Taken) {
         EXPECT_EQ(input.amount, row.amount) << '"' << row.typed << '"';
@@ -44,49 +44,90 @@ TEST_P(CapParsing, ReadsTheTypedCap) {
 constexpr CapKind B = CapKind::Total;
 constexpr CapKind H = CapKind::OnlineTime;
 
+// "." for decimals and "," for thousands, and the other way round.
+const CapNumberForm kPoint{".", ","};
+const CapNumberForm kComma{",", "."};
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, CapParsing, ::testing::Values(
-    ParseRow{"GigabytesWithBlank",     B, "50 GB",        ".", Outcome::Taken,   50 * GiB},
-    ParseRow{"Megabytes",              B, "800 MB",       ".", Outcome::Taken,   800 * MiB},
-    ParseRow{"Kilobytes",              B, "512 KB",       ".", Outcome::Taken,   512 * KiB},
-    ParseRow{"Terabytes",              B, "2 TB",         ".", Outcome::Taken,   2 * TiB},
-    ParseRow{"DecimalPoint",           B, "1.5 GB",       ".", Outcome::Taken,   GiB + GiB / 2},
-    ParseRow{"LocaleDecimalComma",     B, "1,5 GB",       ",", Outcome::Taken,   GiB + GiB / 2},
-    ParseRow{"PointAlsoWithComma",     B, "2.25 GB",      ",", Outcome::Taken,   2 * GiB + GiB / 4},
-    ParseRow{"NoBlanksAnyCase",        B, "50gB",         ".", Outcome::Taken,   50 * GiB},
-    ParseRow{"BlanksAround",           B, "  7 mb\t",     ".", Outcome::Taken,   7 * MiB},
-    ParseRow{"LargestCap",             B, "1024 TB",      ".", Outcome::Taken,   1024 * TiB},
-    ParseRow{"RoundsToWholeBytes",     B, "0.001 KB",     ".", Outcome::Taken,   1},
-    ParseRow{"Empty",                  B, "",             ".", Outcome::None,    0},
-    ParseRow{"Blank",                  B, "   ",          ".", Outcome::None,    0},
-    ParseRow{"NoUnit",                 B, "50",           ".", Outcome::Refused, 0},
-    ParseRow{"UnknownUnit",            B, "50 XB",        ".", Outcome::Refused, 0},
-    ParseRow{"BitsAreNoUnit",          B, "50 Gbit",      ".", Outcome::Refused, 0},
-    ParseRow{"OnlyAUnit",              B, "GB",           ".", Outcome::Refused, 0},
-    ParseRow{"Zero",                   B, "0 GB",         ".", Outcome::Refused, 0},
-    ParseRow{"BelowOneByte",           B, "0.0001 KB",    ".", Outcome::Refused, 0},
-    ParseRow{"Negative",               B, "-5 GB",        ".", Outcome::Refused, 0},
-    ParseRow{"Plus",                   B, "+5 GB",        ".", Outcome::Refused, 0},
-    ParseRow{"Exponent",               B, "5e3 MB",       ".", Outcome::Refused, 0},
-    ParseRow{"ThousandsSeparator",     B, "1,000 MB",     ".", Outcome::Refused, 0},
-    ParseRow{"TwoDecimalPoints",       B, "1.2.3 GB",     ".", Outcome::Refused, 0},
-    ParseRow{"PointWithoutDecimals",   B, "1. GB",        ".", Outcome::Refused, 0},
-    ParseRow{"TrailingWords",          B, "5 GB a month", ".", Outcome::Refused, 0},
-    ParseRow{"AboveTheLargest",        B, "1025 TB",      ".", Outcome::Refused, 0},
-    ParseRow{"HugeNumber",             B, "99999999999999999999999 GB", ".", Outcome::Refused, 0},
-    ParseRow{"HoursPlain",             H, "40",           ".", Outcome::Taken,   40 * 3600},
-    ParseRow{"HoursWithH",             H, "12.5 h",       ".", Outcome::Taken,   45'000},
-    ParseRow{"HoursWord",              H, "1 hour",       ".", Outcome::Taken,   3600},
-    ParseRow{"HoursWordPlural",        H, "40 Hours",     ".", Outcome::Taken,   40 * 3600},
-    ParseRow{"HoursLocaleComma",       H, "0,5",          ",", Outcome::Taken,   1800},
-    ParseRow{"HoursEmpty",             H, "",             ".", Outcome::None,    0},
-    ParseRow{"HoursMinutesRefused",    H, "40 min",       ".", Outcome::Refused, 0},
-    ParseRow{"HoursClockRefused",      H, "40:30",        ".", Outcome::Refused, 0},
-    ParseRow{"HoursZero",              H, "0",            ".", Outcome::Refused, 0},
-    ParseRow{"HoursAboveTheLargest",   H, "100001",       ".", Outcome::Refused, 0},
-    ParseRow{"HoursWithByteUnit",      H, "40 GB",        ".", Outcome::Refused, 0}),
+    ParseRow{"GigabytesWithBlank",     B, "50 GB",        kPoint, Outcome::Taken,   50 * GiB},
+    ParseRow{"Megabytes",              B, "800 MB",       kPoint, Outcome::Taken,   800 * MiB},
+    ParseRow{"Kilobytes",              B, "512 KB",       kPoint, Outcome::Taken,   512 * KiB},
+    ParseRow{"Terabytes",              B, "2 TB",         kPoint, Outcome::Taken,   2 * TiB},
+    ParseRow{"DecimalPoint",           B, "1.5 GB",       kPoint, Outcome::Taken,   GiB + GiB / 2},
+    ParseRow{"LocaleDecimalComma",     B, "1,5 GB",       kComma, Outcome::Taken,   GiB + GiB / 2},
+    ParseRow{"PointAlsoWithComma",     B, "2.25 GB",      kComma, Outcome::Taken,   2 * GiB + GiB / 4},
+    ParseRow{"NoBlanksAnyCase",        B, "50gB",         kPoint, Outcome::Taken,   50 * GiB},
+    ParseRow{"BlanksAround",           B, "  7 mb\t",     kPoint, Outcome::Taken,   7 * MiB},
+    ParseRow{"LargestCap",             B, "1024 TB",      kPoint, Outcome::Taken,   1024 * TiB},
+    ParseRow{"RoundsToWholeBytes",     B, "0.001 KB",     kPoint, Outcome::Taken,   1},
+    ParseRow{"Empty",                  B, "",             kPoint, Outcome::None,    0},
+    ParseRow{"Blank",                  B, "   ",          kPoint, Outcome::None,    0},
+    ParseRow{"NoUnit",                 B, "50",           kPoint, Outcome::Refused, 0},
+    ParseRow{"UnknownUnit",            B, "50 XB",        kPoint, Outcome::Refused, 0},
+    ParseRow{"BitsAreNoUnit",          B, "50 Gbit",      kPoint, Outcome::Refused, 0},
+    ParseRow{"OnlyAUnit",              B, "GB",           kPoint, Outcome::Refused, 0},
+    ParseRow{"Zero",                   B, "0 GB",         kPoint, Outcome::Refused, 0},
+    ParseRow{"BelowOneByte",           B, "0.0001 KB",    kPoint, Outcome::Refused, 0},
+    ParseRow{"Negative",               B, "-5 GB",        kPoint, Outcome::Refused, 0},
+    ParseRow{"Plus",                   B, "+5 GB",        kPoint, Outcome::Refused, 0},
+    ParseRow{"Exponent",               B, "5e3 MB",       kPoint, Outcome::Refused, 0},
+    ParseRow{"ThousandsSeparator",     B, "1,000 MB",     kPoint, Outcome::Refused, 0},
+    ParseRow{"TwoDecimalPoints",       B, "1.2.3 GB",     kPoint, Outcome::Refused, 0},
+    ParseRow{"PointWithoutDecimals",   B, "1. GB",        kPoint, Outcome::Refused, 0},
+    ParseRow{"TrailingWords",          B, "5 GB a month", kPoint, Outcome::Refused, 0},
+    ParseRow{"AboveTheLargest",        B, "1025 TB",      kPoint, Outcome::Refused, 0},
+    ParseRow{"HugeNumber",             B, "99999999999999999999999 GB", kPoint, Outcome::Refused, 0},
+    ParseRow{"HoursPlain",             H, "40",           kPoint, Outcome::Taken,   40 * 3600},
+    ParseRow{"HoursWithH",             H, "12.5 h",       kPoint, Outcome::Taken,   45'000},
+    ParseRow{"HoursWord",              H, "1 hour",       kPoint, Outcome::Taken,   3600},
+    ParseRow{"HoursWordPlural",        H, "40 Hours",     kPoint, Outcome::Taken,   40 * 3600},
+    ParseRow{"HoursLocaleComma",       H, "0,5",          kComma, Outcome::Taken,   1800},
+    ParseRow{"HoursEmpty",             H, "",             kPoint, Outcome::None,    0},
+    ParseRow{"HoursMinutesRefused",    H, "40 min",       kPoint, Outcome::Refused, 0},
+    ParseRow{"HoursClockRefused",      H, "40:30",        kPoint, Outcome::Refused, 0},
+    ParseRow{"HoursZero",              H, "0",            kPoint, Outcome::Refused, 0},
+    ParseRow{"HoursAboveTheLargest",   H, "100001",       kPoint, Outcome::Refused, 0},
+    ParseRow{"HoursWithByteUnit",      H, "40 GB",        kPoint, Outcome::Refused, 0},
+    // Where "." groups thousands, "1.000" could be 1 or 1000: refused rather than guessed.
+    ParseRow{"GroupOrDecimalRefused",  B, "1.000 GB",     kComma, Outcome::Refused, 0},
+    ParseRow{"HoursGroupOrDecimal",    H, "2.500 h",      kComma, Outcome::Refused, 0},
+    ParseRow{"PointNoGroupWhereCommaGroups", B, "1.000 GB", kPoint, Outcome::Taken, GiB},
+    ParseRow{"CommaDecimalWherePointGroups", B, "1,000 GB", kComma, Outcome::Taken, GiB},
+    ParseRow{"ShortDecimalsAreNoGroup", B, "1.5 GB",      kComma, Outcome::Taken,   GiB + GiB / 2},
+    ParseRow{"LongDecimalsAreNoGroup", B, "1.0625 TB",    kComma, Outcome::Taken,   TiB + TiB / 16},
+    ParseRow{"StoredFormHasNoGroups",  B, "1,000 GB",     kStoredCapForm, Outcome::Refused, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
+
+// A taken cap is stored in one form for every locale and shown in the user's.
+struct StoredFormRow {
+    CapKind kind;
+    const char* typed;
+    const CapNumberForm& form;
+    const char* stored;
+    const char* shownWithComma;
+};
+
+TEST(CapParsing, ACapIsStoredWithADecimalPointAndShownInTheUsersForm) {
+    const StoredFormRow rows[] = {
+        {B, "1,5 GB", kComma, "1.5 GB", "1,5 GB"},
+        {B, " 1.5 gb\t", kComma, "1.5 gb", "1,5 gb"},
+        {B, "2.25 TB", kPoint, "2.25 TB", "2,25 TB"},
+        {B, "50 GB", kComma, "50 GB", "50 GB"},
+        {H, "0,5", kComma, "0.5", "0,5"},
+        {H, "12.5 h", kPoint, "12.5 h", "12,5 h"},
+    };
+    for (const StoredFormRow& row : rows) {
+        const CapInput input = parseCap(row.kind, row.typed, row.form);
+        ASSERT_TRUE(input.taken()) << row.typed;
+        EXPECT_EQ(input.stored, row.stored) << row.typed;
+        EXPECT_EQ(capTextForUser(input.stored, ","), row.shownWithComma) << row.typed;
+        EXPECT_EQ(capTextForUser(input.stored, "."), row.stored) << row.typed;
+        EXPECT_EQ(parseCap(row.kind, input.stored).amount, input.amount)
+            << "the stored form reads as the same cap under every locale";
+    }
+}
 
 TEST(CapParsing, EveryByteCapParsesTheSameWay) {
     for (const CapKind kind : {CapKind::Downloaded, CapKind::Uploaded, CapKind::Total}) {

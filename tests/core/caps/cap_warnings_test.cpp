@@ -27,6 +27,27 @@ TEST(GivenCapWarnings, RoundTripsThroughTheirStoredText) {
               "Cap Warnings home.kst 2024/03/01");
 }
 
+TEST(GivenCapWarnings, ACapChangedForgetsTheThresholdsItsUseIsBelow) {
+    struct Row {
+        const char* name;
+        std::optional<std::uint64_t> cap;
+        const char* left;
+    };
+    // 9 GB used; given: the total's 80 and 100, the download's 80, and a word of no cap.
+    const Row rows[] = {
+        {"cap raised above the use", 20 * GiB, "down80 garbage"},
+        {"cap raised between the thresholds", 10 * GiB, "down80 garbage total80"},
+        {"cap kept", 9 * GiB, "down80 garbage total100 total80"},
+        {"cap lowered", 5 * GiB, "down80 garbage total100 total80"},
+        {"cap removed", std::nullopt, "down80 garbage"},
+    };
+    for (const Row& row : rows) {
+        GivenCapWarnings given = GivenCapWarnings::parse("total80 total100 down80 garbage");
+        given.rearmBelow(CapKind::Total, 9 * GiB, row.cap);
+        EXPECT_EQ(given.text(), row.left) << row.name;
+    }
+}
+
 TEST(CapWarnings, EachThresholdWarnsOnceAndTwoAtOnceWarnOnce) {
     const Caps caps{50 * GiB, std::nullopt, 100 * GiB, 10 * 3600};
     GivenCapWarnings given;

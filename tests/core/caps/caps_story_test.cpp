@@ -70,6 +70,14 @@ class CapsStory : public ::testing::Test {
         EXPECT_TRUE(use) << "the use of the period is known";
         return use.value_or(PeriodUse{});
     }
+    // The program ends and starts again under a locale with these separators.
+    void restartUnder(const std::string& decimal, const std::string& thousands) {
+        rig.program.reset();
+        rig.lockHeld = false;
+        rig.locale.decimal = decimal;
+        rig.locale.thousands = thousands;
+        ASSERT_TRUE(rig.start());
+    }
     std::string stored(const std::string& name) {
         return rig.settings.keys[rig.key].count(name) ? rig.settings.keys[rig.key][name] : "";
     }
@@ -290,6 +298,92 @@ TEST_F(CapsStory, SettingsRefuseWhatIsNoCapAndKeepTheStoredOne) {
     caps.setThreshold(0, 5000);
     EXPECT_EQ(caps.threshold(0), 999);
     EXPECT_EQ(stored("Cap Warning First"), "999");
+}
+
+// A cap typed under one locale means the same under every other: it is stored with a decimal
+// point, shown in the user's form, and read after a restart under another locale.
+TEST_F(CapsStory, ACapTypedWithADecimalCommaHoldsUnderEveryLocale) {
+    periodWithTwoSpans();
+    rig.locale.useDecimalComma();
+    ASSERT_TRUE(rig.start());
+    rig.program->caps().setCap(CapKind::Total, "1,5 GB");
+    EXPECT_EQ(stored("Cap Total"), "1.5 GB");
+    EXPECT_EQ(rig.program->caps().typedCap(CapKind::Total), "1,5 GB");
+
+    restartUnder(".", ",");
+    CapsModel& caps = rig.program->caps();
+    EXPECT_EQ(caps.cap(CapKind::Total), GiB + GiB / 2);
+    EXPECT_EQ(caps.typedCap(CapKind::Total), "1.5 GB");
+    EXPECT_EQ(caps.settingsStatus(), "");
+    EXPECT_TRUE(caps.view().visible);
+}
+
+// Caps stored by an earlier version as typed, in the user's form, are read under that form and
+// stored again in the one form; a stored text that reads under neither is no cap, and the
+// settings say so.
+TEST_F(CapsStory, CapsStoredInTheUsersFormAreReadAndStoredAgainInTheOneForm) {
+    periodWithTwoSpans();
+    rig.locale.useDecimalComma();
+    rig.setting("Cap Downloaded", "2,5 GB");
+    rig.setting("Cap Online Hours", " 12,5 h");
+    rig.setting("Cap Total", "50 GB");
+    rig.setting("Cap Uploaded", "1.000,5 GB");
+    ASSERT_TRUE(rig.start());
+    CapsModel& caps = rig.program->caps();
+    EXPECT_EQ(caps.cap(CapKind::Downloaded), 2 * GiB + GiB / 2);
+    EXPECT_EQ(caps.cap(CapKind::OnlineTime), 45'000u);
+    EXPECT_EQ(caps.cap(CapKind::Total), 50 * GiB);
+    EXPECT_EQ(stored("Cap Downloaded"), "2.5 GB");
+    EXPECT_EQ(stored("Cap Online Hours"), "12.5 h");
+    EXPECT_EQ(stored("Cap Total"), "50 GB");
+    EXPECT_FALSE(caps.cap(CapKind::Uploaded));
+    EXPECT_EQ(stored("Cap Uploaded"), "1.000,5 GB") << "what cannot be read is kept";
+    EXPECT_EQ(caps.typedCap(CapKind::Uploaded), "1.000,5 GB");
+    EXPECT_EQ(caps.settingsStatus(),
+              "Uploaded: the stored cap \"1.000,5 GB\" cannot be read, so it is not in force. "
+              "Not a cap: type a number and a unit, e.g. 50 GB or 800 MB.");
+
+    caps.setCap(CapKind::Uploaded, "1000,5 GB");
+    EXPECT_EQ(caps.settingsStatus(), "") << "a cap typed again clears its line";
+    EXPECT_EQ(stored("Cap Uploaded"), "1000.5 GB");
+}
+
+TEST_F(CapsStory, AThousandsGroupThatCouldBeADecimalIsRefusedWithItsReason) {
+    rig.locale.useDecimalComma();
+    rig.setting("Cap Total", "5 GB");
+    ASSERT_TRUE(rig.start());
+    CapsModel& caps = rig.program->caps();
+    caps.setCap(CapKind::Total, "1.000 GB");
+    EXPECT_EQ(caps.settingsStatus(),
+              "Total: \"1.000\" could be a decimal or a thousands group; type the number without "
+              "thousands separators, and with decimals only where they are meant.");
+    EXPECT_EQ(caps.cap(CapKind::Total), 5 * GiB) << "the stored cap stays";
+    EXPECT_EQ(stored("Cap Total"), "5 GB");
+}
+
+// A cap changed in the period gives again the warnings of the thresholds its use is now below,
+// and keeps those it still reaches.
+TEST_F(CapsStory, AChangedCapRearmsTheThresholdsItsUseIsNowBelow) {
+    periodWithTwoSpans();  // 3.1 GB used
+    rig.setting("Cap Total", "3 GB");
+    rig.setting("CheckAlertNoSound", "1");
+    ASSERT_TRUE(rig.start());
+    rig.play({}, "2024/03/20 09:59:02");
+    ASSERT_EQ(rig.alertHost.alerts.size(), 1u);
+    ASSERT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total100 total80");
+
+    CapsModel& caps = rig.program->caps();
+    caps.setCap(CapKind::Total, "3.5 GB");  // 88 %: 80 still reached, 100 not
+    EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total80");
+    caps.setCap(CapKind::Total, "10 GB");  // 31 %
+    EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "");
+
+    caps.setCap(CapKind::Total, "3.5 GB");
+    rig.play({}, "2024/03/20 09:59:04");
+    ASSERT_EQ(rig.alertHost.alerts.size(), 2u) << "the lowered cap warns again";
+    EXPECT_EQ(
+        rig.alertHost.alerts[1]->message().rfind("Cap warning\r\n\r\nTotal: 88% of 3.50 GB", 0),
+        0u);
 }
 
 }  // namespace

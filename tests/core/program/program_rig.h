@@ -17,6 +17,7 @@
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"
 #include "platform/sim/scripted_ras_service.h"
+#include "settable_locale.h"
 
 namespace kestro::test {
 
@@ -63,7 +64,7 @@ class ProgramRig {
     }
 
     StoreEnv<PosixRoot> store;  // the disk, the clock and the boxes
-    StoredFormLocale locale;
+    SettableLocale locale;      // the stored forms unless a story changes them
     MemorySettingsStore settings;
     FakeNetworkInfo net;
     sim::ScriptedRasService ras;

@@ -214,7 +214,8 @@ TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
 }
 
 // A stored personal file name is checked like a typed one: a name that leads into another
-// folder, names a folder, or holds control characters chooses no file, says so in the status
+// folder, names a folder, holds control characters or names an account of dots only chooses
+// no file, says so in the status
 // line, and nothing is written where it points.
 TEST(ProgramStories, AStoredNameThatIsNoPlainFileNameChoosesNoFile) {
     struct Row {
@@ -228,6 +229,11 @@ TEST(ProgramStories, AStoredNameThatIsNoPlainFileNameChoosesNoFile) {
         {"a\\home.kst", "a\\home.kst"},
         {"..", nullptr},
         {".", nullptr},
+        // Dots only before the extension: backups would go to the folder above, or to the
+        // program folder itself.
+        {"...kst", "...kst"},
+        {"..kst", "..kst"},
+        {".kst", ".kst"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.stored);

@@ -1,6 +1,7 @@
 #include "core/reports/usage_history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <numeric>
@@ -12,6 +13,7 @@
 #include "platform/native_file_system.h"
 #include "report_fixtures.h"
 #include "sample_period.h"
+#include "temp_folder.h"
 
 namespace kestro {
 inline void PrintTo(const UsageTotals& u, std::ostream* os) {
@@ -373,9 +375,38 @@ TEST(AccountHistory, FolderGivesItsPersonalFilesTwoLevelsDownInNameOrder) {
                              "/p/home/1/1.KST", "/p/home/1/deep/9.kst"}) {
         fs.putFile(path, {});
     }
-    EXPECT_EQ(personalFilesUnder(fs, "/p"),
+    EXPECT_EQ(personalFilesUnder(fs, "/p").files,
               (std::vector<std::string>{"/p/home.kst", "/p/home/2.kst", "/p/home/10.kst",
                                         "/p/home/1/1.KST"}));
+}
+
+// The History window and the report read the same files of an account on a real disk: a
+// read-only backup is one, a named pipe in a backup's place is none (reading it would wait for
+// a writer).
+TEST(AccountHistory, TheWindowAndTheReportListTheSameFilesOfAnAccount) {
+    const TempFolder temp;
+    std::filesystem::create_directories(temp.path() / "home" / "1");
+    for (const char* name : {"home.kst", "home/1.kst", "home/3.kst", "home/1/2.kst"}) {
+        writeFile(temp.file(name), "");
+    }
+    ASSERT_EQ(::chmod(temp.file("home/1.kst").c_str(), 0444), 0);
+    ASSERT_EQ(::mkfifo(temp.file("home/2.kst").c_str(), 0600), 0);
+    platform::NativeFileSystem disk;
+    const std::string folder = temp.path().string() + "/";
+
+    std::vector<std::string> inTheWindow;
+    for (const HistoryFile& file :
+         accountHistoryFiles(disk, ProfileLocation::forPersonalFile(folder, '/', "home.kst"))) {
+        inTheWindow.push_back(file.path);
+    }
+    const std::vector<std::string> expected = {folder + "home/1/2.kst", folder + "home/1.kst",
+                                               folder + "home/3.kst", folder + "home.kst"};
+    EXPECT_EQ(inTheWindow, expected);
+    std::vector<std::string> inTheReport = personalFilesUnder(disk, folder).files;
+    std::sort(inTheReport.begin(), inTheReport.end());
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(inTheReport, sortedExpected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/store/backups.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/text/stored_texts.h"
 #include "store_env.h"
@@ -59,6 +60,29 @@ TYPED_TEST(BackupsOnDisk, FullSetMovesIntoTheNextArchiveFolder) {
     EXPECT_EQ(env.recordsOf("home/1.kst").size(), 2u);
     EXPECT_FALSE(env.exists("home/2.kst"));
     EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+// A backup is the personal file moved, never a copy: it keeps the mode the file had, private or
+// shared by the user, whatever the umask, and so does a backup moved into an archive. The
+// folders the move creates are private.
+TEST(Backups, MovedFilesKeepTheirModeUnderEveryUmask) {
+    for (const mode_t mask : {mode_t{000}, mode_t{022}}) {
+        for (const int mode : {0600, 0640, 0644, 0400}) {
+            SCOPED_TRACE(std::to_string(mode) + " under umask " + std::to_string(mask));
+            StoreEnv<PosixRoot> env;
+            const ScopedUmask scoped(mask);
+            for (int k = 1; k <= kBackupSetSize; ++k) {
+                env.putFile("home/" + std::to_string(k) + ".kst", {kHeader});
+            }
+            ASSERT_EQ(::chmod(env.path("home/5.kst").c_str(), static_cast<mode_t>(mode)), 0);
+            env.putFile("home.kst", {kHeader, kSpan});
+            ASSERT_EQ(::chmod(env.path("home.kst").c_str(), static_cast<mode_t>(mode)), 0);
+            EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Moved);
+            EXPECT_EQ(permissionsOf(env.path("home/1.kst")), mode);
+            EXPECT_EQ(permissionsOf(env.path("home/1/5.kst")), mode);
+            EXPECT_EQ(permissionsOf(env.path("home/1")), 0700);
+        }
+    }
 }
 
 TYPED_TEST(BackupsOnDisk, MissingActiveFileIsToldOnlyWithAValidHeader) {
