@@ -270,6 +270,20 @@ class KernelConnections : public ::testing::Test {
         return true;
     }
 
+    // Inside, with the kernel's notices of closings heard by `usage`: true. Otherwise the test
+    // ran inside already, or skips.
+    bool insideHearingClosings(linux_backend::LinuxSocketUsage& usage) {
+        if (ranInsideNamespace()) {
+            return false;
+        }
+        EXPECT_EQ(usage.failure(), "");
+        if (!kernelTellsOfClosings(usage)) {
+            skipAsInside("this kernel sends no notices of destroyed sockets");
+            return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<VethNamespaces> pair_;
     std::unique_ptr<Child> server_;
 };
@@ -300,13 +314,9 @@ TEST_F(KernelConnections, OpenConnectionsCountTheirBytesUnderTheirExecutableAndS
 }
 
 TEST_F(KernelConnections, ClosingNoticeGivesTheFinalCountersOfAConnectionSeenOpen) {
-    if (ranInsideNamespace()) {
-        return;
-    }
     linux_backend::LinuxSocketUsage usage;
-    ASSERT_EQ(usage.failure(), "");
-    if (!kernelTellsOfClosings(usage)) {
-        GTEST_SKIP() << "this kernel sends no notices of destroyed sockets";
+    if (!insideHearingClosings(usage)) {
+        return;
     }
     Child client(clientArgs(kFarInternet));
     ASSERT_EQ(client.line(), "done");
@@ -324,13 +334,9 @@ TEST_F(KernelConnections, ClosingNoticeGivesTheFinalCountersOfAConnectionSeenOpe
 }
 
 TEST_F(KernelConnections, ConnectionThatClosedBetweenLooksIsToldOnlyByItsNotice) {
-    if (ranInsideNamespace()) {
-        return;
-    }
     linux_backend::LinuxSocketUsage usage;
-    ASSERT_EQ(usage.failure(), "");
-    if (!kernelTellsOfClosings(usage)) {
-        GTEST_SKIP() << "this kernel sends no notices of destroyed sockets";
+    if (!insideHearingClosings(usage)) {
+        return;
     }
     SocketSample before;
     ASSERT_TRUE(usage.sample(before));
