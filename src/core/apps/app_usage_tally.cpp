@@ -71,14 +71,13 @@ void AppUsageTally::dropUnseen() {
     std::erase_if(known_, [this](const auto& entry) { return entry.second.lastLook != look_; });
 }
 
-std::vector<AppDayUsage> AppUsageTally::takePending() {
-    std::vector<AppDayUsage> taken;
-    taken.reserve(pending_.size());
+std::vector<AppDayUsage> AppUsageTally::pending() const {
+    std::vector<AppDayUsage> rows;
+    rows.reserve(pending_.size());
     for (const auto& [key, traffic] : pending_) {
-        taken.push_back({key, traffic});
+        rows.push_back({key, traffic});
     }
-    pending_.clear();
-    return taken;
+    return rows;
 }
 
 AppTraffic otherTraffic(std::uint64_t adapterDownloaded, std::uint64_t adapterUploaded,

@@ -22,11 +22,11 @@ class AppUsageTally {
     // Counts a look taken on `day` (days since 1970/01/01).
     void add(const SocketSample& sample, std::int64_t day);
 
-    // What was counted since the last take, in (day, application) order; pending is empty after.
-    std::vector<AppDayUsage> takePending();
+    // What was counted and not yet dropped, in (day, application) order.
+    std::vector<AppDayUsage> pending() const;
     bool hasPending() const { return !pending_.empty(); }
-    // Drops what was counted and not taken; the connections stay known, so their bytes so far
-    // are never counted again.
+    // Drops what was counted (it was written, or is to be forgotten); the connections stay
+    // known, so their bytes so far are never counted again.
     void forgetPending() { pending_.clear(); }
 
     std::size_t knownConnections() const { return known_.size(); }

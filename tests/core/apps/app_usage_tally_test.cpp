@@ -31,12 +31,18 @@ SocketSample look(std::vector<SocketCounters> open, std::vector<SocketCounters> 
 
 using Rows = std::vector<AppDayUsage>;
 
+Rows take(AppUsageTally& tally) {
+    Rows rows = tally.pending();
+    tally.forgetPending();
+    return rows;
+}
+
 TEST(AppUsageTally, FirstLookCountsWholeCountersOnce) {
     AppUsageTally tally;
     tally.add(look({socket(1, 500, 40, "curl")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "curl", 500, 40)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "curl", 500, 40)}));
     tally.add(look({socket(1, 500, 40, "curl")}), kMonday);
-    EXPECT_EQ(tally.takePending(), Rows{});
+    EXPECT_EQ(take(tally), Rows{});
 }
 
 TEST(AppUsageTally, LaterLooksCountGrowthSinceLastLook) {
@@ -44,7 +50,7 @@ TEST(AppUsageTally, LaterLooksCountGrowthSinceLastLook) {
     tally.add(look({socket(1, 500, 40, "curl")}), kMonday);
     tally.add(look({socket(1, 800, 100, "curl")}), kMonday);
     tally.add(look({socket(1, 1000, 100, "curl")}), kTuesday);
-    EXPECT_EQ(tally.takePending(),
+    EXPECT_EQ(take(tally),
               (Rows{usage(kMonday, "curl", 800, 100), usage(kTuesday, "curl", 200, 0)}));
 }
 
@@ -52,30 +58,29 @@ TEST(AppUsageTally, ConnectionsOfOneApplicationAddUp) {
     AppUsageTally tally;
     tally.add(look({socket(1, 10, 1, "mail"), socket(2, 20, 2, "mail"), socket(3, 5, 5, "web")}),
               kMonday);
-    EXPECT_EQ(tally.takePending(),
-              (Rows{usage(kMonday, "mail", 30, 3), usage(kMonday, "web", 5, 5)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "mail", 30, 3), usage(kMonday, "web", 5, 5)}));
 }
 
 TEST(AppUsageTally, ClosedConnectionCountsItsFinalBytesUnderTheNameItWasSeenWith) {
     AppUsageTally tally;
     tally.add(look({socket(7, 100, 10, "sync")}), kMonday);
-    tally.takePending();
+    take(tally);
     // The notice carries no owner: the process is gone by then.
     tally.add(look({}, {socket(7, 350, 12, "")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "sync", 250, 2)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "sync", 250, 2)}));
     EXPECT_EQ(tally.knownConnections(), 0u);
 }
 
 TEST(AppUsageTally, ConnectionClosedBeforeSeenCountsWholeUnderItsOwnRow) {
     AppUsageTally tally;
     tally.add(look({}, {socket(9, 64, 32, "")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, kClosedBeforeSeen, 64, 32)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, kClosedBeforeSeen, 64, 32)}));
 }
 
 TEST(AppUsageTally, ConnectionSeenOpenAndClosedInOneLookCountsOnce) {
     AppUsageTally tally;
     tally.add(look({socket(4, 100, 0, "dl")}, {socket(4, 120, 0, "")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "dl", 120, 0)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "dl", 120, 0)}));
 }
 
 TEST(AppUsageTally, ConnectionGoneWithoutNoticeIsForgottenNotCountedAgain) {
@@ -83,10 +88,10 @@ TEST(AppUsageTally, ConnectionGoneWithoutNoticeIsForgottenNotCountedAgain) {
     tally.add(look({socket(5, 100, 0, "dl")}), kMonday);
     tally.add(look({}), kMonday);
     EXPECT_EQ(tally.knownConnections(), 0u);
-    tally.takePending();
+    take(tally);
     // A late notice of it is a connection never seen now.
     tally.add(look({}, {socket(5, 150, 0, "")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, kClosedBeforeSeen, 150, 0)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, kClosedBeforeSeen, 150, 0)}));
 }
 
 TEST(AppUsageTally, LoopbackIsNeverCounted) {
@@ -103,7 +108,7 @@ TEST(AppUsageTally, LocalNetworkPartIsKeptApart) {
     tally.add(look({socket(1, 100, 10, "nas", PeerScope::Local),
                     socket(2, 40, 4, "nas", PeerScope::Internet)}),
               kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "nas", 140, 14, 100, 10)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "nas", 140, 14, 100, 10)}));
 }
 
 TEST(AppUsageTally, ConnectionWithoutOwnerIsLeftToOtherTraffic) {
@@ -119,7 +124,7 @@ TEST(AppUsageTally, OwnerFoundLaterCountsOnlyWhatFollows) {
     AppUsageTally tally;
     tally.add(look({socket(1, 100, 10, "")}), kMonday);
     tally.add(look({socket(1, 130, 10, "late")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "late", 30, 0)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "late", 30, 0)}));
 }
 
 TEST(AppUsageTally, ForgetPendingKeepsConnectionsKnown) {
@@ -127,7 +132,7 @@ TEST(AppUsageTally, ForgetPendingKeepsConnectionsKnown) {
     tally.add(look({socket(1, 100, 10, "web")}), kMonday);
     tally.forgetPending();
     tally.add(look({socket(1, 110, 10, "web")}), kMonday);
-    EXPECT_EQ(tally.takePending(), (Rows{usage(kMonday, "web", 10, 0)}));
+    EXPECT_EQ(take(tally), (Rows{usage(kMonday, "web", 10, 0)}));
 }
 
 struct OtherCase {
