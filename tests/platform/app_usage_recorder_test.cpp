@@ -97,7 +97,7 @@ TEST_F(AppUsageRecording, LooksWithinAMinuteAreWrittenOnceTheMinuteHasPassed) {
 TEST_F(AppUsageRecording, PeriodsFileGoesWithItsPersonalFileIntoTheBackups) {
     ProfileLocation location =
         ProfileLocation::forPersonalFile(folder_.text() + "/", '/', "home.kst");
-    AppUsageCarrier carrier(disk_, recorder_);
+    AppUsageCarrier carrier(disk_, &recorder_);
     RecordingDialogs dialogs;
     SilentView view;
     Backups backups(StoreContext{carrier, clock_, dialogs, view, location});

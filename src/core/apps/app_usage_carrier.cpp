@@ -5,10 +5,10 @@
 namespace kestro {
 
 FsStatus AppUsageCarrier::renameNoReplace(const std::string& from, const std::string& to) {
-    if (!from.ends_with(kPersonalFileEnding)) {
+    if (recorder_ == nullptr || !from.ends_with(kPersonalFileEnding)) {
         return files_.renameNoReplace(from, to);
     }
-    recorder_.release(from);
+    recorder_->release(from);
     const FsStatus moved = files_.renameNoReplace(from, to);
     const std::string usage = appUsageFileOf(from);
     if (moved.ok() && files_.fileExists(usage)) {

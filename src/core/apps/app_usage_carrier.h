@@ -11,7 +11,8 @@ namespace kestro {
 
 class AppUsageCarrier final : public FileSystem {
   public:
-    AppUsageCarrier(FileSystem& files, AppUsageRecorder& recorder)
+    // Without a recorder the files are only passed through.
+    AppUsageCarrier(FileSystem& files, AppUsageRecorder* recorder)
         : files_(files), recorder_(recorder) {}
 
     std::unique_ptr<RecordFile> open(const std::string& path, OpenMode mode,
@@ -31,7 +32,7 @@ class AppUsageCarrier final : public FileSystem {
 
   private:
     FileSystem& files_;
-    AppUsageRecorder& recorder_;
+    AppUsageRecorder* recorder_;
 };
 
 }  // namespace kestro

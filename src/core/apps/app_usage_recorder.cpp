@@ -18,8 +18,22 @@ std::int64_t AppUsageRecorder::minuteOf(const LocalDateTime& now) {
     return day * kMinutesPerDay + now.hour * 60 + now.minute;
 }
 
+std::int64_t AppUsageRecorder::secondOf(const LocalDateTime& now) {
+    return minuteOf(now) * 60 + now.second;
+}
+
+void AppUsageRecorder::lookWhenDue(const std::string& personalFile) {
+    const std::int64_t second = secondOf(clock_.now());
+    // A clock set back counts as due, so looks never stop.
+    if (!lastLookSecond_ || second - *lastLookSecond_ >= kLookInterval ||
+        second < *lastLookSecond_) {
+        look(personalFile);
+    }
+}
+
 void AppUsageRecorder::look(const std::string& personalFile) {
     const LocalDateTime now = clock_.now();
+    lastLookSecond_ = secondOf(now);
     if (!source_.sample(sample_)) {
         failure_ = "the connections cannot be read";
         return;

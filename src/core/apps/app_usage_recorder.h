@@ -26,6 +26,9 @@ class AppUsageRecorder {
 
     // A look at the connections for the period of `personalFile`.
     void look(const std::string& personalFile);
+    // A look, when the last one is kLookInterval seconds old or more (or there was none).
+    void lookWhenDue(const std::string& personalFile);
+    static constexpr std::int64_t kLookInterval = 10;
     // Adds what was counted to the store of `personalFile` now.
     void write(const std::string& personalFile);
     // Writes, then closes the store (its file is about to move). Answers whether the store open
@@ -40,6 +43,7 @@ class AppUsageRecorder {
 
   private:
     static std::int64_t minuteOf(const LocalDateTime& now);
+    static std::int64_t secondOf(const LocalDateTime& now);
     bool useStoreOf(const std::string& personalFile);
     void writePending();
 
@@ -51,6 +55,7 @@ class AppUsageRecorder {
     std::string storePath_;
     std::unique_ptr<AppUsageStore> store_;
     std::optional<std::int64_t> lastWriteMinute_;
+    std::optional<std::int64_t> lastLookSecond_;
     std::string failure_;
 };
 
