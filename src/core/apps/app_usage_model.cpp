@@ -6,7 +6,10 @@ AppUsageModel::AppUsageModel(Settings& settings, AppUsageRecorder* recorder,
                              const ProfileLocation& profile)
     : settings_(settings), recorder_(recorder), profile_(profile) {
     record.onChange([this] {
-        settings_.writeFlag(Setting::CheckRecordAppUsage, record.checked());
+        // Loading the stored state writes nothing back.
+        if (settings_.flag(Setting::CheckRecordAppUsage) != record.checked()) {
+            settings_.writeFlag(Setting::CheckRecordAppUsage, record.checked());
+        }
         if (!record.checked()) {
             writeNow();
         }
