@@ -11,9 +11,11 @@ Program::Program(ui::KestroApplication& application, const Options& options)
     : application_(application),
       options_(options),
       backends_(platform::makeBackends({.demo = options.demo})),
-      model_({backends_->fileSystem(), backends_->clock(), dialogs_, locale_, backends_->settings(),
+      appUsage_(makeAppUsageRecorder()),
+      files_(backends_->fileSystem(), appUsage_.get()),
+      model_({files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
               backends_->network(), backends_->dialup(), backends_->sound(),
-              backends_->instanceLock(), alertHost_, backends_->notifier()},
+              backends_->instanceLock(), alertHost_, backends_->notifier(), appUsage_.get()},
              ui::designedSetup(options.folder, options.programFile)),
       demoSeeded_(seedDemo()),
       window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),
@@ -27,6 +29,16 @@ Program::Program(ui::KestroApplication& application, const Options& options)
 
 Program::~Program() {
     application_.setDialogs(nullptr);
+}
+
+std::unique_ptr<AppUsageRecorder> Program::makeAppUsageRecorder() {
+    SocketUsageSource* sockets = backends_->socketUsage();
+    if (sockets == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<AppUsageRecorder>(
+        *sockets, backends_->clock(),
+        [this](const std::string& path) { return backends_->openAppUsageStore(path); });
 }
 
 bool Program::seedDemo() {

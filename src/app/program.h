@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/about/help_commands.h"
+#include "core/apps/app_usage_carrier.h"
+#include "core/apps/app_usage_recorder.h"
 #include "core/program/program_model.h"
 #include "platform/backends.h"
 #include "ui/about_box.h"
@@ -48,6 +50,8 @@ class Program final {
 
   private:
     bool seedDemo();
+    // The recorder of the usage per application, where the backends can tell it.
+    std::unique_ptr<AppUsageRecorder> makeAppUsageRecorder();
 
     ui::KestroApplication& application_;
     Options options_;
@@ -55,6 +59,9 @@ class Program final {
     ui::QtLocaleFormat locale_;
     ui::QtAlertHost alertHost_;
     std::unique_ptr<platform::Backends> backends_;
+    std::unique_ptr<AppUsageRecorder> appUsage_;
+    // The store's file system: the period's usage per application moves with its personal file.
+    AppUsageCarrier files_;
     ProgramModel model_;
     bool demoSeeded_;  // the demo's settings and files, written before the windows are made
     ui::MainWindow window_;

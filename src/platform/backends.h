@@ -3,7 +3,9 @@
 // the build for the target system, and the scripted network and phone book of the demo run.
 
 #include <memory>
+#include <string>
 
+#include "core/ports/app_usage_store.h"
 #include "core/ports/clock.h"
 #include "core/ports/desktop_notifier.h"
 #include "core/ports/file_system.h"
@@ -12,6 +14,7 @@
 #include "core/ports/ras_service.h"
 #include "core/ports/settings_store.h"
 #include "core/ports/shell.h"
+#include "core/ports/socket_usage.h"
 #include "core/ports/sound_player.h"
 
 namespace kestro::platform {
@@ -40,6 +43,12 @@ class Backends {
     virtual bool trayActivationOpensWindow() { return false; }
     // Runs once a second on the program's thread, for backends that move on with the clock.
     virtual void everySecond() {}
+    // The machine's connections with their owners, where the platform can tell them, or none.
+    virtual SocketUsageSource* socketUsage() { return nullptr; }
+    // Opens (making it when missing) the store of the usage per application at a path, or none.
+    virtual std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& /*path*/) {
+        return nullptr;
+    }
 };
 
 // The backends of the platform this program was built for.

@@ -23,6 +23,7 @@
 
 #include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
+#include "ui/app_usage_group.h"
 #include "ui/calculation_tab.h"
 #include "ui/caps_group.h"
 #include "ui/history_window.h"
@@ -476,6 +477,7 @@ void MainWindow::refreshOptions() {
     chkAlertNoSound->setChecked(m.alerts.silentAlert.checked());
     chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
     chkDesktopNotifications->setChecked(m.alerts.desktopNotifications.checked());
+    gbAppUsage->showOption();
     chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
     cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
     if (seAlertMin->value() != m.alerts.timedAlertMinutes) {  // a spin box repaints on any set

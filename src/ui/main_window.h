@@ -29,6 +29,7 @@ class QTimer;
 
 namespace kestro::ui {
 
+class AppUsageGroup;
 class CapsGroup;
 class CapSettingsGroup;
 class SteadyLabelSlot;
@@ -179,6 +180,7 @@ class MainWindow final : public QMainWindow {
     QPushButton* btnAdaptersApply = nullptr;
     QPushButton* btnAdaptersRefresh = nullptr;
     CapSettingsGroup* gbCapSettings = nullptr;
+    AppUsageGroup* gbAppUsage = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
     QSpinBox* seAlertMin = nullptr;

@@ -18,6 +18,7 @@
 
 #include "core/settings/main_menus.h"
 #include "core/settings/setting_values.h"
+#include "ui/app_usage_group.h"
 #include "ui/caps_group.h"
 #include "ui/main_window.h"
 #include "ui/steady_label_slot.h"
@@ -186,6 +187,8 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(buildAdapterGroup());
     gbCapSettings = new CapSettingsGroup(program_.caps());
     layout->addWidget(gbCapSettings);
+    gbAppUsage = new AppUsageGroup(program_.appUsage(), program_.ports().dialogs);
+    layout->addWidget(gbAppUsage);
     return page;
 }
 

@@ -8,3 +8,9 @@ kestro_gtest(test_platform_net
         network_info_sim_test.cpp
     LIBS kestro_linux kestro_sim_net
     LABELS "platform;sanitize")
+
+# The TCP connections' counters and owners, with real processes in network namespaces.
+kestro_gtest(test_platform_sockets
+    SOURCES socket_usage_netns_test.cpp
+    LIBS kestro_linux
+    LABELS "platform;sanitize")

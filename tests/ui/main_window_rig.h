@@ -53,6 +53,7 @@ class MainWindowRig {
     FakeSoundPlayer sound;
     OneCopyLock lock;
     ui::QtAlertHost alertHost;
+    AppUsageRecorder* appUsage = nullptr;  // where a test gives the program one
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<ui::DialController> dial;
@@ -105,7 +106,8 @@ class MainWindowRig {
     // Builds the models and the window and starts them; false when another copy runs.
     bool start(bool trayAvailable = true) {
         program = std::make_unique<ProgramModel>(
-            ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost},
+            ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost,
+                         nullptr, appUsage},
             ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
         dial = std::make_unique<ui::DialController>(program->dialup(), dialWindowBuild);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps_report.h"
 #include "core/ports/locale_format.h"
 #include "core/reports/period_summary.h"
 #include "core/reports/usage_history.h"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
     "       kestro-report --daily [--csv | --json] FILE\n"
     "       kestro-report --periods [--csv | --json] FOLDER_OR_FILE...\n"
+    "       kestro-report --apps [--csv | --json] FILE\n"
     "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
@@ -43,6 +45,10 @@ constexpr const char* kUsage =
     "             across midnight is split in proportion to its time on each side\n"
     "  --periods  a row per personal file or backup (a folder gives its .kst files and those\n"
     "             of its sub-folders two levels down), oldest period first: dates and totals\n"
+    "  --apps     a row per day and application: bytes down and up, and the part of them in\n"
+    "             the local network, then the day's Other traffic (what the adapters counted\n"
+    "             that no application accounts for) and a total per application; FILE is the\n"
+    "             personal file or the .apps.db file beside it\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 summarised, 1 a file could not be summarised (with --periods: a file or\n"
@@ -50,7 +56,7 @@ constexpr const char* kUsage =
     "2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
-enum class View { Listing, Daily, Periods };
+enum class View { Listing, Daily, Periods, Apps };
 
 struct Arguments {
     Mode mode = Mode::Full;
@@ -80,6 +86,9 @@ std::optional<View> viewOf(std::string_view option) {
     if (option == "--periods") {
         return View::Periods;
     }
+    if (option == "--apps") {
+        return View::Apps;
+    }
     return std::nullopt;
 }
 
@@ -100,7 +109,7 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             parsed.version = true;
         } else if (const std::optional<View> view = viewOf(arg)) {
             if (viewGiven) {
-                why = "only one of --daily and --periods can be given";
+                why = "only one of --daily, --periods and --apps can be given";
                 return std::nullopt;
             }
             parsed.view = *view;
@@ -362,6 +371,8 @@ int main(int argc, char** argv) {
             return dailyReportOn(*args);
         case View::Periods:
             return periodsReportOn(*args);
+        case View::Apps:
+            return appsReportOn(args->files.front(), formOf(args->mode));
         case View::Listing:
             break;
     }

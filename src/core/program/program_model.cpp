@@ -40,9 +40,13 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
             [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
-                                    main_.profile, engine_}) {
+                                    main_.profile, engine_}),
+      appUsage_(settings_, ports_.appUsage, main_.profile) {
     engine_.onTrayPicture = [this](int picture) { main_.setTrayPicture(picture); };
-    engine_.onRecordClosed = [this](const ProfileRecord& record) { caps_.recordClosed(record); };
+    engine_.onRecordClosed = [this](const ProfileRecord& record) {
+        caps_.recordClosed(record);
+        appUsage_.writeNow();
+    };
 }
 
 bool ProgramModel::start() {
@@ -58,6 +62,7 @@ bool ProgramModel::start() {
     poll_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
     caps_.loadSettings();
+    appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
     syncTrackingOptions();
@@ -87,6 +92,7 @@ void ProgramModel::tick() {
     syncTrackingOptions();
     engine_.tick();
     caps_.update(engine_, main_.profile);
+    appUsage_.tick();
 }
 
 void ProgramModel::resetSpan() {
@@ -98,6 +104,7 @@ void ProgramModel::saveBeforeEnd() {
     if (main_.end.saveRunningSpanFirst) {
         engine_.saveRunningSpan();
     }
+    appUsage_.writeNow();
 }
 
 void ProgramModel::saveRunningSpanNow() {

@@ -12,6 +12,7 @@
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
+#include "core/apps/app_usage_model.h"
 #include "core/caps/cap_alert.h"
 #include "core/caps/caps_model.h"
 #include "core/dialup/dial_model.h"
@@ -46,6 +47,8 @@ struct ProgramPorts {
     AlertWindowHost& alertWindows;
     // The desktop's notification service for the alerts, or none.
     DesktopNotifier* notifier = nullptr;
+    // The recorder of the usage per application, where the platform can tell it, or none.
+    AppUsageRecorder* appUsage = nullptr;
 };
 
 struct ProgramSetup {
@@ -112,6 +115,7 @@ class ProgramModel final : private TickSources,
     const TickEngine& tracking() const { return engine_; }
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
+    AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     const ProgramPorts& ports() const { return ports_; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
@@ -166,6 +170,7 @@ class ProgramModel final : private TickSources,
     CapsModel caps_;
     FolderHistory folderHistory_;
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog
+    AppUsageModel appUsage_;
     bool anotherCopyRuns_ = false;
 };
 

@@ -38,6 +38,7 @@ enum class Setting : std::size_t {
     CapOnlineHours,
     CapWarningFirst,
     CapWarningSecond,
+    CheckRecordAppUsage,
 };
 
 enum class ValueRule {
@@ -88,6 +89,7 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CapOnlineHours,           "Cap Online Hours",          "",            ValueRule::Text},
     SettingValue{Setting::CapWarningFirst,          "Cap Warning First",         "80",          ValueRule::CapPercent},
     SettingValue{Setting::CapWarningSecond,         "Cap Warning Second",        "100",         ValueRule::CapPercent},
+    SettingValue{Setting::CheckRecordAppUsage,      "Check Record App Usage",    "1",           ValueRule::FlagUnlessZero},
 };
 // clang-format on
 

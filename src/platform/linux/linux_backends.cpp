@@ -2,7 +2,9 @@
 // autostart entry, a lock file for the single instance, the kernel's network tables (with the
 // local resolver's servers where resolv.conf names only its stub), the network manager's
 // connection profiles as the phone book, and the desktop's sound, document opener, notifications
-// and tray protocol. The demo run replaces the network and the phone book by scripted ones.
+// and tray protocol, the TCP connections with their owners and the SQLite file of the usage per
+// application. The demo run replaces the network and the phone book by scripted ones, and has
+// no usage per application.
 
 #include <chrono>
 
@@ -22,8 +24,10 @@
 #include "platform/linux/nm/nm_ras_service.h"
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #include "platform/linux/snapshot_network_info.h"
+#include "platform/linux/socket_usage_linux.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/sim/demo_network.h"
+#include "platform/sqlite/sqlite_app_usage_store.h"
 
 namespace kestro::platform {
 
@@ -70,6 +74,13 @@ class LinuxBackends final : public Backends {
         }
     }
 
+    SocketUsageSource* socketUsage() override { return demoNetwork_ ? nullptr : &sockets_; }
+    std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
+        auto store =
+            std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadWrite);
+        return store->isOpen() ? std::move(store) : nullptr;
+    }
+
   private:
     SystemClock clock_;
     posix::PosixFileSystem fs_;
@@ -84,6 +95,7 @@ class LinuxBackends final : public Backends {
     LoadedSoundPlayer sound_;
     QtShell shell_;
     DBusDesktopNotifier notifier_;
+    linux_backend::LinuxSocketUsage sockets_;
 };
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "core/apps/app_usage_model.h"
+
+namespace kestro {
+
+AppUsageModel::AppUsageModel(Settings& settings, AppUsageRecorder* recorder,
+                             const ProfileLocation& profile)
+    : settings_(settings), recorder_(recorder), profile_(profile) {
+    record.onChange([this] {
+        // Loading the stored state writes nothing back.
+        if (settings_.flag(Setting::CheckRecordAppUsage) != record.checked()) {
+            settings_.writeFlag(Setting::CheckRecordAppUsage, record.checked());
+        }
+        if (!record.checked()) {
+            writeNow();
+        }
+    });
+}
+
+void AppUsageModel::loadSettings() {
+    record.setChecked(settings_.flag(Setting::CheckRecordAppUsage));
+}
+
+void AppUsageModel::tick() {
+    if (recorder_ != nullptr && record.checked() && !profile_.personalFileName.empty()) {
+        recorder_->lookWhenDue(profile_.activeFile());
+    }
+}
+
+void AppUsageModel::writeNow() {
+    if (recorder_ != nullptr && !profile_.personalFileName.empty()) {
+        recorder_->write(profile_.activeFile());
+    }
+}
+
+std::string AppUsageModel::forget() {
+    if (recorder_ == nullptr || profile_.personalFileName.empty()) {
+        return "There is no personal file whose usage per application could be forgotten.";
+    }
+    if (!recorder_->forget(profile_.activeFile())) {
+        return "The usage per application could not be forgotten: " + recorder_->failure();
+    }
+    return "The usage per application of this billing period was forgotten.";
+}
+
+}  // namespace kestro

@@ -1,0 +1,404 @@
+#include "platform/linux/socket_usage_linux.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/apps/application_name.h"
+#include "core/apps/peer_scope.h"
+
+namespace kestro::linux_backend {
+namespace {
+
+constexpr std::size_t kReceiveBufferSize = 64 * 1024;
+// Room in the kernel for the closing notices between two looks.
+constexpr int kNoticeBufferSize = 4 * 1024 * 1024;
+
+// The states of a connection that has a full socket with counters: not listening, not a
+// half-open request, not the time-wait remnant of a closed one.
+constexpr std::uint32_t kCountedStates = (1u << 1) |  // established
+                                         (1u << 2) |  // SYN sent
+                                         (1u << 4) |  // FIN wait 1
+                                         (1u << 5) |  // FIN wait 2
+                                         (1u << 7) |  // close
+                                         (1u << 8) |  // close wait
+                                         (1u << 9) |  // last ACK
+                                         (1u << 11);  // closing
+
+struct DiagSocket {
+    SocketCounters counters;
+    std::uint32_t uid = 0;
+    std::uint32_t inode = 0;
+};
+
+std::uint64_t cookieOf(const inet_diag_sockid& id) {
+    return std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32);
+}
+
+PeerScope scopeOf(const inet_diag_msg& message) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.id.idiag_dst);
+    const std::size_t size = message.idiag_family == AF_INET6 ? 16 : 4;
+    return peerScope(std::span<const std::uint8_t>(bytes, size));
+}
+
+// The socket a dump or notice message describes; false when it carries no byte counters.
+bool readDiagMessage(const nlmsghdr& header, DiagSocket& socket) {
+    if (header.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+        return false;
+    }
+    const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(&header));
+    socket.counters.cookie = cookieOf(message->id);
+    socket.counters.scope = scopeOf(*message);
+    socket.uid = message->idiag_uid;
+    socket.inode = message->idiag_inode;
+    auto length = static_cast<int>(header.nlmsg_len - NLMSG_LENGTH(sizeof *message));
+    constexpr std::size_t kCountersEnd = offsetof(tcp_info, tcpi_bytes_received) + sizeof(__u64);
+    for (auto* attribute = reinterpret_cast<const rtattr*>(reinterpret_cast<const char*>(message) +
+                                                           NLMSG_ALIGN(sizeof *message));
+         RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
+        if (attribute->rta_type != INET_DIAG_INFO || RTA_PAYLOAD(attribute) < kCountersEnd) {
+            continue;
+        }
+        tcp_info info{};
+        std::memcpy(&info, RTA_DATA(attribute),
+                    std::min(sizeof info, std::size_t{RTA_PAYLOAD(attribute)}));
+        socket.counters.received = info.tcpi_bytes_received;
+        socket.counters.sent = info.tcpi_bytes_acked;
+        return true;
+    }
+    return false;
+}
+
+class NetlinkSocket {
+  public:
+    explicit NetlinkSocket(int flags)
+        : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | flags, NETLINK_SOCK_DIAG)),
+          error_(fd_ < 0 ? errno : 0) {}
+    ~NetlinkSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    NetlinkSocket(const NetlinkSocket&) = delete;
+    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+  private:
+    int fd_;
+    int error_;
+};
+
+ssize_t receiveInto(int fd, std::vector<char>& buffer) {
+    for (;;) {
+        const ssize_t length = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (length >= 0 || errno != EINTR) {
+            return length;
+        }
+    }
+}
+
+// Hands each message of one received datagram to `each`; answers 0, an error number, or -1 at
+// the end of a dump.
+int walkMessages(const std::vector<char>& buffer, std::size_t length, std::uint32_t sequence,
+                 const std::function<void(const nlmsghdr&)>& each) {
+    auto remaining = static_cast<unsigned>(length);
+    for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer.data());
+         NLMSG_OK(header, remaining); header = NLMSG_NEXT(header, remaining)) {
+        if (sequence != 0 && header->nlmsg_seq != sequence) {
+            continue;
+        }
+        if (header->nlmsg_type == NLMSG_DONE) {
+            return -1;
+        }
+        if (header->nlmsg_type == NLMSG_ERROR) {
+            const auto* failure = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+            return failure->error != 0 ? -failure->error : EIO;
+        }
+        each(*header);
+    }
+    return 0;
+}
+
+std::string errorText(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+// A small file of /proc read whole (its size is not known before it is read).
+std::string procText(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    std::array<char, 4096> chunk{};
+    for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string linkTarget(const std::string& path) {
+    std::array<char, 4096> target{};
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    return n > 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string applicationOfProcess(const std::string& processFolder) {
+    return applicationName(procText(processFolder + "/cgroup"), linkTarget(processFolder + "/exe"));
+}
+
+// The socket inode a descriptor link names ("socket:[12345]"), or 0.
+std::uint32_t socketInodeOf(std::string_view target) {
+    constexpr std::string_view kPrefix = "socket:[";
+    if (!target.starts_with(kPrefix) || !target.ends_with(']')) {
+        return 0;
+    }
+    std::uint32_t inode = 0;
+    for (const char c : target.substr(kPrefix.size(), target.size() - kPrefix.size() - 1)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        inode = inode * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return inode;
+}
+
+bool isProcessFolder(const char* name) {
+    return name[0] >= '1' && name[0] <= '9' &&
+           std::string_view(name).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The applications that hold the sockets of `wanted` among the processes of `uid`.
+std::unordered_map<std::uint32_t, std::string> ownersOf(
+    const std::unordered_set<std::uint32_t>& wanted, uid_t uid) {
+    std::unordered_map<std::uint32_t, std::string> owners;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return owners;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        struct stat status {};
+        if (!isProcessFolder(entry->d_name) ||
+            ::fstatat(::dirfd(proc), entry->d_name, &status, 0) != 0 || status.st_uid != uid) {
+            continue;
+        }
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        DIR* fds = ::opendir((folder + "/fd").c_str());
+        if (fds == nullptr) {
+            continue;
+        }
+        std::string application;
+        while (const dirent* fd = ::readdir(fds)) {
+            const std::uint32_t inode = socketInodeOf(linkTarget(folder + "/fd/" + fd->d_name));
+            if (inode == 0 || !wanted.contains(inode) || owners.contains(inode)) {
+                continue;
+            }
+            if (application.empty()) {
+                application = applicationOfProcess(folder);
+            }
+            owners.emplace(inode, application);
+        }
+        ::closedir(fds);
+        if (owners.size() == wanted.size()) {
+            break;
+        }
+    }
+    ::closedir(proc);
+    return owners;
+}
+
+}  // namespace
+
+class LinuxSocketUsage::Kernel {
+  public:
+    Kernel() : dump_(0), notices_(SOCK_NONBLOCK), buffer_(kReceiveBufferSize), uid_(::geteuid()) {
+        if (dump_.error() != 0) {
+            failure_ = errorText("the socket diagnostics cannot be opened", dump_.error());
+        } else if (const int error = listenToClosings(); error != 0) {
+            failure_ = errorText("the notices of closed connections are not heard", error);
+        }
+    }
+
+    bool sample(SocketSample& sample) {
+        sample.open.clear();
+        sample.closed.clear();
+        if (dump_.error() != 0) {
+            return false;
+        }
+        std::vector<DiagSocket> open;
+        for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
+            if (const int error = dumpFamily(family, open); error != 0) {
+                failure_ = errorText("the connections cannot be read", error);
+                return false;
+            }
+        }
+        nameOwners(open);
+        for (DiagSocket& socket : open) {
+            sample.open.push_back(std::move(socket.counters));
+        }
+        drainClosings(sample.closed);
+        forgetOwnersNotIn(sample.open);
+        return true;
+    }
+
+    const std::string& failure() const { return failure_; }
+
+  private:
+    int listenToClosings() {
+        if (notices_.error() != 0) {
+            return notices_.error();
+        }
+        ::setsockopt(notices_.fd(), SOL_SOCKET, SO_RCVBUF, &kNoticeBufferSize,
+                     sizeof kNoticeBufferSize);
+        for (const int group : {SKNLGRP_INET_TCP_DESTROY, SKNLGRP_INET6_TCP_DESTROY}) {
+            if (::setsockopt(notices_.fd(), SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group,
+                             sizeof group) != 0) {
+                return errno;
+            }
+        }
+        listening_ = true;
+        return 0;
+    }
+
+    int dumpFamily(std::uint8_t family, std::vector<DiagSocket>& sockets) {
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.header.nlmsg_seq = ++sequence_;
+        message.request.sdiag_family = family;
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_ext = 1u << (INET_DIAG_INFO - 1);
+        message.request.idiag_states = kCountedStates;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(dump_.fd(), &message, sizeof message, 0,
+                     reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) < 0) {
+            return errno;
+        }
+        const auto each = [&sockets](const nlmsghdr& header) {
+            DiagSocket socket;
+            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && readDiagMessage(header, socket)) {
+                sockets.push_back(std::move(socket));
+            }
+        };
+        for (;;) {
+            const ssize_t length = receiveInto(dump_.fd(), buffer_);
+            if (length < 0) {
+                return errno;
+            }
+            const int walked =
+                walkMessages(buffer_, static_cast<std::size_t>(length), sequence_, each);
+            if (walked != 0) {
+                return walked < 0 ? 0 : walked;
+            }
+        }
+    }
+
+    // The owner of each of the user's sockets, looked up in the processes once per socket.
+    void nameOwners(std::vector<DiagSocket>& sockets) {
+        std::unordered_set<std::uint32_t> unknown;
+        for (const DiagSocket& socket : sockets) {
+            if (needsOwner(socket) && !owners_.contains(socket.counters.cookie)) {
+                unknown.insert(socket.inode);
+            }
+        }
+        const auto found =
+            unknown.empty() ? decltype(ownersOf(unknown, uid_)){} : ownersOf(unknown, uid_);
+        for (DiagSocket& socket : sockets) {
+            if (!needsOwner(socket)) {
+                continue;
+            }
+            const auto [known, added] = owners_.try_emplace(socket.counters.cookie);
+            if (added) {
+                const auto owner = found.find(socket.inode);
+                known->second = owner == found.end() ? std::string() : owner->second;
+            }
+            socket.counters.application = known->second;
+        }
+    }
+
+    bool needsOwner(const DiagSocket& socket) const {
+        return socket.uid == uid_ && socket.inode != 0 &&
+               socket.counters.scope != PeerScope::Loopback;
+    }
+
+    void drainClosings(std::vector<SocketCounters>& closed) {
+        if (!listening_) {
+            return;
+        }
+        const auto each = [&closed](const nlmsghdr& header) {
+            DiagSocket socket;
+            if (readDiagMessage(header, socket)) {
+                closed.push_back(std::move(socket.counters));
+            }
+        };
+        for (;;) {
+            const ssize_t length = receiveInto(notices_.fd(), buffer_);
+            if (length < 0 && errno == ENOBUFS) {
+                continue;  // notices were lost while the buffer was full; read on
+            }
+            if (length <= 0) {
+                return;
+            }
+            walkMessages(buffer_, static_cast<std::size_t>(length), 0, each);
+        }
+    }
+
+    void forgetOwnersNotIn(const std::vector<SocketCounters>& open) {
+        std::unordered_set<std::uint64_t> present;
+        present.reserve(open.size());
+        for (const SocketCounters& socket : open) {
+            present.insert(socket.cookie);
+        }
+        std::erase_if(owners_,
+                      [&present](const auto& entry) { return !present.contains(entry.first); });
+    }
+
+    NetlinkSocket dump_;
+    NetlinkSocket notices_;
+    bool listening_ = false;
+    std::vector<char> buffer_;
+    std::uint32_t sequence_ = 0;
+    uid_t uid_;
+    std::unordered_map<std::uint64_t, std::string> owners_;  // by socket cookie
+    std::string failure_;
+};
+
+LinuxSocketUsage::LinuxSocketUsage() : kernel_(std::make_unique<Kernel>()) {}
+LinuxSocketUsage::~LinuxSocketUsage() = default;
+
+bool LinuxSocketUsage::sample(SocketSample& sample) {
+    return kernel_->sample(sample);
+}
+
+const std::string& LinuxSocketUsage::failure() const {
+    return kernel_->failure();
+}
+
+}  // namespace kestro::linux_backend
