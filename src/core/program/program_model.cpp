@@ -43,9 +43,18 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
                                     main_.profile, engine_}) {
     engine_.onTrayPicture = [this](int picture) { main_.setTrayPicture(picture); };
     engine_.onRecordClosed = [this](const ProfileRecord& record) { caps_.recordClosed(record); };
+    alertSound_.onPlayFailed = [this](const std::string& text) { engine_.setStatusLine(text); };
 }
 
 bool ProgramModel::start() {
+    if (!takeInstanceLock()) {
+        return false;
+    }
+    startTracking();
+    return true;
+}
+
+bool ProgramModel::takeInstanceLock() {
     if (ports_.instanceLock.acquire(texts::decode(texts::MutexName)) ==
         InstanceLockResult::HeldByAnother) {
         ports_.dialogs.beep();
@@ -54,6 +63,10 @@ bool ProgramModel::start() {
         anotherCopyRuns_ = true;
         return false;
     }
+    return true;
+}
+
+void ProgramModel::startTracking() {
     engine_.setMinuteScale(setup_.pointerHome, setup_.scaleStep);
     poll_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
@@ -70,7 +83,6 @@ bool ProgramModel::start() {
     poll_.attachPhoneBook(phoneBook);
     selection_.attachPhoneBook(phoneBook);
     selection_.rebuildAdapterList();
-    return true;
 }
 
 void ProgramModel::syncTrackingOptions() {
