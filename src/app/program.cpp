@@ -10,7 +10,7 @@ namespace kestro::app {
 Program::Program(ui::KestroApplication& application, const Options& options)
     : application_(application),
       options_(options),
-      backends_(platform::makeBackends({.demo = options.demo})),
+      backends_(platform::makeBackends({.demo = options.demo, .lockFolder = options.lockFolder})),
       model_({backends_->fileSystem(), backends_->clock(), dialogs_, locale_, backends_->settings(),
               backends_->network(), backends_->dialup(), backends_->sound(),
               backends_->instanceLock(), alertHost_, backends_->notifier()},
@@ -38,10 +38,12 @@ bool Program::seedDemo() {
 }
 
 bool Program::start() {
-    if (!model_.start()) {
+    if (!model_.takeInstanceLock()) {
         return false;
     }
+    // In place before anything can alert: a cap warning at start plays the sound.
     installBundledFiles(options_.folder, installedDataFolder());
+    model_.startTracking();
     application_.setWindowIcon(window_.windowIcon());
     helpCommands_ = std::make_unique<HelpCommands>(backends_->fileSystem(), backends_->shell(),
                                                    dialogs_, options_.folder);
