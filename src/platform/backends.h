@@ -3,6 +3,7 @@
 // the build for the target system, and the scripted network and phone book of the demo run.
 
 #include <memory>
+#include <string>
 
 #include "core/ports/clock.h"
 #include "core/ports/desktop_notifier.h"
@@ -18,6 +19,9 @@ namespace kestro::platform {
 
 struct BackendOptions {
     bool demo = false;  // the scripted network and phone book of the demo run
+    // The folder of the single-instance lock; empty: the platform's own place. The demo run
+    // keeps its lock apart from a copy the user runs.
+    std::string lockFolder = {};
 };
 
 // The machine as the program sees it. Every port lives as long as this object.
