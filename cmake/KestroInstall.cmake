@@ -62,8 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kestro.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt Multimedia (in the sound module) plays the alert sound through GStreamer; dial-up entries come from
-# NetworkManager where it runs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good")
+# The event-sound library (in the sound module) reaches PulseAudio or PipeWire through its pulse
+# driver; dial-up entries come from NetworkManager where it runs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager")
 include(CPack)

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         return *status;
     }
     const bool demo = demoRequested(argc, argv);
-    const std::string demoFolder = demo ? app::useTemporaryUserFolders() : std::string();
-    if (demo && demoFolder.empty()) {
+    const app::DemoFolders demoFolders = demo ? app::useTemporaryUserFolders() : app::DemoFolders{};
+    if (demo && demoFolders.root.empty()) {
         std::fprintf(stderr, "zuraravid: no temporary folder for the demo run\n");
         return 1;
     }
@@ -59,10 +59,11 @@ int main(int argc, char** argv) {
     app::Program program(
         application,
         {.demo = demo,
+         .lockFolder = demoFolders.lock,
          .folder = app::programFolder(),
          .programFile = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()});
     if (demo) {
-        std::printf("zuraravid: demo run, files in %s\n", demoFolder.c_str());
+        std::printf("zuraravid: demo run, files in %s\n", demoFolders.root.c_str());
         std::fflush(stdout);
     }
     ui::MainWindow& window = program.window();

@@ -10,7 +10,7 @@ namespace kestro::app {
 Program::Program(ui::KestroApplication& application, const Options& options)
     : application_(application),
       options_(options),
-      backends_(platform::makeBackends({.demo = options.demo})),
+      backends_(platform::makeBackends({.demo = options.demo, .lockFolder = options.lockFolder})),
       appUsage_(makeAppUsageRecorder()),
       files_(backends_->fileSystem(), appUsage_.get()),
       model_({files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
@@ -50,10 +50,12 @@ bool Program::seedDemo() {
 }
 
 bool Program::start() {
-    if (!model_.start()) {
+    if (!model_.takeInstanceLock()) {
         return false;
     }
+    // In place before anything can alert: a cap warning at start plays the sound.
     installBundledFiles(options_.folder, installedDataFolder());
+    model_.startTracking();
     application_.setWindowIcon(window_.windowIcon());
     helpCommands_ = std::make_unique<HelpCommands>(backends_->fileSystem(), backends_->shell(),
                                                    dialogs_, options_.folder);

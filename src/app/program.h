@@ -25,9 +25,10 @@ namespace kestro::app {
 class Program final {
   public:
     struct Options {
-        bool demo = false;        // the scripted network and phone book of the demo run
-        std::string folder;       // the program folder, with its trailing separator
-        std::string programFile;  // what "Run at system startup" starts
+        bool demo = false;            // the scripted network and phone book of the demo run
+        std::string lockFolder = {};  // the single-instance lock's folder; empty: the usual place
+        std::string folder;           // the program folder, with its trailing separator
+        std::string programFile;      // what "Run at system startup" starts
         // The main window's widgets are built when it is first shown: in the tray it may
         // never be.
         ui::MainWindow::WidgetBuild widgets = ui::MainWindow::WidgetBuild::WhenFirstShown;
@@ -38,8 +39,9 @@ class Program final {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Takes the instance lock and loads the state, then copies the bundled files, attaches the
-    // help menu and starts the windows. False: another copy runs (its message has been shown).
+    // Takes the instance lock, copies the bundled files, loads the state (which may alert at
+    // once), attaches the help menu and starts the windows. False: another copy runs (its message
+    // has been shown).
     bool start();
 
     ProgramModel& model() { return model_; }

@@ -18,6 +18,12 @@ QString dataHome() {
     return QDir::homePath() + "/.local/share";
 }
 
+QString privateFolder(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 }  // namespace
 
 std::string programFolder() {
@@ -29,22 +35,17 @@ std::string programFolder() {
     return folder.toStdString();
 }
 
-std::string useTemporaryUserFolders() {
+DemoFolders useTemporaryUserFolders() {
     QTemporaryDir root(QDir::tempPath() + "/qor-kestro-demo-XXXXXX");
     if (!root.isValid()) {
         return {};
     }
     root.setAutoRemove(false);  // kept, so the demo's records can be looked at afterwards
     const QString base = root.path();
-    const std::pair<const char*, QString> folders[] = {{"XDG_DATA_HOME", base + "/data"},
-                                                       {"XDG_CONFIG_HOME", base + "/config"},
-                                                       {"XDG_RUNTIME_DIR", base + "/run"}};
-    for (const auto& [variable, path] : folders) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(variable, path.toLocal8Bit());
-    }
-    return base.toStdString();
+    qputenv("XDG_DATA_HOME", privateFolder(base + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", privateFolder(base + "/config").toLocal8Bit());
+    return {QFile::encodeName(base).toStdString(),
+            QFile::encodeName(privateFolder(base + "/lock")).toStdString()};
 }
 
 }  // namespace kestro::app

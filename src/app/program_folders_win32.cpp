@@ -11,7 +11,7 @@ std::string programFolder() {
     return win32::executableFolder();
 }
 
-std::string useTemporaryUserFolders() {
+DemoFolders useTemporaryUserFolders() {
     return {};
 }
 

@@ -21,6 +21,9 @@ namespace kestro::platform {
 
 struct BackendOptions {
     bool demo = false;  // the scripted network and phone book of the demo run
+    // The folder of the single-instance lock; empty: the platform's own place. The demo run
+    // keeps its lock apart from a copy the user runs.
+    std::string lockFolder = {};
 };
 
 // The machine as the program sees it. Every port lives as long as this object.

@@ -89,7 +89,7 @@ TEST_F(ProgramOnARealInterface, RecordsEachOnlineSpanIntoTheNextRecordOfThePerso
     ASSERT_TRUE(program->running()) << readFile(rig_.logFile());
     // It has played no sound, so the sound stack is not in it yet.
     ASSERT_TRUE(maps(program->pid(), "libQt6Core.so")) << "no maps of the program read";
-    EXPECT_FALSE(maps(program->pid(), "libQt6Multimedia.so"));
+    EXPECT_FALSE(maps(program->pid(), "libcanberra.so"));
     EXPECT_FALSE(maps(program->pid(), "kestro-sound.so"));
 
     const Span first = online(20s, true);

@@ -80,13 +80,14 @@ class NullSinkServer {
     QProcess server_;
 };
 
-// Qt Multimedia connects to one sound server per process, at its first use, and keeps it.
+// The program's player connects to one sound server per process, at its first sound, and keeps
+// it.
 // Choosing a server records it; a later different choice in the same process gives the
 // reason to skip.
 inline std::optional<std::string> chooseSoundServer(const std::string& address) {
     static std::optional<std::string> chosen;
     if (chosen && *chosen != address) {
-        return "this process already chose another sound server, which Qt keeps; run the test "
+        return "this process already chose another sound server, which the player keeps; run "
                "in its own process, as CTest does";
     }
     chosen = address;

@@ -77,24 +77,22 @@ TEST_P(WaveCheck, JudgesTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WaveCheck,
-    testing::Values(WaveCase{"Pcm16Mono", riff(formatChunk(1, 1, 16) + dataChunk(64)), true},
-                    WaveCase{"Pcm8Stereo", riff(formatChunk(1, 2, 8) + dataChunk(64)), true},
-                    WaveCase{"Float32", riff(formatChunk(3, 1, 32) + dataChunk(64)), true},
-                    WaveCase{"OddListChunkFirst",
-                             riff("LIST" + le(3, 4) + "abc" + std::string(1, '\0') +
-                                  formatChunk(1, 1, 16) + dataChunk(64)),
-                             true},
-                    WaveCase{"Pcm24", riff(formatChunk(1, 1, 24) + dataChunk(63)), false},
-                    WaveCase{"Compressed", riff(formatChunk(2, 1, 4) + dataChunk(64)), false},
-                    WaveCase{"NoChannels", riff(formatChunk(1, 0, 16) + dataChunk(64)), false},
-                    WaveCase{"NoDataChunk", riff(formatChunk(1, 1, 16)), false},
-                    WaveCase{"EmptyData", riff(formatChunk(1, 1, 16) + dataChunk(0)), false},
-                    WaveCase{"DataBeforeFormat", riff(dataChunk(64) + formatChunk(1, 1, 16)),
-                             false},
-                    WaveCase{"TruncatedFormat", riff("fmt " + le(16, 4) + le(1, 2)), false},
-                    WaveCase{"NotWave", "RIFF" + le(12, 4) + "AVI " + formatChunk(1, 1, 16), false},
-                    WaveCase{"Text", "Hello, this is no sound.\n", false},
-                    WaveCase{"Empty", "", false}),
+    testing::Values(
+        WaveCase{"Pcm16Mono", riff(formatChunk(1, 1, 16) + dataChunk(64)), true},
+        WaveCase{"Pcm8Stereo", riff(formatChunk(1, 2, 8) + dataChunk(64)), true},
+        WaveCase{"ListChunkFirst",
+                 riff("LIST" + le(4, 4) + "abcd" + formatChunk(1, 1, 16) + dataChunk(64)), true},
+        WaveCase{"Float32", riff(formatChunk(3, 1, 32) + dataChunk(64)), false},
+        WaveCase{"Pcm32", riff(formatChunk(1, 1, 32) + dataChunk(64)), false},
+        WaveCase{"Pcm24", riff(formatChunk(1, 1, 24) + dataChunk(63)), false},
+        WaveCase{"Compressed", riff(formatChunk(2, 1, 4) + dataChunk(64)), false},
+        WaveCase{"NoChannels", riff(formatChunk(1, 0, 16) + dataChunk(64)), false},
+        WaveCase{"NoDataChunk", riff(formatChunk(1, 1, 16)), false},
+        WaveCase{"EmptyData", riff(formatChunk(1, 1, 16) + dataChunk(0)), false},
+        WaveCase{"DataBeforeFormat", riff(dataChunk(64) + formatChunk(1, 1, 16)), false},
+        WaveCase{"TruncatedFormat", riff("fmt " + le(16, 4) + le(1, 2)), false},
+        WaveCase{"NotWave", "RIFF" + le(12, 4) + "AVI " + formatChunk(1, 1, 16), false},
+        WaveCase{"Text", "Hello, this is no sound.\n", false}, WaveCase{"Empty", "", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WaveCheck, JudgesTheChimeAndAMissingFile) {
@@ -127,8 +125,8 @@ struct FakePlayerSetup {
     FakeSoundPlayer player;
 };
 
-// The player the program uses: the Qt Multimedia player of the module beside the program.
-struct QtPlayerSetup {
+// The player the program uses: the event-sound player of the module beside the program.
+struct ModulePlayerSetup {
     std::optional<std::string> prepare(bool canPlay) {
         if (canPlay) {
             if (auto why = server.start()) {
@@ -153,7 +151,7 @@ class SoundPlayerContract : public testing::Test {
     PlayerSetup setup_;
 };
 
-using Setups = testing::Types<FakePlayerSetup, QtPlayerSetup>;
+using Setups = testing::Types<FakePlayerSetup, ModulePlayerSetup>;
 TYPED_TEST_SUITE(SoundPlayerContract, Setups);
 
 // Plays the chime on a player prepared to be able to play or not; the answer must match and
@@ -179,7 +177,7 @@ TYPED_TEST(SoundPlayerContract, RefusesAtOnceWhenItCannotPlay) {
     expectAnswerAtOnce(this->player(), false);
 }
 
-// --- The Qt player on the null sink -------------------------------------------------------
+// --- The module's player on the null sink -------------------------------------------------
 
 // Records the null sink's monitor and tells the loudest sample heard.
 class SinkMonitor {
@@ -187,7 +185,10 @@ class SinkMonitor {
     explicit SinkMonitor(const std::string& server) {
         recorder_.start(QStringLiteral("parec"),
                         {QStringLiteral("--server=") + QString::fromStdString(server),
-                         QStringLiteral("--device=kestro.monitor"), QStringLiteral("--raw"),
+                         QStringLiteral("--device=kestro.monitor"),
+                         // Small fragments: by default the monitor hands on seconds at a time,
+                         // and a short sound may never come through whole.
+                         QStringLiteral("--latency-msec=20"), QStringLiteral("--raw"),
                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                          QStringLiteral("--rate=44100")});
     }
@@ -218,17 +219,17 @@ class SinkMonitor {
     int loudest_ = 0;
 };
 
-class QtSoundPlayerOnNullSink : public testing::Test {
+class ModuleSoundPlayerOnNullSink : public testing::Test {
   protected:
     void SetUp() override {
         if (auto why = setup_.prepare(true)) {
             GTEST_SKIP() << *why;
         }
     }
-    QtPlayerSetup setup_;
+    ModulePlayerSetup setup_;
 };
 
-TEST_F(QtSoundPlayerOnNullSink, TheChimeReachesTheSink) {
+TEST_F(ModuleSoundPlayerOnNullSink, TheChimeReachesTheSink) {
     SinkMonitor monitor(setup_.server.address());
     ASSERT_TRUE(monitor.recording());
     runEventsFor(300);  // the recorder settles first
@@ -238,7 +239,7 @@ TEST_F(QtSoundPlayerOnNullSink, TheChimeReachesTheSink) {
         << "loudest sample heard: " << monitor.loudest();
 }
 
-TEST_F(QtSoundPlayerOnNullSink, RefusesFilesItCannotPlay) {
+TEST_F(ModuleSoundPlayerOnNullSink, RefusesFilesItCannotPlay) {
     TempFolder folder;
     const std::string text = folder.file("alertB.wav");
     writeFile(text, "This is no sound.\n");
@@ -246,6 +247,61 @@ TEST_F(QtSoundPlayerOnNullSink, RefusesFilesItCannotPlay) {
     EXPECT_FALSE(setup_.player->playAsync(text));
     EXPECT_TRUE(setup_.player->playAsync(kChime)) << "the player is not broken by the refusals";
 }
+
+// --- Ending just after a sound -----------------------------------------------------------
+
+// How a process that has just started a sound ends (see sound_and_exit.cpp).
+struct EndingCase {
+    const char* name;
+    const char* how;
+};
+
+void PrintTo(const EndingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EndingJustAfterASound : public testing::TestWithParam<EndingCase> {
+  protected:
+    void SetUp() override {
+        if (auto why = server_.start()) {
+            GTEST_SKIP() << *why;
+        }
+        if (auto why = chooseSoundServer(server_.address())) {  // the children inherit it
+            GTEST_SKIP() << *why;
+        }
+    }
+    NullSinkServer server_;
+};
+
+// A process that waited at its end for the sound stack's threads would hang now and then; many
+// runs in a row make such a rare hang show.
+TEST_P(EndingJustAfterASound, EveryProcessEnds) {
+    constexpr int kRuns = 50;
+    constexpr int kEndWithinMs = 10000;
+    std::vector<int> hung;
+    std::vector<int> silent;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess child;
+        child.start(QStringLiteral(KESTRO_SOUND_AND_EXIT),
+                    {QString::fromLatin1(GetParam().how), QString::fromStdString(kChime)});
+        ASSERT_TRUE(child.waitForStarted(5000)) << child.errorString().toStdString();
+        if (!child.waitForFinished(kEndWithinMs)) {
+            hung.push_back(run);
+            child.kill();
+            child.waitForFinished(5000);
+        } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            silent.push_back(run);
+        }
+    }
+    EXPECT_EQ(hung, std::vector<int>{})
+        << "these runs did not end within " << kEndWithinMs << " ms";
+    EXPECT_EQ(silent, std::vector<int>{}) << "in these runs no sound started, or the end failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingJustAfterASound,
+                         testing::Values(EndingCase{"ReturningFromMain", "return"},
+                                         EndingCase{"CallingExit", "exit"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- The sound module -------------------------------------------------------------------
 
@@ -265,7 +321,7 @@ std::vector<std::string> mappedFiles(const std::string& part) {
     return found;
 }
 
-const std::string kMultimedia = "libQt6Multimedia.so";
+const std::string kSoundLibrary = "libcanberra.so";
 const std::string kModuleName = std::filesystem::path(kBuiltModule).filename().string();
 
 // The words of the sound player in the log, caught while it lives.
@@ -301,13 +357,13 @@ class SoundModuleBesideTheProgram : public testing::Test {
             GTEST_SKIP() << "an earlier test of this process loaded the sound module; run the test "
                             "in its own process, as CTest does";
         }
-        ASSERT_EQ(mappedFiles(kMultimedia), std::vector<std::string>{})
+        ASSERT_EQ(mappedFiles(kSoundLibrary), std::vector<std::string>{})
             << "the sound stack is linked into the program, not loaded at the first sound";
         if (auto why = setup_.prepare(true)) {
             GTEST_SKIP() << *why;
         }
     }
-    QtPlayerSetup setup_;
+    ModulePlayerSetup setup_;
 };
 
 TEST_F(SoundModuleBesideTheProgram, IsLoadedAtTheFirstSoundAndNotBefore) {
@@ -321,17 +377,32 @@ TEST_F(SoundModuleBesideTheProgram, IsLoadedAtTheFirstSoundAndNotBefore) {
     runEventsFor(300);
     // Making the player leaves the stack unloaded until the first sound asks for it.
     EXPECT_EQ(mappedFiles(kModuleName), std::vector<std::string>{});
-    EXPECT_EQ(mappedFiles(kMultimedia), std::vector<std::string>{});
+    EXPECT_EQ(mappedFiles(kSoundLibrary), std::vector<std::string>{});
 
     ASSERT_TRUE(setup_.player->playAsync(kChime));
     EXPECT_EQ(mappedFiles(kModuleName),
               std::vector<std::string>{std::filesystem::canonical(kBuiltModule).string()});
-    EXPECT_EQ(mappedFiles(kMultimedia).size(), 1u);
+    EXPECT_EQ(mappedFiles(kSoundLibrary).size(), 1u);
     EXPECT_TRUE(waitFor([&] { return monitor.loudest() > 4000; }, 5000))
         << "loudest sample heard: " << monitor.loudest();
     // Later sounds reuse the loaded module.
     EXPECT_TRUE(setup_.player->playAsync(kChime));
     EXPECT_EQ(mappedFiles(kModuleName).size(), 1u);
+}
+
+// Without a sound server every sound fails at once, and the log tells why once per run.
+TEST(ModuleSoundPlayerWithoutAServer, FailsEverySoundAndSaysWhyOnce) {
+    ModulePlayerSetup setup;
+    if (auto why = setup.prepare(false)) {
+        GTEST_SKIP() << *why;
+    }
+    SoundLog log;
+    for (int sound = 0; sound < 3; ++sound) {
+        EXPECT_FALSE(setup.player->playAsync(kChime)) << "sound " << sound;
+    }
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("no sound plays: ")))
+        << log.warnings().front().toStdString();
 }
 
 // A place for the module that holds no loadable module of this program.
@@ -403,7 +474,7 @@ TEST_P(MissingSoundModule, FailsEverySoundSaysWhyOnceAndPlaysNothing) {
     ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(log.warnings().front().contains(QString::fromStdString(kModuleName)))
         << log.warnings().front().toStdString();
-    EXPECT_EQ(mappedFiles(kMultimedia), std::vector<std::string>{});
+    EXPECT_EQ(mappedFiles(kSoundLibrary), std::vector<std::string>{});
 
     runEventsFor(1000);  // a sound started after all would be heard by now
     EXPECT_EQ(monitor.loudest(), 0) << "a sound reached the sink";

@@ -55,7 +55,7 @@ class AlertWindowsTest final : public QObject {
         QTest::newRow("sound file missing") << 60 << false << false << false << "1 hour"
                                             << "alertB.wav not found. Play no sound." << true;
         QTest::newRow("sound cannot play") << 60 << false << true << true << "1 hour"
-                                           << "Failing to play sound." << false;
+                                           << "" << false;
     }
     void theHourlyAlertTellsTheSpanAndItsSound() {
         QFETCH(int, minutes);

@@ -20,16 +20,26 @@ void AlertSound::play(const std::string& name) {
     const std::string path = programFolder_ + fileName;
     if (!fs_.fileExists(path)) {
         application_.restore();
-        warn(fileName + std::string(alerts::kSoundNotFound), false);
+        warn(fileName + std::string(alerts::kSoundNotFound));
         return;
     }
     if (!player_.playAsync(path)) {
-        warn(std::string(alerts::kSoundFailed), true);
+        tellPlayFailureOnce();
     }
 }
 
-void AlertSound::warn(std::string text, bool bringToTop) {
-    host_.showWarning(std::make_shared<WarningModel>(application_, std::move(text), bringToTop));
+void AlertSound::tellPlayFailureOnce() {
+    if (playFailureTold_) {
+        return;
+    }
+    playFailureTold_ = true;
+    if (onPlayFailed) {
+        onPlayFailed(std::string(alerts::kSoundFailed));
+    }
+}
+
+void AlertSound::warn(std::string text) {
+    host_.showWarning(std::make_shared<WarningModel>(application_, std::move(text), false));
 }
 
 }  // namespace kestro

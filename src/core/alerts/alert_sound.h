@@ -1,7 +1,9 @@
 #pragma once
-// Playing the alert sounds from the program folder. A sound file that is missing or cannot be
-// played is told in a warning window; the alert itself goes on regardless.
+// Playing the alert sounds from the program folder. A missing sound file is told in a warning
+// window; a player that cannot play (no sound device, most often) is told once per run through
+// onPlayFailed, since it fails every sound alike. The alert itself goes on regardless.
 
+#include <functional>
 #include <string>
 
 #include "core/alerts/alert_host.h"
@@ -18,14 +20,19 @@ class AlertSound {
     // Plays programFolder + name + ".wav" without waiting for its end.
     void play(const std::string& name);
 
+    // Called with the text to tell the first time in this run that the player fails.
+    std::function<void(const std::string& text)> onPlayFailed;
+
   private:
-    void warn(std::string text, bool bringToTop);
+    void warn(std::string text);
+    void tellPlayFailureOnce();
 
     FileSystem& fs_;
     SoundPlayer& player_;
     std::string programFolder_;
     AlertWindowHost& host_;
     ApplicationWindow& application_;
+    bool playFailureTold_ = false;
 };
 
 }  // namespace kestro

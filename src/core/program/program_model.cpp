@@ -47,9 +47,18 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
         caps_.recordClosed(record);
         appUsage_.writeNow();
     };
+    alertSound_.onPlayFailed = [this](const std::string& text) { engine_.setStatusLine(text); };
 }
 
 bool ProgramModel::start() {
+    if (!takeInstanceLock()) {
+        return false;
+    }
+    startTracking();
+    return true;
+}
+
+bool ProgramModel::takeInstanceLock() {
     if (ports_.instanceLock.acquire(texts::decode(texts::MutexName)) ==
         InstanceLockResult::HeldByAnother) {
         ports_.dialogs.beep();
@@ -58,6 +67,10 @@ bool ProgramModel::start() {
         anotherCopyRuns_ = true;
         return false;
     }
+    return true;
+}
+
+void ProgramModel::startTracking() {
     engine_.setMinuteScale(setup_.pointerHome, setup_.scaleStep);
     poll_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
@@ -75,7 +88,6 @@ bool ProgramModel::start() {
     poll_.attachPhoneBook(phoneBook);
     selection_.attachPhoneBook(phoneBook);
     selection_.rebuildAdapterList();
-    return true;
 }
 
 void ProgramModel::syncTrackingOptions() {

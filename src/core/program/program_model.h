@@ -74,6 +74,11 @@ class ProgramModel final : private TickSources,
     // Start-up of the main and dial-up windows. False when another copy runs: the message was
     // shown and the program ends without having touched anything.
     bool start();
+    // start() in its two steps, for a composition that puts things in place between them. The
+    // first takes the single-instance lock (false, as above, when another copy runs); nothing
+    // alerts before the second, which loads the state and may warn at once.
+    bool takeInstanceLock();
+    void startTracking();
 
     // The main timer's tick, with the options of the windows as they are now. The connection
     // watch also runs it when a connection ends while the timer is off.

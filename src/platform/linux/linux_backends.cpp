@@ -41,6 +41,7 @@ class LinuxBackends final : public Backends {
     explicit LinuxBackends(const BackendOptions& options)
         : settings_(linux_backend::defaultSettingsPath(), linux_backend::defaultAutostartPath(),
                     texts::decode(texts::RunAtLogonKey)),
+          lock_(options.lockFolder),
           snapshot_(kernel_, kSnapshotLife) {
         kernel_.askStubResolver(&resolver_);
         if (options.demo) {

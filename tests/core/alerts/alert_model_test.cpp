@@ -202,14 +202,13 @@ TEST_F(AlertWindowTest, AReminderWithoutItsSoundFileShowsTheWarning) {
 }
 
 TEST_F(AlertWindowTest, ATickNestedInTheReminderWarningDoesNotRemindTwice) {
-    env.player.failing = true;
+    env.removeSoundFile();
     alert->show();
     startAt({2024, 3, 5, 10, 0, 50});
     setReminder(1);
     env.host.whileShowingWarning = [this] { tick(); };
     tickUntilShown();
     tick();
-    EXPECT_EQ(env.player.requested.size(), 1u);
     EXPECT_EQ(env.host.warnings.size(), 1u);
     EXPECT_TRUE(alert->visible());
 }

@@ -100,13 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"restore", "warning: alertB.wav not found. Play no sound.",
                     "notice: Qor Kestro v3.2 | alertB.wav not found. Play no sound.", "alert",
                     kHourNotice}},
-        NoticeCase{"SoundFailsOptionOn",
-                   true,
-                   true,
-                   true,
-                   false,
-                   {"warning: Failing to play sound.",
-                    "notice: Qor Kestro v3.2 | Failing to play sound.", "alert", kHourNotice}}),
+        NoticeCase{"SoundFailsOptionOn", true, true, true, false, {"alert", kHourNotice}}),
     [](const ::testing::TestParamInfo<NoticeCase>& row) { return row.param.name; });
 
 // The option is off until the user ticks it, is stored at once beside the alert options, and

@@ -98,7 +98,7 @@ TEST(HourlyAlertSound, WarningsAndSoundsForEachStateOfTheSoundFile) {
          {"restore", "warning: alertB.wav not found. Play no sound.", "alert"},
          0,
          false},
-        {"cannot play", false, true, true, {"warning: Failing to play sound.", "alert"}, 1, true},
+        {"cannot play", false, true, true, {"alert"}, 1, false},
     };
     for (const Row& row : rows) {
         AlertEnv env;
@@ -151,13 +151,26 @@ TEST_F(HourlyAlertTest, TwoAlertsLeftOpenAreNumberedZeroAndOne) {
 // The counter moves on before the sound is tried, so a tick that runs while its warning is
 // being shown raises no second alert for the same hour.
 TEST_F(HourlyAlertTest, ATickNestedInTheSoundWarningRaisesNoSecondAlert) {
-    env.player.failing = true;
+    env.removeSoundFile();
     state.spanMinutes = 60;
     env.host.whileShowingWarning = [this] { env.hourly.checkHourlyAlert(state, kDown, kUp); };
     env.hourly.checkHourlyAlert(state, kDown, kUp);
     EXPECT_EQ(env.host.alerts.size(), 1u);
     EXPECT_EQ(env.host.warnings.size(), 1u);
     EXPECT_EQ(state.nextAlertHour, 2);
+}
+
+// A player that cannot play fails every sound alike: the first failure of the run is told once
+// through onPlayFailed, later ones are not, and no warning window shows for any.
+TEST_F(HourlyAlertTest, APlayerThatCannotPlayIsToldOncePerRun) {
+    std::vector<std::string> told;
+    env.sound.onPlayFailed = [&told](const std::string& text) { told.push_back(text); };
+    env.player.failing = true;
+    runSpanThrough(185);
+    EXPECT_EQ(env.host.alerts.size(), 3u);
+    EXPECT_EQ(env.player.requested.size(), 3u);
+    EXPECT_EQ(told, std::vector<std::string>{"Failing to play sound."});
+    EXPECT_TRUE(env.host.warnings.empty());
 }
 
 TEST(HourlyAlertDue, OnlyAtTheFullHourTheCounterWaitsFor) {

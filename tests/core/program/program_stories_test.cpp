@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "core/text/stored_texts.h"
 #include "program_rig.h"
@@ -93,6 +94,37 @@ TEST(ProgramStories, AnHourOnlineWithAndWithoutDesktopNotifications) {
             << rig.notifier.notices[1];
         EXPECT_EQ(rig.notifier.notices[1].find('\r'), std::string::npos);
     }
+}
+
+// Without a sound device every sound fails alike: the status line tells it, never a warning
+// window or a desktop notice, and the second alert tells nothing new.
+TEST(ProgramStories, TwoHoursOnlineWithoutASoundDevice) {
+    ProgramRig rig("2024/03/20 09:59:00");
+    rig.personalFile();
+    std::ofstream(rig.store.disk.root + "alertB.wav") << "RIFF....WAVEfmt ";
+    rig.sound.failing = true;
+    rig.setting("CheckSixtyMinsToAlert", "1");
+    rig.setting("Check Desktop Notifications", "1");
+    rig.ras.phoneBook.push_back({"Office", {"anna", "", false}, {.connectAfter = 3}});
+    ASSERT_TRUE(rig.start());
+    DialModel& dial = rig.program->dialup();
+    rig.play({{"2024/03/20 10:00:00",
+               [&] {
+                   dial.show();
+                   dial.passwordEdited("secret");
+                   dial.dialPressed();
+                   dial.dialChosenEntry();
+               }}},
+             "2024/03/20 12:01:30");
+
+    ASSERT_EQ(rig.alertHost.alerts.size(), 2u);
+    EXPECT_EQ(rig.sound.requested.size(), 2u);
+    EXPECT_TRUE(rig.alertHost.warnings.empty());
+    ASSERT_EQ(rig.notifier.notices.size(), 2u);
+    for (const std::string& notice : rig.notifier.notices) {
+        EXPECT_EQ(notice.rfind("Qor Kestro v3.2 Alert | ", 0), 0u) << notice;
+    }
+    EXPECT_EQ(rig.program->tracking().view().statusLine, "Failing to play sound.");
 }
 
 TEST(ProgramStories, AWatchedAdapterThatComesAndGoes) {

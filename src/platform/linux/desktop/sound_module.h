@@ -1,7 +1,7 @@
 #pragma once
 // The sound stack as a module of its own (kestro-sound), loaded at the first sound: the program
-// maps Qt Multimedia and the sound server's client only when it plays a sound, which most days
-// it never does.
+// maps the event-sound library and the sound server's client only when it plays a sound, which
+// most days it never does.
 
 #include <QtPlugin>
 #include <memory>

@@ -9,8 +9,8 @@ namespace kestro {
 namespace {
 
 constexpr std::uint16_t kPcm = 1;
-constexpr std::uint16_t kFloat = 3;
-constexpr std::uint16_t kExtensible = 0xFFFE;
+// The event-sound library reads the plain format chunk of integer PCM only.
+constexpr std::uint32_t kPlainFormatSize = 16;
 
 struct Format {
     std::uint16_t encoding = 0;
@@ -42,8 +42,8 @@ std::optional<ChunkHeader> readChunkHeader(std::istream& in) {
 }
 
 std::optional<Format> readFormat(std::istream& in, std::uint32_t size) {
-    std::array<char, 40> raw{};
-    if (size < 16 || size > raw.size() || !in.read(raw.data(), size)) {
+    std::array<char, kPlainFormatSize> raw{};
+    if (size != raw.size() || !in.read(raw.data(), size)) {
         return std::nullopt;
     }
     Format f;
@@ -52,17 +52,12 @@ std::optional<Format> readFormat(std::istream& in, std::uint32_t size) {
     f.sampleRate = littleEndian(raw.data() + 4, 4);
     f.frameBytes = static_cast<std::uint16_t>(littleEndian(raw.data() + 12, 2));
     f.bits = static_cast<std::uint16_t>(littleEndian(raw.data() + 14, 2));
-    if (f.encoding == kExtensible && size >= 26) {
-        f.encoding = static_cast<std::uint16_t>(littleEndian(raw.data() + 24, 2));
-    }
     return f;
 }
 
 bool playable(const Format& f) {
-    const bool pcm = f.encoding == kPcm && (f.bits == 8 || f.bits == 16 || f.bits == 32);
-    const bool floating = f.encoding == kFloat && f.bits == 32;
-    return (pcm || floating) && f.channels >= 1 && f.channels <= 8 && f.sampleRate > 0 &&
-           f.frameBytes == f.channels * f.bits / 8;
+    return f.encoding == kPcm && (f.bits == 8 || f.bits == 16) && f.channels >= 1 &&
+           f.channels <= 8 && f.sampleRate > 0 && f.frameBytes == f.channels * f.bits / 8;
 }
 
 }  // namespace
