@@ -196,10 +196,11 @@ CapInput parseAmount(std::string_view text, const CapNumberForm& form,
     }
     CapInput input = amountOf(number->value, static_cast<double>(unit->size), largest, example);
     if (input.taken()) {
-        input.stored = std::string(text);
-        if (number->separatorWidth > 0) {
-            input.stored.replace(number->separatorAt, number->separatorWidth, ".");
-        }
+        input.stored =
+            number->separatorWidth > 0
+                ? std::string(text.substr(0, number->separatorAt)) + "." +
+                      std::string(text.substr(number->separatorAt + number->separatorWidth))
+                : std::string(text);
     }
     return input;
 }
