@@ -380,6 +380,7 @@ TEST(AccountHistory, FolderGivesItsPersonalFilesTwoLevelsDownInNameOrder) {
                                         "/p/home/1/1.KST"}));
 }
 
+#if !defined(_WIN32)  // a read-only file and a named pipe, as POSIX makes them
 // The History window and the report read the same files of an account on a real disk: a
 // read-only backup is one, a named pipe in a backup's place is none (reading it would wait for
 // a writer).
@@ -408,6 +409,7 @@ TEST(AccountHistory, TheWindowAndTheReportListTheSameFilesOfAnAccount) {
     std::sort(sortedExpected.begin(), sortedExpected.end());
     EXPECT_EQ(inTheReport, sortedExpected);
 }
+#endif
 
 }  // namespace
 }  // namespace kestro::test

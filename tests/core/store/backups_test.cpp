@@ -62,6 +62,7 @@ TYPED_TEST(BackupsOnDisk, FullSetMovesIntoTheNextArchiveFolder) {
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
 
+#if !defined(_WIN32)  // modes and umask are POSIX
 // A backup is the personal file moved, never a copy: it keeps the mode the file had, private or
 // shared by the user, whatever the umask, and so does a backup moved into an archive. The
 // folders the move creates are private.
@@ -84,6 +85,7 @@ TEST(Backups, MovedFilesKeepTheirModeUnderEveryUmask) {
         }
     }
 }
+#endif
 
 TYPED_TEST(BackupsOnDisk, MissingActiveFileIsToldOnlyWithAValidHeader) {
     auto& env = this->store;
