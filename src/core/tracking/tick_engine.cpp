@@ -299,8 +299,7 @@ void TickEngine::openSpan() {
     setTray(TrayPicture::FirstClock);
 }
 
-void TickEngine::countAndSave() {
-    const LocalDateTime now = clock_.now();
+void TickEngine::countMinuteChange(const LocalDateTime& now) {
     if (now.minute != state_.lastMinute) {
         ++state_.spanMinutes;
         ++state_.recordMinutes;
@@ -309,6 +308,11 @@ void TickEngine::countAndSave() {
         view_.spentHours = spendingHours();
         writeUsedTimeDiagnostic();
     }
+}
+
+void TickEngine::countAndSave() {
+    const LocalDateTime now = clock_.now();
+    countMinuteChange(now);
     if (bytes_.overflowsRecord()) {
         continueSpanInNextRecord();
         return;
@@ -336,8 +340,12 @@ void TickEngine::continueSpanInNextRecord() {
 
 // The last save of the span, then the header read again: the next span goes to the next record.
 // A last save that fails keeps the record waiting; the next save writes it first.
+// A span that ends, or is saved, in a minute the tick has not counted yet counts that minute
+// change first: its minutes are always the changes between its own stamps.
 void TickEngine::endSpan() {
-    state_.spanEndStamp = formatStamp(clock_.now());
+    const LocalDateTime now = clock_.now();
+    countMinuteChange(now);
+    state_.spanEndStamp = formatStamp(now);
     view_.endTime = displayStamp(state_.spanEndStamp);
     view_.spentHours = spendingHours();
     state_.spanOpen = false;
@@ -356,7 +364,9 @@ void TickEngine::closeSpan() {
 
 void TickEngine::saveRunningSpan() {
     if (state_.spanOpen) {
-        state_.spanEndStamp = formatStamp(clock_.now());
+        const LocalDateTime now = clock_.now();
+        countMinuteChange(now);
+        state_.spanEndStamp = formatStamp(now);
         saveSpan();
     } else if (!unsaved_.empty()) {
         saveRecords(false);

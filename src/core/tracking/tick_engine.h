@@ -116,6 +116,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     void animateOnlineStatus();
     void showSpanFields();
     void openSpan();
+    void countMinuteChange(const LocalDateTime& now);
     void countAndSave();
     void endSpan();
     void continueSpanInNextRecord();

@@ -111,6 +111,25 @@ TEST(TickEngine, GoingOfflineClosesTheSpanAndMovesToTheNextRecord) {
     EXPECT_EQ(rig.view().endTime, "2024/03/20, 10:20:07 am");
 }
 
+// A span that ends, or is saved at the end, in the first second of a new minute counts that
+// minute's change: its minutes are the changes between its own stamps, so no minute is lost.
+TEST(TickEngine, AnEndInANewMinuteCountsItsChange) {
+    for (const char* end : {"2024/03/20 10:21:00", "2024/03/20 10:21:01"}) {
+        SCOPED_TRACE(end);
+        TrackingRig rig("2024/03/20 10:00:45");
+        rig.createFile(1, 31, "2024/03/01", "2024/04/01");
+        rig.play({{"2024/03/20 10:00:50", rig.online()}, {end, rig.offline()}}, end);
+        ASSERT_EQ(rig.records().size(), 2u);
+        EXPECT_EQ(rig.records()[1].minutes, 21);
+    }
+    TrackingRig rig("2024/03/20 10:00:45");
+    rig.createFile(1, 31, "2024/03/01", "2024/04/01");
+    rig.play({{"2024/03/20 10:00:50", rig.online()}}, "2024/03/20 10:01:59");
+    rig.clock().advanceSeconds(1);  // 10:02:00, saved at the program's end before a tick
+    rig.engine.saveRunningSpan();
+    EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:00:50 am", "2024/03/20, 10:02:00 am", 2));
+}
+
 TEST(TickEngine, WholeDayWithSpansAcrossMidnight) {
     TrackingRig rig("2024/03/20 23:50:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
@@ -138,8 +157,8 @@ TEST(TickEngine, SpanAcrossTheRolloverDateContinuesInTheNewFile) {
     const auto fresh = rig.records();
     ASSERT_EQ(fresh.size(), 2u);
     EXPECT_EQ(fresh[0], header("2024/04/15", "2024/05/15", 15, 14));
-    // The tick that finds the machine offline closes the span without counting its minute.
-    EXPECT_EQ(fresh[1], span("2024/04/15, 12:00:00 am", "2024/04/15, 12:05:00 am", 4));
+    // The tick that finds the machine offline counts its minute's change as it closes the span.
+    EXPECT_EQ(fresh[1], span("2024/04/15, 12:00:00 am", "2024/04/15, 12:05:00 am", 5));
 }
 
 TEST(TickEngine, NotInPeriodEndsTheSpanWithTheShortSequence) {
