@@ -57,6 +57,25 @@ TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     }
 }
 
+// Starts the program with the phone book's "Office" entry, which connects three seconds after
+// its dial, and dials it from the dial-up window at 10:00:00.
+bool startAndDialTheOfficeAtTen(ProgramRig& rig) {
+    rig.ras.phoneBook.push_back({"Office", {"anna", "", false}, {.connectAfter = 3}});
+    if (!rig.start()) {
+        return false;
+    }
+    DialModel& dial = rig.program->dialup();
+    rig.play({{"2024/03/20 10:00:00",
+               [&] {
+                   dial.show();
+                   dial.passwordEdited("secret");
+                   dial.dialPressed();
+                   dial.dialChosenEntry();
+               }}},
+             "2024/03/20 10:00:00");
+    return true;
+}
+
 // With "Also show alerts as desktop notifications" ticked, the hourly alert and the warning
 // that its sound file is missing each show their window and also reach the desktop's
 // notifications, the warning first as it comes first; unticked, the windows alone show.
@@ -67,17 +86,8 @@ TEST(ProgramStories, AnHourOnlineWithAndWithoutDesktopNotifications) {
         rig.personalFile();
         rig.setting("CheckSixtyMinsToAlert", "1");
         rig.setting("Check Desktop Notifications", ticked);
-        rig.ras.phoneBook.push_back({"Office", {"anna", "", false}, {.connectAfter = 3}});
-        ASSERT_TRUE(rig.start());
-        DialModel& dial = rig.program->dialup();
-        rig.play({{"2024/03/20 10:00:00",
-                   [&] {
-                       dial.show();
-                       dial.passwordEdited("secret");
-                       dial.dialPressed();
-                       dial.dialChosenEntry();
-                   }}},
-                 "2024/03/20 11:01:30");
+        ASSERT_TRUE(startAndDialTheOfficeAtTen(rig));
+        rig.play({}, "2024/03/20 11:01:30");
 
         ASSERT_EQ(rig.alertHost.alerts.size(), 1u);
         ASSERT_EQ(rig.alertHost.warnings.size(), 1u);
@@ -105,17 +115,8 @@ TEST(ProgramStories, TwoHoursOnlineWithoutASoundDevice) {
     rig.sound.failing = true;
     rig.setting("CheckSixtyMinsToAlert", "1");
     rig.setting("Check Desktop Notifications", "1");
-    rig.ras.phoneBook.push_back({"Office", {"anna", "", false}, {.connectAfter = 3}});
-    ASSERT_TRUE(rig.start());
-    DialModel& dial = rig.program->dialup();
-    rig.play({{"2024/03/20 10:00:00",
-               [&] {
-                   dial.show();
-                   dial.passwordEdited("secret");
-                   dial.dialPressed();
-                   dial.dialChosenEntry();
-               }}},
-             "2024/03/20 12:01:30");
+    ASSERT_TRUE(startAndDialTheOfficeAtTen(rig));
+    rig.play({}, "2024/03/20 12:01:30");
 
     ASSERT_EQ(rig.alertHost.alerts.size(), 2u);
     EXPECT_EQ(rig.sound.requested.size(), 2u);
