@@ -2,11 +2,12 @@
 // at every write, flush, rename, removal and creation, under every loss model. Prints its
 // figures and exits non-zero on any failure. The test suite runs a sample of the same sweep.
 //
-// Then, as a figure of the record layout rather than a failure: every 15-second save of a day
-// that crosses noon, midnight and a new year, at each record position that lies across a sector
-// boundary, cut at each of its calls with every pattern of kept sectors. A save whose end stamp
-// lies across the boundary and changes on both sides of it has no order of parts that leaves a
-// sound span; the count of saves that a cut can leave so is printed.
+// Then every 15-second save of a day that crosses noon, midnight and a new year, at each record
+// position that lies across a sector boundary, cut at each of its calls with every pattern of
+// kept sectors, and started again (which finishes a save the journal tells of). A save whose end
+// stamp lies across the boundary and changes on both sides of it has no order of parts that
+// leaves a sound span and goes through the journal; the count of saves that a cut can leave with
+// an end stamp outside the two saves is printed, and any is a failure.
 
 #include <cstdio>
 
@@ -45,6 +46,7 @@ TornFigures tornSavesOverADay() {
         PowerCutFileSystem disk;
         FsStatus status;
         auto file = disk.open("/home.kst", OpenMode::CreateReadWrite, status);
+        RecordJournal journal(disk, "/home.kst", "/");
         LocalDateTime end{2024, 12, 31, 11, 59, 0};
         auto save = [&](const LocalDateTime& at) {
             const auto seconds = serialSeconds(at) - serialSeconds(start);
@@ -53,7 +55,7 @@ TornFigures tornSavesOverADay() {
                 formatStamp(start), formatStamp(at), static_cast<std::int32_t>(seconds / 60));
             std::uint64_t size = 0;
             file->size(size);
-            writeRecordBySectors(*file, record, r, size);
+            writeRecordBySectors(*file, record, r, size, &journal);
         };
         file->writeAt(0, std::vector<std::byte>(recordOffset(record), std::byte{0}));
         save(end);
@@ -68,8 +70,10 @@ TornFigures tornSavesOverADay() {
             disk.onCall = [&](int, DiskCall, const PowerCutFileSystem& atCut) {
                 for (int pattern = 0; pattern <= atCut.tornVariants(); ++pattern) {
                     const auto loss = pattern == 0 ? PowerLoss::Unflushed : PowerLoss::TornWrite;
-                    const long long found = endSecondsAt(
-                        atCut.cameBack(loss, static_cast<std::uint64_t>(pattern)), record);
+                    PowerCutFileSystem back =
+                        atCut.cameBack(loss, static_cast<std::uint64_t>(pattern));
+                    RecordJournal(back, "/home.kst", "/").settle();
+                    const long long found = endSecondsAt(back, record);
                     ++figures.cuts;
                     leftOutside = leftOutside || found < before || found > after;
                     leftLater = leftLater || found > after;
@@ -101,9 +105,9 @@ int main() {
     }
     const TornFigures torn = tornSavesOverADay();
     std::printf(
-        "record layout: %d saves over a day at the records across a sector boundary, "
-        "%d cuts; %d saves can be left with an end stamp outside the two saves, %d of them "
-        "ending later than the later save\n",
+        "records across a sector boundary: %d saves over a day, %d cuts, each started again; "
+        "%d saves can be left with an end stamp outside the two saves, %d of them ending later "
+        "than the later save\n",
         torn.saves, torn.cuts, torn.outside, torn.invented);
-    return figures.failures == 0 ? 0 : 1;
+    return figures.failures == 0 && torn.outside == 0 ? 0 : 1;
 }

@@ -30,12 +30,13 @@ constexpr int kRounds = 3;
 
 // The save as it was: the whole record in one write, then one flush.
 FsStatus saveInOneWrite(RecordFile& file, std::uint64_t recordNumber, const ProfileRecord& record,
-                        std::uint64_t) {
+                        std::uint64_t, RecordJournal*) {
     FsStatus status = file.writeAt(recordOffset(recordNumber), encodeRecord(record));
     return status.ok() ? file.sync() : status;
 }
 
-using Save = FsStatus (*)(RecordFile&, std::uint64_t, const ProfileRecord&, std::uint64_t);
+using Save = FsStatus (*)(RecordFile&, std::uint64_t, const ProfileRecord&, std::uint64_t,
+                          RecordJournal*);
 
 ProfileRecord spanSaved(int spanNumber, int save) {
     const LocalDateTime start{2024, 12, 14, 8 + spanNumber / 8, (spanNumber % 8) * 7, 5};
@@ -58,12 +59,14 @@ double timeSaves(const std::string& folder, Save save) {
         std::fprintf(stderr, "cannot write in %s: %s\n", folder.c_str(), status.message.c_str());
         return -1;
     }
+    RecordJournal journal(fs, path, folder);
     const auto began = Clock::now();
     for (int s = 0; s < kSpans; ++s) {
         for (int k = 0; k < kSavesPerSpan; ++k) {
             std::uint64_t size = 0;
             file->size(size);
-            if (!save(*file, static_cast<std::uint64_t>(s) + 1, spanSaved(s, k), size).ok()) {
+            if (!save(*file, static_cast<std::uint64_t>(s) + 1, spanSaved(s, k), size, &journal)
+                     .ok()) {
                 std::fprintf(stderr, "a save failed in %s\n", folder.c_str());
                 return -1;
             }

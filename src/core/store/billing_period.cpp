@@ -72,6 +72,9 @@ bool BillingPeriod::isPassingFailure(const FsStatus& status) {
 void BillingPeriod::reload() {
     if (!replacing_) {
         finishInterruptedReplacement();
+        // A save the power cut short is finished before the file is read; where it cannot be
+        // yet, the next save finishes it.
+        writer_.journalOfActiveFile().settle();
     }
     const TrackerState known = state_;
     const std::string knownPeriodLine = periodLine_;
@@ -289,6 +292,10 @@ FsStatus BillingPeriod::startNewFile(const ProfileRecord& header, bool showBoxes
         return status;
     };
 
+    // The period that ends keeps every save it was given, the one under way at a cut too.
+    if (FsStatus settled = writer_.journalOfActiveFile().settle(); !settled.ok()) {
+        return failed(settled);
+    }
     if (ctx_.fs.fileExists(pending)) {
         ctx_.fs.removeFile(pending);
     }

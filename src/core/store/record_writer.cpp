@@ -71,9 +71,10 @@ RecordBytes withPart(const RecordBytes& old, const RecordBytes& next, const Sect
 
 // Over an older save the parts go in the order whose state between them is the better: a sound
 // span, else one that invents no time; the first part first where both are alike. A part that
-// holds what the file holds is left out.
+// holds what the file holds is left out. `sound` tells whether the state between the parts
+// written in that order is a sound span.
 std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const RecordBytes& old,
-                                     const RecordBytes& next) {
+                                     const RecordBytes& next, bool& sound) {
     std::erase_if(parts, [&](const SectorPart& p) {
         return std::equal(next.begin() + static_cast<long>(p.at),
                           next.begin() + static_cast<long>(p.at + p.size),
@@ -86,7 +87,23 @@ std::vector<SectorPart> partsToWrite(std::vector<SectorPart> parts, const Record
     if (parts.size() == 2 && leftAfter(parts[1]) > leftAfter(parts[0])) {
         std::swap(parts[0], parts[1]);
     }
+    sound = parts.size() < 2 || leftAfter(parts[0]) == LeftByCut::Sound;
     return parts;
+}
+
+FsStatus writeParts(RecordFile& file, std::uint64_t offset, const RecordBytes& next,
+                    const std::vector<SectorPart>& parts) {
+    for (const SectorPart& part : parts) {
+        FsStatus status =
+            file.writeAt(offset + part.at, std::span(next).subspan(part.at, part.size));
+        if (status.ok()) {
+            status = file.sync();
+        }
+        if (!status.ok()) {
+            return status;
+        }
+    }
+    return FsStatus::success();
 }
 
 }  // namespace
@@ -103,29 +120,31 @@ std::vector<SectorPart> sectorParts(std::uint64_t offset, std::uint64_t size) {
 }
 
 FsStatus writeRecordBySectors(RecordFile& file, std::uint64_t recordNumber,
-                              const ProfileRecord& record, std::uint64_t fileSize) {
+                              const ProfileRecord& record, std::uint64_t fileSize,
+                              RecordJournal* journal) {
     const std::uint64_t offset = recordOffset(recordNumber);
     const RecordBytes next = encodeRecord(record);
     std::vector<SectorPart> parts = sectorParts(offset, kRecordSize);
+    bool sound = true;
+    RecordBytes old{};
     if (parts.size() > 1 && offset + kRecordSize <= fileSize) {
-        RecordBytes old{};
         if (FsStatus read = file.readAt(offset, old); !read.ok()) {
             return read;
         }
-        parts = partsToWrite(std::move(parts), old, next);
+        parts = partsToWrite(std::move(parts), old, next, sound);
     }
     if (parts.empty()) {
         return file.sync();  // the same bytes again: an earlier save may not have reached the disk
     }
-    FsStatus status;
-    for (const SectorPart& part : parts) {
-        status = file.writeAt(offset + part.at, std::span(next).subspan(part.at, part.size));
-        if (status.ok()) {
-            status = file.sync();
+    const bool journaled = !sound && journal != nullptr;
+    if (journaled) {
+        if (FsStatus kept = journal->keep(file, recordNumber, old, next); !kept.ok()) {
+            return kept;
         }
-        if (!status.ok()) {
-            break;
-        }
+    }
+    FsStatus status = writeParts(file, offset, next, parts);
+    if (status.ok() && journaled) {
+        status = journal->drop();
     }
     return status;
 }
@@ -163,7 +182,11 @@ FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recor
         // Never on the header, never where the end of the file is not known.
         return FsStatus::failure(FsErrorKind::Other, "No record number for the span");
     }
-    FsStatus status;
+    RecordJournal journal = journalOfActiveFile();
+    FsStatus status = journal.settle();
+    if (!status.ok()) {
+        return status;
+    }
     auto file = ctx_.fs.open(ctx_.location.activeFile(), OpenMode::ReadWrite, status);
     if (!file) {
         return status;
@@ -178,9 +201,14 @@ FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recor
         file->close();
         return status;
     }
-    status = writeRecordBySectors(*file, static_cast<std::uint64_t>(recordNumber), record, size);
+    status = writeRecordBySectors(*file, static_cast<std::uint64_t>(recordNumber), record, size,
+                                  &journal);
     const FsStatus closed = file->close();
     return status.ok() ? closed : status;
+}
+
+RecordJournal RecordWriter::journalOfActiveFile() {
+    return RecordJournal(ctx_.fs, ctx_.location.activeFile(), ctx_.location.programFolder);
 }
 
 FsStatus RecordWriter::countRecords(std::int32_t& records) {

@@ -10,9 +10,9 @@
 // record), and a record written over keeps a sound span between the two saves where one order
 // gives it. No order does where the end stamp itself lies across the boundary and the save
 // crosses a change of its digits on both sides (a new year, the hour going from 9 to 10 or
-// from 12 to 1, noon, midnight): a cut there can leave a mixed stamp, and the order chosen is
-// the one whose mixed stamp claims no more time than the new save. A part that does not change
-// is not written.
+// from 12 to 1, noon, midnight): such a save goes through the journal beside the file
+// (record_journal.h), which the next save or start finishes. A part that does not change is not
+// written.
 //
 // A span save that fails (a full disk, a folder that is read-only for a while, an input/output
 // error) is a passing failure: it is told on the status line with the file's name and the
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/store/profile_record.h"
+#include "core/store/record_journal.h"
 #include "core/store/store_context.h"
 
 namespace kestro {
@@ -93,6 +94,9 @@ class RecordWriter {
     // A save failed and none has worked since.
     bool saveFailing() const { return saveFailing_; }
 
+    // The journal of the active file's saves.
+    RecordJournal journalOfActiveFile();
+
     // True only while the writer's error box is on the screen.
     bool saveErrorShowing = false;
 
@@ -112,9 +116,12 @@ class RecordWriter {
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.
 void writeRecordDurably(RecordFile& file, std::uint64_t recordNumber, const ProfileRecord& record);
 // Writes a span's record over what the file holds at `recordNumber` (`fileSize` bytes in all)
-// sector part by sector part, each flushed, in the order a power cut leaves sound.
+// sector part by sector part, each flushed, in the order a power cut leaves sound; where no order
+// does, through `journal` (without one, in the order whose mixed stamp claims no more time than
+// the new save).
 FsStatus writeRecordBySectors(RecordFile& file, std::uint64_t recordNumber,
-                              const ProfileRecord& record, std::uint64_t fileSize);
+                              const ProfileRecord& record, std::uint64_t fileSize,
+                              RecordJournal* journal = nullptr);
 // Reads record `recordNumber`; false when the file is too short or the read fails.
 bool readRecord(RecordFile& file, std::uint64_t recordNumber, ProfileRecord& record);
 

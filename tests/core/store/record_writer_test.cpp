@@ -207,33 +207,101 @@ TEST(RecordWriterPowerCut, RecordAcrossASectorBoundaryIsNeverHalfOfTwoSaves) {
 }
 
 // Where the end stamp lies across the boundary and changes on both sides of it, no order of the
-// two parts keeps the span sound; the order chosen never claims more time than the new save.
-TEST(RecordWriterPowerCut, StampAcrossABoundaryThatCannotStaySoundInventsNoTime) {
-    const char* start = "2024/12/31, 06:00:00 pm";
+// two parts keeps the span sound: the save goes through the journal, and a start after a cut
+// anywhere in it finds the earlier save or the later one, whole, and no journal left.
+TEST(RecordWriterPowerCut, StampAcrossABoundaryThatCannotStaySoundComesBackAsOneOfTheTwoSaves) {
+    const char* start = "2024/12/31, 06:00:00 am";
     struct Row {
         const char* what;
-        int recordNumber;  // 14: the boundary after the end stamp's year; 4: before its am or pm
+        // The boundary lies in the end stamp: 14 after its year, 9 after its hour's first digit,
+        // 4 before its am or pm.
+        int recordNumber;
         const char* earlierEnd;
         const char* laterEnd;
     };
     const Row rows[] = {
         {"a new year", 14, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
         {"midnight", 4, "2024/12/31, 11:59:45 pm", "2025/01/01, 12:00:00 am"},
+        {"noon", 4, "2024/12/31, 11:59:45 am", "2024/12/31, 12:00:00 pm"},
+        {"ten o'clock", 9, "2024/12/31, 09:59:45 am", "2024/12/31, 10:00:00 am"},
+        {"one o'clock", 9, "2024/12/31, 12:59:45 pm", "2024/12/31, 01:00:00 pm"},
     };
     for (const Row& row : rows) {
         StoreEnv<PowerCutRoot> env;
         std::vector<ProfileRecord> records{kHeader};
         records.resize(static_cast<std::size_t>(row.recordNumber), kSpanA);
-        records.push_back(span(start, row.earlierEnd, 359));
+        const ProfileRecord earlier = span(start, row.earlierEnd, 359, 10, 1);
+        const ProfileRecord later = span(start, row.laterEnd, 360, 12, 2);
+        records.push_back(earlier);
         env.putFile("home.kst", records);
-        for (auto& disk : disksAfterCutsOf(env, span(start, row.laterEnd, 360), row.recordNumber)) {
+        int mixedBeforeTheStart = 0;
+        for (auto& disk : disksAfterCutsOf(env, later, row.recordNumber)) {
             env.disk.fs = std::move(disk);
+            const auto atCut =
+                env.recordsOf("home.kst").at(static_cast<std::size_t>(row.recordNumber));
+            mixedBeforeTheStart += atCut != earlier && atCut != later;
+            ASSERT_TRUE(env.writer.journalOfActiveFile().settle().ok()) << row.what;
             const ProfileRecord r =
                 env.recordsOf("home.kst").at(static_cast<std::size_t>(row.recordNumber));
-            EXPECT_LE(secondsOf(r.endStamp), secondsOf(row.laterEnd))
-                << row.what << ": " << r.endStamp;
+            EXPECT_TRUE(r == earlier || r == later) << row.what << ": " << r.endStamp;
+            EXPECT_FALSE(env.exists("home.kst.journal")) << row.what;
         }
+        // Without the journal's second step these cuts would have been left as they were found.
+        EXPECT_GT(mixedBeforeTheStart, 0) << row.what;
     }
+}
+
+// A journal that is cut short, or that tells of a file or a save that is no longer there, is
+// removed and changes nothing.
+TEST(RecordJournal, ALeftJournalFinishesOnlyItsOwnSaveUnderWay) {
+    const ProfileRecord old = span("2024/03/20, 09:00:00 am", "2024/03/20, 09:59:45 am", 59, 5, 1);
+    const ProfileRecord next = span("2024/03/20, 09:00:00 am", "2024/03/20, 10:00:00 am", 60, 6, 1);
+    const ProfileRecord later =
+        span("2024/03/20, 09:00:00 am", "2024/03/20, 10:07:15 am", 67, 9, 3);
+    const ProfileRecord otherHeader = header("2024/04/15", "2024/05/15", 15, 14);
+    JournalEntry entry{1, encodeRecord(kHeader), encodeRecord(old), encodeRecord(next)};
+    std::vector<std::byte> whole = encodeJournal(entry);
+    std::vector<std::byte> flipped = whole;
+    flipped[100] ^= std::byte{1};
+    std::vector<std::byte> short_(whole.begin(), whole.end() - 1);
+    struct Row {
+        const char* what;
+        std::vector<ProfileRecord> file;
+        std::vector<std::byte> journal;
+        ProfileRecord expected;
+    };
+    const Row rows[] = {
+        {"the save under way", {kHeader, old}, whole, next},
+        {"the save already on the disk", {kHeader, next}, whole, next},
+        {"a journal cut short", {kHeader, old}, short_, old},
+        {"a journal with a changed byte", {kHeader, old}, flipped, old},
+        {"the file of another period", {otherHeader, old}, whole, old},
+        {"a later save", {kHeader, later}, whole, later},
+    };
+    for (const Row& row : rows) {
+        StoreEnv<MemoryRoot> env;
+        env.putFile("home.kst", row.file);
+        env.disk.fs.putFile(env.path("home.kst.journal"), row.journal);
+        ASSERT_TRUE(env.writer.journalOfActiveFile().settle().ok()) << row.what;
+        EXPECT_EQ(env.recordsOf("home.kst").at(1), row.expected) << row.what;
+        EXPECT_FALSE(env.exists("home.kst.journal")) << row.what;
+    }
+}
+
+// The start of the program finishes a save that a journal tells of before it reads the file.
+TEST(RecordJournal, TheStartFinishesASaveUnderWay) {
+    StoreEnv<MemoryRoot> env;
+    const ProfileRecord old = span("2024/03/20, 09:00:00 am", "2024/03/20, 09:59:45 am", 59, 5, 1);
+    const ProfileRecord next = span("2024/03/20, 09:00:00 am", "2024/03/20, 10:00:00 am", 60, 6, 1);
+    RecordBytes mixed = encodeRecord(old);
+    const RecordBytes nextBytes = encodeRecord(next);
+    std::copy_n(nextBytes.begin(), 60, mixed.begin());
+    env.putFile("home.kst", {kHeader, decodeRecord(mixed)});
+    env.disk.fs.putFile(env.path("home.kst.journal"),
+                        encodeJournal({1, encodeRecord(kHeader), encodeRecord(old), nextBytes}));
+    env.period.reload();
+    EXPECT_EQ(env.recordsOf("home.kst").at(1), next);
+    EXPECT_FALSE(env.exists("home.kst.journal"));
 }
 
 }  // namespace

@@ -195,16 +195,24 @@ class PowerCutSweep {
         }
     }
 
+    // A new program starts on the disk at the moment of the cut; what its start leaves (a save
+    // that the journal finishes) is checked, then it runs its first tick.
     void check(const std::string& cut, PowerCutRig& rig, PowerCutFileSystem disk,
                long long counted) {
         ++figures_.disksChecked;
-        checkRecords(cut, disk);
-        const long long found = onlineSeconds(disk.files());
+        auto restarted = std::make_unique<PowerCutRig>();
+        restarted->clock().set(rig.clock().now());
+        restarted->store().disk.fs = std::move(disk);
+        restarted->store().location = rig.store().location;
+        restarted->engine.reload();
+        const PowerCutFileSystem& started = restarted->store().disk.fs;
+        checkRecords(cut, started);
+        const long long found = onlineSeconds(started.files());
         if (found < std::min(settled_, counted) || found > std::max(settled_, counted)) {
             fail(cut + ": " + std::to_string(found) + " s online on disk, saved " +
                  std::to_string(settled_) + " s, counted " + std::to_string(counted) + " s");
         }
-        checkRestart(cut, rig, std::move(disk));
+        checkRestart(cut, *restarted);
     }
 
     void checkRecords(const std::string& cut, const PowerCutFileSystem& disk) {
@@ -226,31 +234,26 @@ class PowerCutSweep {
         }
     }
 
-    // A new program starts on the disk at the moment of the cut and runs its first tick.
-    void checkRestart(const std::string& cut, PowerCutRig& rig, PowerCutFileSystem disk) {
-        auto restarted = std::make_unique<PowerCutRig>();
-        restarted->clock().set(rig.clock().now());
-        restarted->store().disk.fs = std::move(disk);
-        restarted->store().location = rig.store().location;
-        restarted->engine.reload();
-        restarted->clock().advanceSeconds(1);
-        restarted->engine.tick();
-        auto& fs = restarted->store().disk.fs;
+    // The program started on the disk at the moment of the cut runs its first tick.
+    void checkRestart(const std::string& cut, PowerCutRig& restarted) {
+        restarted.clock().advanceSeconds(1);
+        restarted.engine.tick();
+        auto& fs = restarted.store().disk.fs;
         // A file being created at the cut may not be there yet; if it is there, it loads.
         const bool mayBeMissing =
-            switching_ && !fs.fileExists(restarted->store().location.activeFile());
-        if (!restarted->state().headerValid && !mayBeMissing) {
+            switching_ && !fs.fileExists(restarted.store().location.activeFile());
+        if (!restarted.state().headerValid && !mayBeMissing) {
             fail(cut + ": the personal file does not load after the restart");
         }
         for (const auto& [path, _] : fs.files()) {
-            if (path.ends_with(".new")) {
+            if (path.ends_with(".new") || path.ends_with(".journal")) {
                 fail(cut + ": " + path + " is left after the restart");
             }
         }
-        if (!restarted->dialogs().boxes.empty()) {
-            fail(cut + ": the restart shows \"" + restarted->dialogs().boxes[0].text + "\"");
+        if (!restarted.dialogs().boxes.empty()) {
+            fail(cut + ": the restart shows \"" + restarted.dialogs().boxes[0].text + "\"");
         }
-        checkPeriods(cut, *restarted);
+        checkPeriods(cut, restarted);
     }
 
     void checkPeriods(const std::string& cut, PowerCutRig& restarted) {
