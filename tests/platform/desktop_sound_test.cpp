@@ -17,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "desktop_sound_server.h"
 #include "fake_sound_player.h"
 #include "platform/linux/desktop/loaded_sound_player.h"
@@ -403,6 +407,84 @@ TEST(ModuleSoundPlayerWithoutAServer, FailsEverySoundAndSaysWhyOnce) {
     ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("no sound plays: ")))
         << log.warnings().front().toStdString();
+}
+
+// --- A sound server that takes the connection and never answers -------------------------
+
+// A socket that listens and never accepts: the system takes connections into its backlog, so
+// the client's connection succeeds and its first request waits for an answer that never comes.
+class SilentSoundServer {
+  public:
+    SilentSoundServer() {
+        const std::string path = folder_.file("native");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening_ =
+            fd_ >= 0 &&
+            ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0;
+        address_ = "unix:" + path;
+    }
+    ~SilentSoundServer() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+
+    bool listening() const { return listening_; }
+    const std::string& address() const { return address_; }
+
+  private:
+    TempFolder folder_;
+    int fd_ = -1;
+    bool listening_ = false;
+    std::string address_;
+};
+
+// The library waits half a minute for such a server; the alert that asked for the sound does
+// not: every sound fails, the log says why once, and a process that asked for one ends at once.
+class SoundServerThatNeverAnswers : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.listening());
+        if (auto why = chooseSoundServer(server_.address())) {  // the children inherit it
+            GTEST_SKIP() << *why;
+        }
+    }
+    SilentSoundServer server_;
+};
+
+TEST_F(SoundServerThatNeverAnswers, EverySoundFailsAndTheLogSaysWhyOnce) {
+    auto player = std::make_unique<LoadedSoundPlayer>();
+    SoundLog log;
+    for (int sound = 0; sound < 3; ++sound) {
+        EXPECT_FALSE(player->playAsync(kChime)) << "sound " << sound;
+    }
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(log.warnings().front(),
+              QStringLiteral("no sound plays: the sound server does not answer"));
+}
+
+TEST_F(SoundServerThatNeverAnswers, AProcessThatAskedForASoundEndsWithoutWaitingForIt) {
+    // Well below the half minute the library waits.
+    constexpr int kEndWithinMs = 10000;
+    for (const char* how : {"return", "exit"}) {
+        QProcess child;
+        child.start(QStringLiteral(KESTRO_SOUND_AND_EXIT),
+                    {QString::fromLatin1(how), QString::fromStdString(kChime)});
+        ASSERT_TRUE(child.waitForStarted(5000)) << child.errorString().toStdString();
+        const bool ended = child.waitForFinished(kEndWithinMs);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << how << ": the process did not end within " << kEndWithinMs << " ms";
+        EXPECT_EQ(child.exitCode(), 1) << how << ": the sound did not fail";
+    }
 }
 
 // A place for the module that holds no loadable module of this program.
