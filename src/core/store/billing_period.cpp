@@ -254,8 +254,13 @@ void BillingPeriod::startNewPeriodIfDue() {
     if (rolloverFailing_ && !isSaveSecond(now.second)) {
         return;
     }
+    // A try that moved the old file away but could not name the new one is finished as it was
+    // begun: the period keeps the first day it was given.
+    const bool finished = rolloverFailing_ && finishInterruptedReplacement();
     const FsStatus status =
-        startNewFile(newPeriodHeader(now, state_.startingDay, state_.endingDay), !rolloverFailing_);
+        finished ? FsStatus::success()
+                 : startNewFile(newPeriodHeader(now, state_.startingDay, state_.endingDay),
+                                !rolloverFailing_);
     if (!status.ok()) {
         // The old file is whole and recording goes on in it until the new period can begin.
         rolloverFailing_ = true;
@@ -332,10 +337,10 @@ bool BillingPeriod::holdsHeader(const std::string& path) {
     return file && readRecord(*file, 0, header) && header.hasProfileTag();
 }
 
-void BillingPeriod::finishInterruptedReplacement() {
+bool BillingPeriod::finishInterruptedReplacement() {
     const ProfileLocation& l = ctx_.location;
     if (l.personalFileName.empty() || !ctx_.fs.fileExists(l.pendingFile())) {
-        return;
+        return false;
     }
     if (ctx_.fs.fileExists(l.activeFile()) || !holdsHeader(l.pendingFile())) {
         // The old file was never moved away, or the power went before the new file's header
@@ -344,7 +349,9 @@ void BillingPeriod::finishInterruptedReplacement() {
         ctx_.fs.syncFolder(l.programFolder);
     } else if (ctx_.fs.renameNoReplace(l.pendingFile(), l.activeFile()).ok()) {
         ctx_.fs.syncFolder(l.programFolder);
+        return true;
     }
+    return false;
 }
 
 }  // namespace kestro

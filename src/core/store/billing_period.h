@@ -56,8 +56,9 @@ class BillingPeriod {
     // is moved into the backups first; if that fails nothing is written. Returns true when the
     // new file is in place.
     bool replaceActiveFile(const ProfileRecord& header);
-    // Completes or discards a replacement that a crash interrupted.
-    void finishInterruptedReplacement();
+    // Completes or discards a replacement that a crash or a failed rename interrupted; true
+    // when it completed one.
+    bool finishInterruptedReplacement();
     // The user chose or created a file: a rollover that failed is tried at once, and tells its
     // failure in a box again.
     void allowRolloverAgain() { rolloverFailing_ = false; }

@@ -255,6 +255,34 @@ TEST(BillingPeriod, FailedRolloverIsTriedAgainAtEverySaveSecondUntilItWorks) {
     }
 }
 
+// The old file went into the backups but the new one could not take its name: the next save
+// second gives it the name, and the period that began keeps its first day.
+TEST(BillingPeriod, RolloverStoppedAfterTheOldFileMovedIsFinishedAtTheNextSaveSecond) {
+    StoreEnv<MemoryRoot> env;
+    env.putFile("home.kst", {header("2024/11/15", "2024/12/15", 15, 14), kSpan});
+    const auto old = env.bytesOf("home.kst");
+    env.clock.set({2024, 12, 16, 23, 59, 50});
+    env.period.reload();
+    env.disk.fs.refuseRename = [](const std::string& from, const std::string&) {
+        return from == "/kestro/home.kst.new";
+    };
+    env.period.startNewPeriodIfDue();
+    ASSERT_EQ(env.bytesOf("home/1.kst"), old);
+    ASSERT_FALSE(env.exists("home.kst"));
+    EXPECT_EQ(env.view.statusLine.find(texts::decode(texts::RolloverRetryStatus)), 0u);
+
+    env.disk.fs.refuseRename = nullptr;
+    env.clock.set({2024, 12, 17, 0, 0, 0});
+    env.period.startNewPeriodIfDue();
+    EXPECT_EQ(env.bytesOf("home/1.kst"), old);
+    EXPECT_FALSE(env.exists("home/2.kst"));
+    EXPECT_FALSE(env.exists("home.kst.new"));
+    EXPECT_EQ(env.recordsOf("home.kst"),
+              std::vector<ProfileRecord>{header("2024/12/16", "2025/01/15", 15, 14)});
+    EXPECT_TRUE(env.state.headerValid);
+    EXPECT_EQ(env.view.statusLine, texts::decode(texts::NewPeriodStatus));
+}
+
 TEST(BillingPeriod, NestedTicksUnderAnErrorBoxNeitherBackUpNorWriteTwice) {
     StoreEnv<MemoryRoot> env;
     for (int k = 1; k <= kBackupSetSize; ++k) {
