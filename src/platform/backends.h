@@ -52,6 +52,10 @@ class Backends {
     virtual std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& /*path*/) {
         return nullptr;
     }
+    // Opens the store of the usage per application at a path to be read only, or none.
+    virtual std::unique_ptr<AppUsageStore> openAppUsageStoreToRead(const std::string& /*path*/) {
+        return nullptr;
+    }
 };
 
 // The backends of the platform this program was built for.

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -56,8 +57,9 @@ QString chooseSaveFileWithDialog(QWidget* parent, const QString& caption, const 
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
-HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(files, locale) {
+HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale,
+                             AppHistory::StoreReader readAppUsage, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(files, locale), apps_(files, locale, readAppUsage) {
     setObjectName("HistoryWindow");
     setWindowTitle("History");
     resize(900, 640);
@@ -78,6 +80,9 @@ HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale, QWid
                       "Hours of the day");
     pcHistory->addTab(buildPage(charts_[2], "tabPeriods", "chvPeriodsBytes", "chvPeriodsTime"),
                       "Periods");
+    if (readAppUsage) {
+        pcHistory->addTab(buildApplicationsPage(), "Applications");
+    }
 
     lblHistoryFigures = named<QLabel>("lblHistoryFigures");
     lblHistoryFigures->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -120,6 +125,118 @@ QWidget* HistoryWindow::buildPage(ViewCharts& charts, const char* pageName, cons
     return page;
 }
 
+QWidget* HistoryWindow::buildApplicationsPage() {
+    tabApplications = named<QWidget>("tabApplications");
+    cbApplicationsDay = named<QComboBox>("cbApplicationsDay");
+    auto* lblDay = named<QLabel>("lblApplicationsDay", "&Day :");
+    lblDay->setBuddy(cbApplicationsDay);
+    chvApplications = named<QChartView>("chvApplications");
+    chvApplications->setRenderHint(QPainter::Antialiasing);
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblDay);
+    top->addWidget(cbApplicationsDay, 1);
+    auto* layout = new QVBoxLayout(tabApplications);
+    layout->addLayout(top);
+    layout->addWidget(chvApplications, 1);
+    connect(cbApplicationsDay, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            apps_.chooseDay(static_cast<std::size_t>(index));
+            fillApplicationsChart();
+        }
+    });
+    return tabApplications;
+}
+
+void HistoryWindow::showApplications() {
+    if (tabApplications != nullptr) {
+        pcHistory->setCurrentWidget(tabApplications);
+    }
+}
+
+bool HistoryWindow::applicationsShown() const {
+    return tabApplications != nullptr && pcHistory->currentWidget() == tabApplications;
+}
+
+void HistoryWindow::showApplicationsOfPeriod() {
+    if (tabApplications == nullptr) {
+        return;
+    }
+    if (const PeriodHistory* period = model_.chosen()) {
+        apps_.show(*period);
+    } else {
+        apps_.clear();
+    }
+    const QSignalBlocker quiet(cbApplicationsDay);
+    cbApplicationsDay->clear();
+    for (const std::string& choice : apps_.dayChoices()) {
+        cbApplicationsDay->addItem(qs(choice));
+    }
+    cbApplicationsDay->setCurrentIndex(0);
+    fillApplicationsChart();
+}
+
+// A horizontal bar per application, the first at the top: the axis counts from the bottom, so
+// the bars go in from the last.
+void HistoryWindow::fillApplicationsChart() {
+    const std::vector<AppDayUsage>& bars = apps_.bars();
+    std::uint64_t highest = 0;
+    for (const AppDayUsage& bar : bars) {
+        highest = std::max({highest, bar.traffic.downloaded, bar.traffic.uploaded});
+    }
+    const ChartScale scale = byteScale(highest);
+    QBarSet* downloaded = barSet("bsApplicationsDownloaded", "Downloaded");
+    QBarSet* uploaded = barSet("bsApplicationsUploaded", "Uploaded");
+    QStringList names;
+    for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+        names << qs(bar->key.application);
+        *downloaded << static_cast<double>(bar->traffic.downloaded) / scale.divisor;
+        *uploaded << static_cast<double>(bar->traffic.uploaded) / scale.divisor;
+    }
+    const int count = static_cast<int>(bars.size());
+    for (QBarSet* set : {downloaded, uploaded}) {
+        connect(set, &QBarSet::hovered, this, [this, count](bool status, int index) {
+            showApplicationFigures(status, count - 1 - index);
+        });
+    }
+    auto* series = new QHorizontalBarSeries;
+    series->append(downloaded);
+    series->append(uploaded);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(bars.empty() ? qs(apps_.statusText())
+                                 : QStringLiteral("Bytes per application"));
+    auto* categories = new QBarCategoryAxis;
+    categories->append(names);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setTitleText(qs(scale.unit));
+    values->setLabelFormat("%.1f");
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+    values->setMin(0);
+    if (values->max() <= 0) {
+        values->setMax(1);
+    }
+    values->applyNiceNumbers();
+    chart->legend()->setAlignment(Qt::AlignTop);
+    QChart* old = chvApplications->chart();
+    chvApplications->setChart(chart);
+    delete old;
+}
+
+void HistoryWindow::showApplicationFigures(bool hovered, int index) {
+    if (!hovered || index < 0) {
+        lblHistoryFigures->setText(
+            qs(apps_.statusText().empty() ? model_.statusText() : apps_.statusText()));
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = qs(apps_.figuresText(static_cast<std::size_t>(index)));
+    lblHistoryFigures->setText(text);
+    QToolTip::showText(QCursor::pos(), text, this);
+}
+
 void HistoryWindow::open(const ProfileLocation& location) {
     model_.open(location);
     showPeriods();
@@ -146,6 +263,7 @@ void HistoryWindow::showCharts() {
     for (const ViewCharts& charts : charts_) {
         fillCharts(charts);
     }
+    showApplicationsOfPeriod();
     lblHistoryFigures->setText(qs(model_.statusText()));
     const bool any = !model_.periods().empty();
     btnSavePicture->setEnabled(any);
@@ -229,7 +347,8 @@ void HistoryWindow::showFigures(HistoryView view, bool hovered, int index) {
 }
 
 HistoryView HistoryWindow::shownView() const {
-    return charts_[static_cast<std::size_t>(std::max(0, pcHistory->currentIndex()))].view;
+    const auto index = static_cast<std::size_t>(std::max(0, pcHistory->currentIndex()));
+    return charts_[std::min(index, charts_.size() - 1)].view;
 }
 
 void HistoryWindow::savePicture() {
@@ -247,7 +366,7 @@ void HistoryWindow::saveData() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string csv = model_.csv(shownView());
+    const std::string csv = applicationsShown() ? apps_.csv() : model_.csv(shownView());
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(csv.data(), static_cast<qint64>(csv.size())) ==

@@ -1,14 +1,16 @@
 #pragma once
 // The History window: bars of the downloaded and uploaded bytes and of the online time, per
-// day of a chosen period, per hour of the day, and per period. It shows what the history model
-// decides; hovering a bar shows its figures, and the shown chart can be saved as a picture and
-// its data as CSV.
+// day of a chosen period, per hour of the day, and per period; and, where the usage per
+// application is kept, a bar per application for the chosen period or one of its days. It shows
+// what the history models decide; hovering a bar shows its figures, and the shown chart can be
+// saved as a picture and its data as CSV.
 
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 
+#include "core/apps/app_history.h"
 #include "core/reports/history_model.h"
 
 class QChartView;
@@ -28,7 +30,9 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    HistoryWindow(FileSystem& files, const LocaleFormat& locale, QWidget* parent = nullptr);
+    // Without `readAppUsage` there is no Applications page.
+    HistoryWindow(FileSystem& files, const LocaleFormat& locale,
+                  AppHistory::StoreReader readAppUsage = {}, QWidget* parent = nullptr);
 
     // Reads the periods of the account at `location` and shows the active file's.
     void open(const ProfileLocation& location);
@@ -36,6 +40,9 @@ class HistoryWindow final : public QWidget {
     void openFiles(std::vector<HistoryFile> files);
 
     const HistoryModel& model() const { return model_; }
+    const AppHistory& applications() const { return apps_; }
+    // Shows the Applications page, where there is one.
+    void showApplications();
     // Where "Save picture" and "Save data" write. A deliberate injection point: the toolkit's
     // dialog by default; tests put their answer here.
     SaveFileChooser chooseSaveFile = chooseSaveFileWithDialog;
@@ -54,6 +61,11 @@ class HistoryWindow final : public QWidget {
     void fillCharts(const ViewCharts& charts);
     void showFigures(HistoryView view, bool hovered, int index);
     HistoryView shownView() const;
+    QWidget* buildApplicationsPage();
+    void showApplicationsOfPeriod();
+    void fillApplicationsChart();
+    void showApplicationFigures(bool hovered, int index);
+    bool applicationsShown() const;
     void savePicture();
     void saveData();
 
@@ -65,8 +77,12 @@ class HistoryWindow final : public QWidget {
     QPushButton* btnSaveData;
     QPushButton* btnHistoryClose;
     std::array<ViewCharts, 3> charts_;
+    QWidget* tabApplications = nullptr;  // none without a reader of the usage per application
+    QComboBox* cbApplicationsDay = nullptr;
+    QChartView* chvApplications = nullptr;
 
     HistoryModel model_;
+    AppHistory apps_;
 };
 
 }  // namespace kestro::ui

@@ -227,7 +227,8 @@ void MainWindow::buildTrayMenu() {
 
 void MainWindow::showHistory() {
     if (historyWindow_ == nullptr) {
-        historyWindow_ = new HistoryWindow(program_.ports().fs, program_.ports().locale, this);
+        historyWindow_ = new HistoryWindow(program_.ports().fs, program_.ports().locale,
+                                           program_.ports().readAppUsage, this);
     }
     historyWindow_->open(program_.mainWindow().profile);
     historyWindow_->show();

@@ -11,8 +11,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/reports/usage_history.h"
 #include "history_window_rig.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/sqlite/sqlite_app_usage_store.h"
 #include "screenshot.h"
 #include "ui/history_window.h"
 #include "ui/kestro_application.h"
@@ -88,6 +90,49 @@ class HistoryShotTest final : public QObject {
         child<QComboBox>(history, "cbPeriod")->setCurrentIndex(0);
         screenshot("history-backup-days.png", kChartSettleMs);
         QCOMPARE(barSetOf(history, "chvDaysTime", "bsOnline")->at(26), 3600 / 60.0);
+    }
+
+    // Three programs' usage kept beside the active file: their bars and Other traffic's on the
+    // screen, for the whole period and for the day they ran.
+    void theApplicationsAreOnTheScreen() {
+        TempFolder temp;
+        const std::string folder = temp.path().string() + "/";
+        writeHistoryAccount(folder);
+        const std::int64_t day = *dayOfDate("2024/12/01");
+        constexpr std::uint64_t kMiB = 1024 * 1024;
+        {
+            sqlite::SqliteAppUsageStore store(folder + "home.apps.db", sqlite::OpenMode::ReadWrite);
+            QVERIFY(store.add({{{day, "Web Browser"}, {1200 * kMiB, 80 * kMiB, 0, 0}},
+                               {{day, "mail-sync"}, {400 * kMiB, 150 * kMiB, 0, 0}},
+                               {{day, "nas-backup"}, {20 * kMiB, 900 * kMiB, 0, 900 * kMiB}}}));
+        }
+        posix::PosixFileSystem disk;
+        StoredFormLocale locale;
+        ui::HistoryWindow history(disk, locale, [](const std::string& path) {
+            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
+        });
+        history.openFiles({{"Backup 1", folder + "home/1.kst"}, {"home.kst", folder + "home.kst"}});
+        history.setGeometry(10, 10, 1000, 740);
+        history.show();
+        history.showApplications();
+        QVERIFY(QTest::qWaitForWindowExposed(&history));
+
+        const QImage period = screenshot("history-applications.png", kChartSettleMs);
+        const auto& chart = *child<QChartView>(history, "chvApplications");
+        QBarSet* downloaded = barSetOf(history, "chvApplications", "bsApplicationsDownloaded");
+        QBarSet* uploaded = barSetOf(history, "chvApplications", "bsApplicationsUploaded");
+        QVERIFY(downloaded != nullptr && uploaded != nullptr);
+        QVERIFY(pixelsOf(period, chart, downloaded->color()) > 200);
+        QVERIFY(pixelsOf(period, chart, uploaded->color()) > 200);
+
+        auto* days = child<QComboBox>(history, "cbApplicationsDay");
+        days->setCurrentIndex(days->findText("2024/12/01"));
+        const QImage oneDay = screenshot("history-applications-day.png", kChartSettleMs);
+        QCOMPARE(categoriesOf(history, "chvApplications"),
+                 QStringList({"Other traffic", "mail-sync", "nas-backup", "Web Browser"}));
+        QVERIFY(pixelsOf(oneDay, chart,
+                         barSetOf(history, "chvApplications", "bsApplicationsUploaded")->color()) >
+                200);
     }
 };
 

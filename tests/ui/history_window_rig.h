@@ -2,6 +2,7 @@
 // An account on disk for the History window: the sample period as the active personal file
 // and one backup, whose span crosses a month's end; and the bars of the window's charts.
 
+#include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -42,7 +43,7 @@ inline void writeHistoryAccount(const std::string& folder) {
 inline QBarSet* barSetOf(const QObject& window, const char* view, const char* set) {
     QChart* chart = child<QChartView>(window, view)->chart();
     for (QAbstractSeries* series : chart->series()) {
-        if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
             for (QBarSet* barSet : bars->barSets()) {
                 if (barSet->objectName() == QLatin1String(set)) {
                     return barSet;
@@ -53,11 +54,14 @@ inline QBarSet* barSetOf(const QObject& window, const char* view, const char* se
     return nullptr;
 }
 
+// The categories of the chart view named `view`, along whichever axis holds them.
 inline QStringList categoriesOf(const QObject& window, const char* view) {
-    const QList<QAbstractAxis*> axes =
-        child<QChartView>(window, view)->chart()->axes(Qt::Horizontal);
-    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.front());
-    return axis != nullptr ? axis->categories() : QStringList();
+    for (QAbstractAxis* axis : child<QChartView>(window, view)->chart()->axes()) {
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            return categories->categories();
+        }
+    }
+    return {};
 }
 
 }  // namespace kestro::test

@@ -13,9 +13,11 @@
 #include <QTest>
 #include <memory>
 
+#include "core/reports/usage_history.h"
 #include "history_window_rig.h"
 #include "main_window_rig.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/sqlite/sqlite_app_usage_store.h"
 #include "ui/history_window.h"
 
 namespace kestro::test {
@@ -214,6 +216,82 @@ class HistoryWindowTest final : public QObject {
         answer.clear();  // cancelled: nothing is written, nothing said
         child<QPushButton>(history, "btnSavePicture")->click();
         QVERIFY(figures->text().startsWith("Could not save"));
+    }
+
+    // The usage per application kept beside the active file: a bar per application, the most
+    // at the top and Other traffic last, for the period and for a chosen day; the saved data
+    // are the report's totals.
+    void showsTheApplicationsOfThePeriodAndOfADay() {
+        TempFolder temp;
+        const std::string folder = temp.path().string() + "/";
+        writeHistoryAccount(folder);
+        const std::int64_t day = *dayOfDate("2024/11/12");
+        {
+            sqlite::SqliteAppUsageStore store(folder + "home.apps.db", sqlite::OpenMode::ReadWrite);
+            QVERIFY(store.add({{{day, "Web Browser"}, {600, 300, 0, 0}},
+                               {{day, "mail"}, {100, 100, 0, 0}},
+                               {{day + 1, "backup"}, {1, 2, 0, 2}}}));
+        }
+        posix::PosixFileSystem disk;
+        StoredFormLocale locale;
+        ui::HistoryWindow history(disk, locale, [](const std::string& path) {
+            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
+        });
+        history.openFiles(accountFiles(folder));
+        history.resize(900, 640);
+        history.show();
+        history.showApplications();
+        QCOMPARE(child<QTabWidget>(history, "pcHistory")->currentWidget()->objectName(),
+                 QString("tabApplications"));
+
+        // The axis counts from the bottom: the last category is the top bar.
+        const QStringList top = {"Other traffic", "backup", "mail", "Web Browser"};
+        QCOMPARE(categoriesOf(history, "chvApplications"), top);
+        // In the unit of the highest bar (Other traffic's): Web Browser's 600 B are six times
+        // mail's 100 B.
+        const QBarSet* down = barSetOf(history, "chvApplications", "bsApplicationsDownloaded");
+        QCOMPARE(down->at(3) / down->at(2), 6.0);
+        emit barSetOf(history, "chvApplications", "bsApplicationsUploaded")->hovered(true, 2);
+        QCOMPARE(child<QLabel>(history, "lblHistoryFigures")->text(),
+                 QString("mail: downloaded 100.00 B, uploaded 100.00 B"));
+
+        auto* days = child<QComboBox>(history, "cbApplicationsDay");
+        QCOMPARE(days->itemText(0), QString("Whole period"));
+        const int backupDay = days->findText("2024/11/13");
+        QVERIFY(backupDay > 0);
+        days->setCurrentIndex(backupDay);
+        QCOMPARE(categoriesOf(history, "chvApplications").last(), QString("backup"));
+        days->setCurrentIndex(0);
+
+        const QString answer = QString::fromStdString(temp.file("apps.csv"));
+        history.chooseSaveFile = [&answer](QWidget*, const QString&, const QString&) {
+            return answer;
+        };
+        child<QPushButton>(history, "btnSaveData")->click();
+        const QStringList saved =
+            QString::fromStdString(readFile(answer.toStdString())).split('\n', Qt::SkipEmptyParts);
+        QProcess report;
+        report.start(KESTRO_REPORT,
+                     {"--apps", "--csv", QString::fromStdString(folder + "home.kst")});
+        QVERIFY(report.waitForFinished(30000));
+        QCOMPARE(report.exitCode(), 0);
+        QStringList totals;
+        for (const QString& row :
+             QString::fromUtf8(report.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            if (row.startsWith("total,") || row.startsWith("date,")) {
+                totals << row;
+            }
+        }
+        QCOMPARE(saved.size(), 5);
+        QCOMPARE(saved, totals);
+    }
+
+    void withoutAReaderThereIsNoApplicationsPage() {
+        posix::PosixFileSystem disk;
+        StoredFormLocale locale;
+        ui::HistoryWindow history(disk, locale);
+        QVERIFY(history.findChild<QWidget*>("tabApplications") == nullptr);
+        QCOMPARE(child<QTabWidget>(history, "pcHistory")->count(), 3);
     }
 
     void noPersonalFileShowsEmptyChartsAndSaysSo() {

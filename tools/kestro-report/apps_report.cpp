@@ -94,21 +94,15 @@ void appsText(Output& out, const AppReport& report) {
     }
 }
 
-void csvRow(Output& out, std::string_view label, const AppDayUsage& row) {
-    const AppTraffic& t = row.traffic;
-    out << label << "," << csvField(row.key.application) << "," << std::to_string(t.downloaded)
-        << "," << std::to_string(t.uploaded) << "," << std::to_string(t.localDownloaded) << ","
-        << std::to_string(t.localUploaded) << "\n";
-}
-
 void appsCsv(Output& out, const AppReport& report) {
-    out.line("date,application,downloaded,uploaded,local_downloaded,local_uploaded");
+    std::string text = std::string(kAppCsvHeader) + "\n";
     for (const AppDayUsage& row : report.days) {
-        csvRow(out, dayText(row.key.day), row);
+        appendAppCsvRow(text, dayText(row.key.day), row);
     }
     for (const AppDayUsage& row : report.totals) {
-        csvRow(out, "total", row);
+        appendAppCsvRow(text, "total", row);
     }
+    out << text;
 }
 
 std::string jsonRow(const std::string* date, const AppDayUsage& row) {

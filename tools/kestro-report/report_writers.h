@@ -8,6 +8,7 @@
 #include "core/ports/locale_format.h"
 #include "core/reports/listing.h"
 #include "core/reports/period_summary.h"
+#include "core/text/csv_field.h"
 #include "output.h"
 
 namespace kestro::report {
@@ -71,9 +72,6 @@ class JsonListing final : public TabularListing {
     bool first_ = true;
 };
 
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string csvField(std::string_view text);
-void appendCsvField(std::string& out, std::string_view text);
 // A JSON string with its quotes. Well-formed UTF-8 goes out as the characters it encodes;
 // control characters (C0, DEL and C1) as "\u00XX"; each byte that is no part of well-formed
 // UTF-8 as "\ufffd", the replacement character.

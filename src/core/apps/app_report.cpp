@@ -1,6 +1,7 @@
 #include "core/apps/app_report.h"
 
 #include "core/apps/app_usage_tally.h"
+#include "core/text/csv_field.h"
 
 #include <algorithm>
 #include <map>
@@ -57,6 +58,16 @@ AppReport appReport(std::span<const AppDayUsage> rows, std::span<const DayUsage>
     }
     std::sort(report.totals.begin(), report.totals.end(), shownBefore);
     return report;
+}
+
+void appendAppCsvRow(std::string& out, std::string_view label, const AppDayUsage& row) {
+    const AppTraffic& t = row.traffic;
+    out.append(label).append(",");
+    appendCsvField(out, row.key.application);
+    for (std::uint64_t figure : {t.downloaded, t.uploaded, t.localDownloaded, t.localUploaded}) {
+        out.append(",").append(std::to_string(figure));
+    }
+    out.append("\n");
 }
 
 }  // namespace kestro

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/apps/app_traffic.h"
@@ -20,5 +22,11 @@ struct AppReport {
 // `adapterDays` are the days of the period's personal file; without them no Other traffic is
 // given.
 AppReport appReport(std::span<const AppDayUsage> rows, std::span<const DayUsage> adapterDays);
+
+// The CSV of usage per application: this header, then a row per day (or "total") and
+// application.
+inline constexpr std::string_view kAppCsvHeader =
+    "date,application,downloaded,uploaded,local_downloaded,local_uploaded";
+void appendAppCsvRow(std::string& out, std::string_view label, const AppDayUsage& row);
 
 }  // namespace kestro

@@ -19,8 +19,7 @@ namespace kestro {
 
 class AppUsageRecorder {
   public:
-    // Opens the store kept in the file at a path, or answers none.
-    using StoreOpener = std::function<std::unique_ptr<AppUsageStore>(const std::string& path)>;
+    using StoreOpener = AppUsageStoreOpener;
 
     AppUsageRecorder(SocketUsageSource& source, const Clock& clock, StoreOpener openStore);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where the bytes per application per day of one billing period are kept.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,9 @@ class AppUsageStore {
     virtual bool forget() = 0;
     virtual const std::string& failure() const = 0;
 };
+
+// Opens the store kept in the file at a path (to be written or only read, as the opener was
+// made), or answers none.
+using AppUsageStoreOpener = std::function<std::unique_ptr<AppUsageStore>(const std::string& path)>;
 
 }  // namespace kestro

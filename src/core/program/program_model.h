@@ -12,6 +12,7 @@
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
+#include "core/apps/app_history.h"
 #include "core/apps/app_usage_model.h"
 #include "core/caps/cap_alert.h"
 #include "core/caps/caps_model.h"
@@ -49,6 +50,8 @@ struct ProgramPorts {
     DesktopNotifier* notifier = nullptr;
     // The recorder of the usage per application, where the platform can tell it, or none.
     AppUsageRecorder* appUsage = nullptr;
+    // Opens a kept usage per application to be read, where the platform keeps it; else empty.
+    AppHistory::StoreReader readAppUsage = {};
 };
 
 struct ProgramSetup {

@@ -77,12 +77,19 @@ class LinuxBackends final : public Backends {
 
     SocketUsageSource* socketUsage() override { return demoNetwork_ ? nullptr : &sockets_; }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
-        auto store =
-            std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadWrite);
-        return store->isOpen() ? std::move(store) : nullptr;
+        return openStore(path, sqlite::OpenMode::ReadWrite);
+    }
+    std::unique_ptr<AppUsageStore> openAppUsageStoreToRead(const std::string& path) override {
+        return openStore(path, sqlite::OpenMode::ReadOnly);
     }
 
   private:
+    static std::unique_ptr<AppUsageStore> openStore(const std::string& path,
+                                                    sqlite::OpenMode mode) {
+        auto store = std::make_unique<sqlite::SqliteAppUsageStore>(path, mode);
+        return store->isOpen() ? std::move(store) : nullptr;
+    }
+
     SystemClock clock_;
     posix::PosixFileSystem fs_;
     linux_backend::LinuxSettingsStore settings_;
