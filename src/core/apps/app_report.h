@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "core/apps/app_traffic.h"
+#include "core/ports/app_traffic.h"
 #include "core/reports/usage_history.h"
 
 namespace kestro {

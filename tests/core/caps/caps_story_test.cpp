@@ -175,7 +175,8 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
 
     // The program ends with the span open and starts again: the span's last save is in the
     // file, the use is 81 % again, and the warning already given is not given again.
-    rig.program->mainWindow().end.saveRunningSpanFirst = true;
+    rig.program->mainWindow().closeRequested();
+    ASSERT_TRUE(rig.program->mainWindow().end().saveRunningSpanFirst) << "tracking was running";
     rig.program->saveBeforeEnd();
     rig.program.reset();
     rig.lockHeld = false;
