@@ -61,9 +61,9 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     setObjectName("CalculationTab");
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    fileList = named<QListWidget>("ListBox1");
-    fileList->setSelectionMode(QAbstractItemView::SingleSelection);
-    top->addWidget(fileList, 1);
+    fileListBox = named<QListWidget>("ListBox1");
+    fileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    top->addWidget(fileListBox, 1);
     top->addWidget(buildButtons());
     layout->addLayout(top, 1);
     layout->addWidget(buildFigures());
@@ -78,8 +78,8 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     progressTimer_ = named<QTimer>("tmSummaryProgress", this);
     progressTimer_->setInterval(kProgressPollMs);
     connect(progressTimer_, &QTimer::timeout, this, &CalculationTab::showProgress);
-    connect(fileList, &QListWidget::itemClicked, this, &CalculationTab::summarizeChosenFile);
-    connect(fileList, &QListWidget::itemActivated, this, &CalculationTab::summarizeChosenFile);
+    connect(fileListBox, &QListWidget::itemClicked, this, &CalculationTab::summarizeChosenFile);
+    connect(fileListBox, &QListWidget::itemActivated, this, &CalculationTab::summarizeChosenFile);
 
     messageOut_ =
         std::make_unique<DetailWindow>(program.settings(), program.ports().dialogs, screenHeight());
@@ -149,14 +149,14 @@ QWidget* CalculationTab::buildFigures() {
 
 void CalculationTab::rebuild(const std::string& folder) {
     files_.rebuild(folder);
-    fileList->clear();
+    fileListBox->clear();
     for (const std::string& item : files_.items()) {
-        fileList->addItem(qs(item));
+        fileListBox->addItem(qs(item));
     }
 }
 
 void CalculationTab::summarizeChosenFile() {
-    const QList<QListWidgetItem*> selected = fileList->selectedItems();
+    const QList<QListWidgetItem*> selected = fileListBox->selectedItems();
     if (selected.isEmpty()) {
         return;
     }
@@ -240,7 +240,7 @@ void CalculationTab::showProgress() {
 
 void CalculationTab::btnSearchDirClick() {
     FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
-                          fileList->window());
+                          fileListBox->window());
     chooser.exec();
     const std::optional<QString> folder = chooser.chosenFolder();
     if (folder && !folder->isEmpty()) {

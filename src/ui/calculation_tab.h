@@ -61,7 +61,7 @@ class CalculationTab final : public QObject {
     void fail(const std::string& message);
 
     // ---- controls the summary is shown in; each carries its name as objectName ----
-    QListWidget* fileList;
+    QListWidget* fileListBox;
     QStatusBar* stbOnCal;
     QProgressBar* pbSummary;  // shown while a long summary runs
     QLabel* lblFileCreated;

@@ -97,10 +97,10 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild bu
 // The tabs, the menu bar and their wiring: most of what the window costs to start and to keep,
 // fonts and icons included, which a program living in the tray may never need.
 void MainWindow::buildWidgets() {
-    if (tabs != nullptr) {
+    if (pageTabs != nullptr) {
         return;
     }
-    tabs = named<QTabWidget>("PageControl1");
+    pageTabs = named<QTabWidget>("PageControl1");
     QWidget* tabMain = buildMainTab();
     QWidget* tabCalculation = named<QWidget>("tabCalculation");
     auto* calculation = new CalculationTab(program_, tabCalculation);  // owned by its page
@@ -111,18 +111,18 @@ void MainWindow::buildWidgets() {
     QWidget* tabSettings = buildSettingsTab();
     QWidget* tabAlert = buildAlertTab();
     QWidget* tabSettings2 = buildSettings2Tab();
-    tabs->addTab(tabMain, "Main");
-    tabs->addTab(tabCalculation, "Calculation");
-    tabs->addTab(tabSettings, "Settings");
-    tabs->addTab(tabAlert, "Alert");
-    tabs->addTab(tabSettings2, "Settings 2");
-    tabs->setTabVisible(tabs->indexOf(tabAlert), false);
-    tabs->setTabVisible(tabs->indexOf(tabSettings2), false);
-    tabs->setCurrentWidget(tabMain);
-    setCentralWidget(tabs);
-    tabs->installEventFilter(this);
+    pageTabs->addTab(tabMain, "Main");
+    pageTabs->addTab(tabCalculation, "Calculation");
+    pageTabs->addTab(tabSettings, "Settings");
+    pageTabs->addTab(tabAlert, "Alert");
+    pageTabs->addTab(tabSettings2, "Settings 2");
+    pageTabs->setTabVisible(pageTabs->indexOf(tabAlert), false);
+    pageTabs->setTabVisible(pageTabs->indexOf(tabSettings2), false);
+    pageTabs->setCurrentWidget(tabMain);
+    setCentralWidget(pageTabs);
+    pageTabs->installEventFilter(this);
     cacheLiveFieldPanels();
-    connect(tabs, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
     buildMenuBar();
     connectSettings();
     connectAdapters();
@@ -312,11 +312,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // up to the tab widget to be done again, and the tab widget then repaints all of itself,
     // which the raster engine spreads over the GUI thread pool. While its tabs keep their size
     // and its pages still fit in it, its layout would come out the same: it is left as it is.
-    if (watched == tabs && event->type() == QEvent::LayoutRequest && tabs->isVisible()) {
-        const QSize tabs = tabs->tabBar()->sizeHint();
-        const QSize least = tabs->minimumSizeHint();
-        if (tabs == laidOutTabsHint_ && least.width() <= tabs->width() &&
-            least.height() <= tabs->height()) {
+    if (watched == pageTabs && event->type() == QEvent::LayoutRequest && pageTabs->isVisible()) {
+        const QSize tabs = pageTabs->tabBar()->sizeHint();
+        const QSize least = pageTabs->minimumSizeHint();
+        if (tabs == laidOutTabsHint_ && least.width() <= pageTabs->width() &&
+            least.height() <= pageTabs->height()) {
             return true;
         }
         laidOutTabsHint_ = tabs;
@@ -387,7 +387,7 @@ void MainWindow::setVisible(bool visible) {
 }
 
 void MainWindow::refreshWidgets() {
-    if (tabs == nullptr) {
+    if (pageTabs == nullptr) {
         widgetsStale_ = true;  // built and brought up to date when first shown
         return;
     }
@@ -407,7 +407,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange && tabs != nullptr) {
+    if (event->type() == QEvent::StyleChange && pageTabs != nullptr) {
         cacheLiveFieldPanels();
     }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
@@ -419,7 +419,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 // After the events of now, when the window has its layout and its look.
 void MainWindow::settleLiveFieldsSoon() {
-    if (!liveFieldsSettled_ && tabs != nullptr) {
+    if (!liveFieldsSettled_ && pageTabs != nullptr) {
         QTimer::singleShot(0, this, &MainWindow::settleLiveFields);
     }
 }
@@ -434,10 +434,11 @@ void MainWindow::cacheLiveFieldPanels() {
 }
 
 void MainWindow::settleLiveFields() {
-    if (liveFieldsSettled_ || tabs == nullptr || !edElapsed->isVisible()) {
+    if (liveFieldsSettled_ || pageTabs == nullptr || !edElapsed->isVisible()) {
         return;  // not on screen: settled when the Main page is
     }
-    paintOwnBackgrounds(*tabs, {edElapsed, edReceived, edSent, lblOnlineStatus->parentWidget()});
+    paintOwnBackgrounds(*pageTabs,
+                        {edElapsed, edReceived, edSent, lblOnlineStatus->parentWidget()});
     liveFieldsSettled_ = true;
 }
 

@@ -134,8 +134,8 @@ class MainWindow final : public QMainWindow {
     void cacheLiveFieldPanels();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
-    QTabWidget* tabs = nullptr;  // none until the widgets are built
-    QSize laidOutTabsHint_;      // the tab bar's size at the tab widget's last layout
+    QTabWidget* pageTabs = nullptr;  // none until the widgets are built
+    QSize laidOutTabsHint_;          // the tab bar's size at the tab widget's last layout
 
     // ---- "Main" ----
     QPushButton* btnCreateModify = nullptr;
