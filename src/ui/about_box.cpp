@@ -152,7 +152,7 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
 HelpMenu::HelpMenu(HelpCommands& commands, QIcon programIcon)
     : commands_(commands), programIcon_(std::move(programIcon)) {}
 
-void HelpMenu::smAboutClick() {
+void HelpMenu::showAbout() {
     if (box_) {
         box_->raise();
         box_->activateWindow();
@@ -164,7 +164,7 @@ void HelpMenu::smAboutClick() {
 }
 
 void attachHelpMenu(MainWindow& window, HelpMenu& menu) {
-    QObject::connect(&window, &MainWindow::smAboutClick, &window, [&menu] { menu.smAboutClick(); });
+    QObject::connect(&window, &MainWindow::aboutRequested, &window, [&menu] { menu.showAbout(); });
     QObject::connect(&window, &MainWindow::openHelp, &window, [&menu] { menu.openHelp(); });
     QObject::connect(&window, &MainWindow::openHomePage, &window, [&menu] { menu.openHomePage(); });
 }

@@ -44,7 +44,7 @@ class HelpMenu final {
     HelpMenu(HelpCommands& commands, QIcon programIcon);
 
     // Brings the open About box forward, or shows a new one modally until it closes.
-    void smAboutClick();
+    void showAbout();
     void openHelp() { commands_.openHelp(); }
     void openHomePage() { commands_.openHomePage(); }
 

@@ -107,14 +107,14 @@ AlertWindow::AlertWindow(std::shared_ptr<AlertModel> model) : model_(std::move(m
     frame->setSizeConstraint(QLayout::SetFixedSize);  // the window sizes itself to its content
     frame->addWidget(buildPanel());
 
-    Timer1 = named<QTimer>("Timer1", this);
-    Timer1->setInterval(AlertModel::kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &AlertWindow::Timer1Timer);
+    alertTimer = named<QTimer>("Timer1", this);
+    alertTimer->setInterval(AlertModel::kTimerIntervalMs);
+    connect(alertTimer, &QTimer::timeout, this, &AlertWindow::advanceAlert);
     tmSlide = named<QTimer>("tmSlide", this);
     tmSlide->setInterval(SlideIn::kFrameIntervalMs);
     connect(tmSlide, &QTimer::timeout, this, &AlertWindow::slideStep);
     refresh();
-    Timer1->start();
+    alertTimer->start();
 }
 
 QWidget* AlertWindow::buildPanel() {
@@ -135,8 +135,8 @@ QWidget* AlertWindow::buildPanel() {
     mMsg->setPlainText(shownMessage(model_->message()));
 
     lblRemindMe = named<QLabel>("lblRemindMe", qs(alerts::kRemindMeLabel));
-    SpinEdit1 = named<QSpinBox>("SpinEdit1");
-    SpinEdit1->setRange(0, AlertModel::kMaxReminderMinutes);
+    reminderMinutesBox = named<QSpinBox>("SpinEdit1");
+    reminderMinutesBox->setRange(0, AlertModel::kMaxReminderMinutes);
     lblMinutes = named<QLabel>("lblMinutes", qs(alerts::kMinutesLabel));
     auto* btnOK = named<QPushButton>("btnOK", qs(alerts::kOkButton));
     btnOK->setDefault(true);
@@ -145,7 +145,7 @@ QWidget* AlertWindow::buildPanel() {
     lblProgName->setObjectName("lblProgName");
     lblProgName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(btnOK, &QPushButton::clicked, this, &AlertWindow::acknowledge);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int minutes) {
+    connect(reminderMinutesBox, &QSpinBox::valueChanged, this, [this](int minutes) {
         model_->setReminderMinutes(minutes);
         refresh();
     });
@@ -154,7 +154,7 @@ QWidget* AlertWindow::buildPanel() {
     layout->addWidget(mMsg, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addWidget(lblRemindMe);
-    row->addWidget(SpinEdit1);
+    row->addWidget(reminderMinutesBox);
     row->addWidget(lblMinutes);
     row->addStretch(1);
     row->addWidget(btnOK);
@@ -194,7 +194,7 @@ void AlertWindow::slideStep() {
     }
 }
 
-void AlertWindow::Timer1Timer() {
+void AlertWindow::advanceAlert() {
     model_->timerTick(isActiveWindow());
     refresh();
 }
@@ -210,13 +210,14 @@ void AlertWindow::refresh() {
         close();
         return;
     }
-    for (QWidget* control : {static_cast<QWidget*>(lblRemindMe), static_cast<QWidget*>(SpinEdit1),
-                             static_cast<QWidget*>(lblMinutes)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(lblRemindMe), static_cast<QWidget*>(reminderMinutesBox),
+          static_cast<QWidget*>(lblMinutes)}) {
         control->setVisible(model_->reminderControlsVisible());
     }
-    if (SpinEdit1->value() != model_->reminderMinutes()) {
-        const QSignalBlocker quiet(SpinEdit1);
-        SpinEdit1->setValue(model_->reminderMinutes());
+    if (reminderMinutesBox->value() != model_->reminderMinutes()) {
+        const QSignalBlocker quiet(reminderMinutesBox);
+        reminderMinutesBox->setValue(model_->reminderMinutes());
     }
     if (!model_->stayOnTop()) {
         dropStayOnTop();
@@ -248,7 +249,7 @@ void AlertWindow::resizeEvent(QResizeEvent* event) {
 
 void AlertWindow::closeEvent(QCloseEvent* event) {
     model_->close();
-    Timer1->stop();
+    alertTimer->stop();
     tmSlide->stop();
     event->accept();
 }

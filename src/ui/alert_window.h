@@ -39,7 +39,7 @@ class AlertWindow final : public QWidget {
 
   private:
     QWidget* buildPanel();
-    void Timer1Timer();
+    void advanceAlert();
     void acknowledge();
     void slideStep();
     void refresh();
@@ -47,9 +47,9 @@ class AlertWindow final : public QWidget {
 
     // ---- controls and timers the model's state drives; each carries its name as objectName ----
     QLabel* lblRemindMe;
-    QSpinBox* SpinEdit1;
+    QSpinBox* reminderMinutesBox;
     QLabel* lblMinutes;
-    QTimer* Timer1;  // the model's 800 ms tick
+    QTimer* alertTimer;  // the model's 800 ms tick
     QTimer* tmSlide;
 
     std::shared_ptr<AlertModel> model_;

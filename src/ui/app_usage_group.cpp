@@ -21,7 +21,7 @@ AppUsageGroup::AppUsageGroup(AppUsageModel& model, Dialogs& dialogs, QWidget* pa
     layout->addWidget(note);
     layout->addWidget(btnForgetAppUsage, 0, Qt::AlignLeft);
     connect(chkRecordAppUsage, &QCheckBox::clicked, this,
-            [this](bool on) { model_.record.setChecked(on); });
+            [this](bool on) { model_.setRecording(on); });
     connect(btnForgetAppUsage, &QPushButton::clicked, this,
             [this] { dialogs_.showInformation(model_.forget()); });
     setVisible(model_.offered());
@@ -29,7 +29,7 @@ AppUsageGroup::AppUsageGroup(AppUsageModel& model, Dialogs& dialogs, QWidget* pa
 }
 
 void AppUsageGroup::showOption() {
-    chkRecordAppUsage->setChecked(model_.record.checked());
+    chkRecordAppUsage->setChecked(model_.recording());
 }
 
 }  // namespace kestro::ui

@@ -57,13 +57,13 @@ struct CalculationTab::Job {
 };
 
 CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
-    : QObject(page), program_(program), files_(program.ports().fs, program.mainWindow().profile) {
+    : QObject(page), program_(program), files_(program.ports().fs, program.mainWindow().profile()) {
     setObjectName("CalculationTab");
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    ListBox1 = named<QListWidget>("ListBox1");
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    top->addWidget(ListBox1, 1);
+    fileListBox = named<QListWidget>("ListBox1");
+    fileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    top->addWidget(fileListBox, 1);
     top->addWidget(buildButtons());
     layout->addLayout(top, 1);
     layout->addWidget(buildFigures());
@@ -78,8 +78,8 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     progressTimer_ = named<QTimer>("tmSummaryProgress", this);
     progressTimer_->setInterval(kProgressPollMs);
     connect(progressTimer_, &QTimer::timeout, this, &CalculationTab::showProgress);
-    connect(ListBox1, &QListWidget::itemClicked, this, &CalculationTab::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemActivated, this, &CalculationTab::ListBox1Click);
+    connect(fileListBox, &QListWidget::itemClicked, this, &CalculationTab::summarizeChosenFile);
+    connect(fileListBox, &QListWidget::itemActivated, this, &CalculationTab::summarizeChosenFile);
 
     messageOut_ =
         std::make_unique<DetailWindow>(program.settings(), program.ports().dialogs, screenHeight());
@@ -149,14 +149,14 @@ QWidget* CalculationTab::buildFigures() {
 
 void CalculationTab::rebuild(const std::string& folder) {
     files_.rebuild(folder);
-    ListBox1->clear();
+    fileListBox->clear();
     for (const std::string& item : files_.items()) {
-        ListBox1->addItem(qs(item));
+        fileListBox->addItem(qs(item));
     }
 }
 
-void CalculationTab::ListBox1Click() {
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+void CalculationTab::summarizeChosenFile() {
+    const QList<QListWidgetItem*> selected = fileListBox->selectedItems();
     if (selected.isEmpty()) {
         return;
     }
@@ -240,7 +240,7 @@ void CalculationTab::showProgress() {
 
 void CalculationTab::btnSearchDirClick() {
     FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
-                          ListBox1->window());
+                          fileListBox->window());
     chooser.exec();
     const std::optional<QString> folder = chooser.chosenFolder();
     if (folder && !folder->isEmpty()) {

@@ -48,7 +48,7 @@ class CalculationTab final : public QObject {
   private:
     struct Job;
 
-    void ListBox1Click();
+    void summarizeChosenFile();
     void btnSearchDirClick();
     void btnDetailClick();
     QWidget* buildButtons();
@@ -61,7 +61,7 @@ class CalculationTab final : public QObject {
     void fail(const std::string& message);
 
     // ---- controls the summary is shown in; each carries its name as objectName ----
-    QListWidget* ListBox1;
+    QListWidget* fileListBox;
     QStatusBar* stbOnCal;
     QProgressBar* pbSummary;  // shown while a long summary runs
     QLabel* lblFileCreated;

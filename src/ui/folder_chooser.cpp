@@ -139,7 +139,7 @@ QWidget* FolderChooser::buildTop() {
     cbHistoryPath->setFont(QFont("Tahoma"));
     cbHistoryPath->lineEdit()->installEventFilter(this);
     connect(cbHistoryPath, &QComboBox::activated, this,
-            [this](int item) { cbHistoryPathClick(item); });
+            [this](int item) { openHistoryPath(item); });
     bands->addWidget(cbHistoryPath, 1);
 
     auto* pnCB = named<QWidget>("pnCB");
@@ -152,9 +152,9 @@ QWidget* FolderChooser::buildTop() {
     auto* btnUp1 = flatButton("btnUp1", QStyle::SP_FileDialogToParent, "Up one level");
     auto* btnCollapse1 = flatButton("btnCollapse1", QStyle::SP_TitleBarShadeButton, "Collapse");
     auto* btnRefresh1 = flatButton("btnRefresh1", QStyle::SP_BrowserReload, "Refresh");
-    connect(btnUp1, &QToolButton::clicked, this, &FolderChooser::btnUp1Click);
-    connect(btnCollapse1, &QToolButton::clicked, this, &FolderChooser::btnCollapse1Click);
-    connect(btnRefresh1, &QToolButton::clicked, this, &FolderChooser::btnRefresh1Click);
+    connect(btnUp1, &QToolButton::clicked, this, &FolderChooser::goUpOneFolder);
+    connect(btnCollapse1, &QToolButton::clicked, this, &FolderChooser::collapseFolders);
+    connect(btnRefresh1, &QToolButton::clicked, this, &FolderChooser::refreshFolders);
     for (QWidget* w :
          std::initializer_list<QWidget*>{cbDrives, btnUp1, btnCollapse1, btnRefresh1}) {
         tools->addWidget(w);
@@ -225,7 +225,7 @@ void FolderChooser::makeModels() {
         tvFolders->hideColumn(column);
     }
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderChooser::tvFoldersChange);
+            &FolderChooser::followChosenFolder);
     // The folders above the selected one are read in the background: as they come in, the
     // selected folder moves down, and the tree goes with it.
     connect(folders_, &QAbstractItemModel::rowsInserted, this,
@@ -341,7 +341,7 @@ QString FolderChooser::selectedFolder() const {
     return node.isValid() ? folders_->filePath(node) : QString();
 }
 
-void FolderChooser::tvFoldersChange() {
+void FolderChooser::followChosenFolder() {
     const QString path = selectedFolder();
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
         return;
@@ -354,18 +354,18 @@ void FolderChooser::tvFoldersChange() {
     }
 }
 
-void FolderChooser::btnUp1Click() {
+void FolderChooser::goUpOneFolder() {
     const QModelIndex node = tvFolders->currentIndex();
     if (node.isValid() && node.parent().isValid()) {
         tvFolders->setCurrentIndex(node.parent());
     }
 }
 
-void FolderChooser::btnCollapse1Click() {
+void FolderChooser::collapseFolders() {
     tvFolders->collapseAll();
 }
 
-void FolderChooser::btnRefresh1Click() {
+void FolderChooser::refreshFolders() {
     const QString path = selectedFolder();
     if (path.isEmpty()) {
         fail(kNoFolderNodeMessage);
@@ -390,7 +390,7 @@ std::optional<int> FolderChooser::selectedHistoryItem() const {
     return std::nullopt;
 }
 
-void FolderChooser::cbHistoryPathClick(std::optional<int> item) {
+void FolderChooser::openHistoryPath(std::optional<int> item) {
     std::optional<std::size_t> selected;
     if (item && *item >= 0) {
         selected = static_cast<std::size_t>(*item);
@@ -429,7 +429,7 @@ bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && !cbHistoryPath->currentText().isEmpty()) {
-            cbHistoryPathClick(selectedHistoryItem());
+            openHistoryPath(selectedHistoryItem());
             return true;
         }
     }
@@ -443,14 +443,14 @@ bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == tvFolders && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        return tvFoldersKeyUp(key->key(), key->modifiers());
+        return handleFolderKey(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);
 }
 
 // Ctrl+U goes up, Ctrl+minus of the main keyboard collapses, Ctrl+Left refreshes; only with
 // Ctrl alone held.
-bool FolderChooser::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+bool FolderChooser::handleFolderKey(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Left) {
         modifiers &= ~Qt::KeypadModifier;  // arrows may come as keypad keys
     }
@@ -459,13 +459,13 @@ bool FolderChooser::tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     }
     switch (key) {
         case Qt::Key_U:
-            btnUp1Click();
+            goUpOneFolder();
             return true;
         case Qt::Key_Minus:
-            btnCollapse1Click();
+            collapseFolders();
             return true;
         case Qt::Key_Left:
-            btnRefresh1Click();
+            refreshFolders();
             return true;
         default:
             return false;

@@ -42,11 +42,11 @@ class FolderChooser final : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void btnUp1Click();
-    void btnCollapse1Click();
-    void btnRefresh1Click();
+    void goUpOneFolder();
+    void collapseFolders();
+    void refreshFolders();
     // A history item (or, with none, the typed text) is chosen.
-    void cbHistoryPathClick(std::optional<int> item);
+    void openHistoryPath(std::optional<int> item);
     void acceptChosenFolder();
     QWidget* buildTop();
     QWidget* buildPanes();
@@ -63,8 +63,8 @@ class FolderChooser final : public QDialog {
     void start();
     void fillHistory();
     void fillDrives();
-    void tvFoldersChange();
-    bool tvFoldersKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void followChosenFolder();
+    bool handleFolderKey(int key, Qt::KeyboardModifiers modifiers);
     std::optional<int> selectedHistoryItem() const;
     void fail(const char* message);
 

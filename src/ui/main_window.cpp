@@ -21,8 +21,8 @@
 #include <map>
 #include <utility>
 
-#include "core/settings/main_menus.h"
 #include "core/settings/program_title.h"
+#include "core/windows/main_menus.h"
 #include "ui/app_usage_group.h"
 #include "ui/calculation_tab.h"
 #include "ui/caps_group.h"
@@ -97,10 +97,10 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild bu
 // The tabs, the menu bar and their wiring: most of what the window costs to start and to keep,
 // fonts and icons included, which a program living in the tray may never need.
 void MainWindow::buildWidgets() {
-    if (PageControl1 != nullptr) {
+    if (pageTabs != nullptr) {
         return;
     }
-    PageControl1 = named<QTabWidget>("PageControl1");
+    pageTabs = named<QTabWidget>("PageControl1");
     QWidget* tabMain = buildMainTab();
     QWidget* tabCalculation = named<QWidget>("tabCalculation");
     auto* calculation = new CalculationTab(program_, tabCalculation);  // owned by its page
@@ -111,28 +111,28 @@ void MainWindow::buildWidgets() {
     QWidget* tabSettings = buildSettingsTab();
     QWidget* tabAlert = buildAlertTab();
     QWidget* tabSettings2 = buildSettings2Tab();
-    PageControl1->addTab(tabMain, "Main");
-    PageControl1->addTab(tabCalculation, "Calculation");
-    PageControl1->addTab(tabSettings, "Settings");
-    PageControl1->addTab(tabAlert, "Alert");
-    PageControl1->addTab(tabSettings2, "Settings 2");
-    PageControl1->setTabVisible(PageControl1->indexOf(tabAlert), false);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabSettings2), false);
-    PageControl1->setCurrentWidget(tabMain);
-    setCentralWidget(PageControl1);
-    PageControl1->installEventFilter(this);
+    pageTabs->addTab(tabMain, "Main");
+    pageTabs->addTab(tabCalculation, "Calculation");
+    pageTabs->addTab(tabSettings, "Settings");
+    pageTabs->addTab(tabAlert, "Alert");
+    pageTabs->addTab(tabSettings2, "Settings 2");
+    pageTabs->setTabVisible(pageTabs->indexOf(tabAlert), false);
+    pageTabs->setTabVisible(pageTabs->indexOf(tabSettings2), false);
+    pageTabs->setCurrentWidget(tabMain);
+    setCentralWidget(pageTabs);
+    pageTabs->installEventFilter(this);
     cacheLiveFieldPanels();
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this] { settleLiveFieldsSoon(); });
     buildMenuBar();
     connectSettings();
     connectAdapters();
     connect(btnCreateModify, &QPushButton::clicked, this,
-            [this] { handle([this] { btnCreateModifyClick(); }); });
+            [this] { handle([this] { openProfileDialog(); }); });
     // An edited cap or threshold shows at once.
     connect(gbCapSettings, &CapSettingsGroup::edited, this, [this] { handle([] {}); });
 }
 
-void MainWindow::btnCreateModifyClick() {
+void MainWindow::openProfileDialog() {
     ProfileDialog dialog(program_.profileDialog(), this, chooseProfileFile);
     dialog.exec();
 }
@@ -170,8 +170,8 @@ void MainWindow::wireMenuItem(QAction* action, std::string_view name) {
         {"mnuHistory", [this] { showHistory(); }},
         {"mnuDisabled", [this] { program_.mainWindow().toggleDisabledFromMenu(); }},
         {"mnuRemove", [this] { program_.mainWindow().removeFromTray(); }},
-        {"mmAbout", [this] { emit smAboutClick(); }},
-        {"mnuAbout", [this] { emit smAboutClick(); }},
+        {"mmAbout", [this] { emit aboutRequested(); }},
+        {"mnuAbout", [this] { emit aboutRequested(); }},
         {"mmKestroHelp", [this] { emit openHelp(); }},
         {"mnuHelp", [this] { emit openHelp(); }},
         {"mmHomePage", [this] { emit openHomePage(); }},
@@ -203,10 +203,9 @@ void MainWindow::buildMenuBar() {
 
 void MainWindow::buildTrayMenu() {
     auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
-    PopupMenu1 = named<QMenu>("PopupMenu1", this);
+    trayMenu = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {
-        wire(item.caption == "-" ? PopupMenu1->addSeparator()
-                                 : PopupMenu1->addAction(qs(item.caption)),
+        wire(item.caption == "-" ? trayMenu->addSeparator() : trayMenu->addAction(qs(item.caption)),
              item.name);
     }
     mnuDisabled = findChild<QAction*>("mnuDisabled");
@@ -216,7 +215,7 @@ void MainWindow::buildTrayMenu() {
             [this] { handle([this] { program_.dialup().disconnectFromTray(); }); });
 
     TrayIcon = named<QSystemTrayIcon>("TrayIcon", this);
-    TrayIcon->setContextMenu(PopupMenu1);  // right click
+    TrayIcon->setContextMenu(trayMenu);  // right click
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger && openOnTrayActivation_) {
@@ -230,7 +229,7 @@ void MainWindow::showHistory() {
         historyWindow_ = new HistoryWindow(program_.ports().fs, program_.ports().locale,
                                            program_.ports().readAppUsage, this);
     }
-    historyWindow_->open(program_.mainWindow().profile);
+    historyWindow_->open(program_.mainWindow().profile());
     historyWindow_->show();
     historyWindow_->raise();
     historyWindow_->activateWindow();
@@ -244,7 +243,7 @@ void MainWindow::buildTimers() {
         return timer;
     };
     MainTimer = every("MainTimer", kTickMs, [this] {
-        if (program_.mainWindow().tickEnabled) {
+        if (program_.mainWindow().tickEnabled()) {
             program_.tick();
         }
     });
@@ -263,28 +262,28 @@ void MainWindow::connectSettings() {
     };
     bind(btnDisabled, [&m](bool) { m.toggleDisabled(); });
     bind(btnResetData, [this](bool) { program_.resetSpan(); });
-    bind(Button1, [this](bool) { program_.toggleTestOnline(); });
-    bind(Button2, [this](bool) { program_.advanceLastMinute(); });
-    bind(Button3, [this](bool) { program_.toggleAutoMinute(); });
-    bind(chkRunMe, [&m](bool on) { m.runAtStartup.setChecked(on); });
-    bind(chkInTray, [&m](bool on) { m.showInTray.setChecked(on); });
-    bind(chkSixtyMinsToAlert, [&m](bool on) { m.alerts.alertEveryHour.setChecked(on); });
-    bind(chkAutoClose_60MinsForm, [&m](bool on) { m.alerts.autoCloseAlert.setChecked(on); });
-    bind(chkAlertNoSound, [&m](bool on) { m.alerts.silentAlert.setChecked(on); });
-    bind(chkAfterDisconnection, [&m](bool on) { m.alerts.alertAfterDisconnection.setChecked(on); });
-    bind(chkDesktopNotifications, [&m](bool on) { m.alerts.desktopNotifications.setChecked(on); });
+    bind(testOnlineButton, [this](bool) { program_.toggleTestOnline(); });
+    bind(advanceMinuteButton, [this](bool) { program_.advanceLastMinute(); });
+    bind(autoMinuteButton, [this](bool) { program_.toggleAutoMinute(); });
+    bind(chkRunMe, [&m](bool on) { m.setRunAtStartup(on); });
+    bind(chkInTray, [&m](bool on) { m.setShowInTray(on); });
+    bind(chkSixtyMinsToAlert, [&m](bool on) { m.alerts().setAlertEveryHour(on); });
+    bind(chkAutoClose_60MinsForm, [&m](bool on) { m.alerts().setAutoCloseAlert(on); });
+    bind(chkAlertNoSound, [&m](bool on) { m.alerts().setSilentAlert(on); });
+    bind(chkAfterDisconnection, [&m](bool on) { m.alerts().setAlertAfterDisconnection(on); });
+    bind(chkDesktopNotifications, [&m](bool on) { m.alerts().setDesktopNotifications(on); });
     bind(chkKeepAlertSet, [&m](bool on) {
-        m.alerts.keepTimedAlert.setChecked(on);
-        m.alerts.saveKeepTimedAlert();
+        m.alerts().setKeepTimedAlert(on);
+        m.alerts().saveKeepTimedAlert();
     });
     connect(cbAlertPos, &QComboBox::activated, this,
-            [this, &m](int item) { handle([&] { m.alerts.choosePosition(item); }); });
+            [this, &m](int item) { handle([&] { m.alerts().choosePosition(item); }); });
     connect(seAlertMin, &QSpinBox::valueChanged, this,
-            [this, &m](int minutes) { handle([&] { m.alerts.setTimedAlertMinutes(minutes); }); });
+            [this, &m](int minutes) { handle([&] { m.alerts().setTimedAlertMinutes(minutes); }); });
     connect(edBasicFee, &QLineEdit::textEdited, this,
-            [&m](const QString& text) { m.basicFee = text.toStdString(); });
+            [&m](const QString& text) { m.editBasicFee(text.toStdString()); });
     connect(edAMinFee, &QLineEdit::textEdited, this,
-            [&m](const QString& text) { m.minuteFee = text.toStdString(); });
+            [&m](const QString& text) { m.editMinuteFee(text.toStdString()); });
     edBasicFee->installEventFilter(this);
     edAMinFee->installEventFilter(this);
 }
@@ -314,12 +313,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // up to the tab widget to be done again, and the tab widget then repaints all of itself,
     // which the raster engine spreads over the GUI thread pool. While its tabs keep their size
     // and its pages still fit in it, its layout would come out the same: it is left as it is.
-    if (watched == PageControl1 && event->type() == QEvent::LayoutRequest &&
-        PageControl1->isVisible()) {
-        const QSize tabs = PageControl1->tabBar()->sizeHint();
-        const QSize least = PageControl1->minimumSizeHint();
-        if (tabs == laidOutTabsHint_ && least.width() <= PageControl1->width() &&
-            least.height() <= PageControl1->height()) {
+    if (watched == pageTabs && event->type() == QEvent::LayoutRequest && pageTabs->isVisible()) {
+        const QSize tabs = pageTabs->tabBar()->sizeHint();
+        const QSize least = pageTabs->minimumSizeHint();
+        if (tabs == laidOutTabsHint_ && least.width() <= pageTabs->width() &&
+            least.height() <= pageTabs->height()) {
             return true;
         }
         laidOutTabsHint_ = tabs;
@@ -337,7 +335,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
             !cbAlertPos->currentText().isEmpty()) {
-            handle([this] { program_.mainWindow().alerts.positionEntered(); });
+            handle([this] { program_.mainWindow().alerts().positionEntered(); });
             return true;  // the key is swallowed
         }
     }
@@ -350,7 +348,7 @@ void MainWindow::start() {
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { saveForSessionEnd(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { sessionEnding(true); });
-    move(program_.mainWindow().window.left, program_.mainWindow().window.top);
+    move(program_.mainWindow().window().left, program_.mainWindow().window().top);
     refreshWidgets();  // the window starts with its fields right, shown or not
     refresh();
 }
@@ -367,8 +365,8 @@ void MainWindow::refresh() {
     if (ended_) {
         return;
     }
-    if (MainTimer->isActive() != program_.mainWindow().tickEnabled) {
-        program_.mainWindow().tickEnabled ? MainTimer->start() : MainTimer->stop();
+    if (MainTimer->isActive() != program_.mainWindow().tickEnabled()) {
+        program_.mainWindow().tickEnabled() ? MainTimer->start() : MainTimer->stop();
     }
     // The test controls' automatic minute runs only while it is switched on.
     if (tmAutoPlusTime->isActive() != program_.tracking().autoMinuteEnabled()) {
@@ -390,7 +388,7 @@ void MainWindow::setVisible(bool visible) {
 }
 
 void MainWindow::refreshWidgets() {
-    if (PageControl1 == nullptr) {
+    if (pageTabs == nullptr) {
         widgetsStale_ = true;  // built and brought up to date when first shown
         return;
     }
@@ -410,7 +408,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange && PageControl1 != nullptr) {
+    if (event->type() == QEvent::StyleChange && pageTabs != nullptr) {
         cacheLiveFieldPanels();
     }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
@@ -422,7 +420,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 // After the events of now, when the window has its layout and its look.
 void MainWindow::settleLiveFieldsSoon() {
-    if (!liveFieldsSettled_ && PageControl1 != nullptr) {
+    if (!liveFieldsSettled_ && pageTabs != nullptr) {
         QTimer::singleShot(0, this, &MainWindow::settleLiveFields);
     }
 }
@@ -437,10 +435,10 @@ void MainWindow::cacheLiveFieldPanels() {
 }
 
 void MainWindow::settleLiveFields() {
-    if (liveFieldsSettled_ || PageControl1 == nullptr || !edElapsed->isVisible()) {
+    if (liveFieldsSettled_ || pageTabs == nullptr || !edElapsed->isVisible()) {
         return;  // not on screen: settled when the Main page is
     }
-    paintOwnBackgrounds(*PageControl1,
+    paintOwnBackgrounds(*pageTabs,
                         {edElapsed, edReceived, edSent, lblOnlineStatus->parentWidget()});
     liveFieldsSettled_ = true;
 }
@@ -466,29 +464,29 @@ void MainWindow::refreshStatus() {
     setText(lblTest_CurMin, d.debugMinute);
     setText(lblTest_UsedTimeNPrevMin, d.debugMinutesCounted);
     setText(lblTest_FilePointer, d.debugNextRecord);
-    btnDisabled->setChecked(program_.mainWindow().disabled);
+    btnDisabled->setChecked(program_.mainWindow().disabled());
 }
 
 void MainWindow::refreshOptions() {
     const MainWindowModel& m = program_.mainWindow();
-    chkRunMe->setChecked(m.runAtStartup.checked());
-    chkInTray->setChecked(m.showInTray.checked());
-    chkSixtyMinsToAlert->setChecked(m.alerts.alertEveryHour.checked());
-    chkAutoClose_60MinsForm->setChecked(m.alerts.autoCloseAlert.checked());
-    chkAlertNoSound->setChecked(m.alerts.silentAlert.checked());
-    chkAfterDisconnection->setChecked(m.alerts.alertAfterDisconnection.checked());
-    chkDesktopNotifications->setChecked(m.alerts.desktopNotifications.checked());
+    chkRunMe->setChecked(m.runsAtStartup());
+    chkInTray->setChecked(m.showsInTray());
+    chkSixtyMinsToAlert->setChecked(m.alerts().alertEveryHour());
+    chkAutoClose_60MinsForm->setChecked(m.alerts().autoCloseAlert());
+    chkAlertNoSound->setChecked(m.alerts().silentAlert());
+    chkAfterDisconnection->setChecked(m.alerts().alertAfterDisconnection());
+    chkDesktopNotifications->setChecked(m.alerts().desktopNotifications());
     gbAppUsage->showOption();
-    chkKeepAlertSet->setChecked(m.alerts.keepTimedAlert.checked());
-    cbAlertPos->setCurrentIndex(m.alerts.position.value_or(-1));
-    if (seAlertMin->value() != m.alerts.timedAlertMinutes) {  // a spin box repaints on any set
+    chkKeepAlertSet->setChecked(m.alerts().keepTimedAlert());
+    cbAlertPos->setCurrentIndex(m.alerts().position().value_or(-1));
+    if (seAlertMin->value() != m.alerts().timedAlertMinutes()) {  // a spin box repaints on any set
         const QSignalBlocker quiet(seAlertMin);
-        seAlertMin->setValue(m.alerts.timedAlertMinutes);
+        seAlertMin->setValue(m.alerts().timedAlertMinutes());
     }
-    setText(lblAlertStatus, m.alerts.timedAlertStatus);
-    setText(edBasicFee, m.basicFee);
-    setText(edAMinFee, m.minuteFee);
-    chkAlwaysRecord->setChecked(program_.adapters().alwaysRecord.checked());
+    setText(lblAlertStatus, m.alerts().timedAlertStatus());
+    setText(edBasicFee, m.basicFee());
+    setText(edAMinFee, m.minuteFee());
+    chkAlwaysRecord->setChecked(program_.adapters().alwaysRecord());
 }
 
 void MainWindow::refreshAdapters() {
@@ -513,15 +511,15 @@ void MainWindow::refreshAdapters() {
 }
 
 void MainWindow::refreshTray() {
-    const auto& t = program_.mainWindow().tray;
-    mnuDisabled->setChecked(program_.mainWindow().disabledMenuChecked);
+    const auto& t = program_.mainWindow().tray();
+    mnuDisabled->setChecked(program_.mainWindow().disabledMenuChecked());
     if (program_.trayMenu().hasDisconnectItem()) {
         mnuDisconnect->setText(qs(program_.trayMenu().captions().back()));
-        if (!PopupMenu1->actions().contains(mnuDisconnect)) {
-            PopupMenu1->addAction(mnuDisconnect);
+        if (!trayMenu->actions().contains(mnuDisconnect)) {
+            trayMenu->addAction(mnuDisconnect);
         }
     } else {
-        PopupMenu1->removeAction(mnuDisconnect);
+        trayMenu->removeAction(mnuDisconnect);
     }
     const bool show = t.active && trayAvailable_;
     if (show && shownPicture_ != t.picture) {
@@ -546,7 +544,7 @@ void MainWindow::refreshCaps() {
 }
 
 void MainWindow::refreshWindow() {
-    WindowState& w = program_.mainWindow().window;
+    const WindowState& w = program_.mainWindow().window();
     const bool show = w.visible || !trayAvailable_;
     if (show != isVisible()) {
         setVisible(show);
@@ -558,17 +556,16 @@ void MainWindow::refreshWindow() {
     if (show && w.focusRequested) {
         raise();
         activateWindow();
-        w.focusRequested = false;
+        program_.mainWindow().focusTaken();
     }
 }
 
 void MainWindow::storePosition() {
-    program_.mainWindow().window.top = y();
-    program_.mainWindow().window.left = x();
+    program_.mainWindow().windowMoved(y(), x());
 }
 
 void MainWindow::endIfRequested() {
-    if (ended_ || !program_.mainWindow().end.requested) {
+    if (ended_ || !program_.mainWindow().end().requested) {
         return;
     }
     ended_ = true;

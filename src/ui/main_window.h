@@ -81,7 +81,7 @@ class MainWindow final : public QMainWindow {
     // "Dial" or "Dial Up" asked for the dial-up window.
     void dialWindowRequested();
     // The Help menu's and the tray's "About", "Kestro Help"/"Help", and "Qor's Home Page".
-    void smAboutClick();
+    void aboutRequested();
     void openHelp();
     void openHomePage();
 
@@ -108,7 +108,7 @@ class MainWindow final : public QMainWindow {
     void buildTimers();
     void connectSettings();
     void connectAdapters();
-    void btnCreateModifyClick();
+    void openProfileDialog();
     // "History" of the menu or the tray: the History window, read afresh from the files.
     void showHistory();
 
@@ -134,8 +134,8 @@ class MainWindow final : public QMainWindow {
     void cacheLiveFieldPanels();
 
     // ---- controls, menus, tray and timers; each carries its name as objectName ----
-    QTabWidget* PageControl1 = nullptr;  // none until the widgets are built
-    QSize laidOutTabsHint_;              // the tab bar's size at the tab widget's last layout
+    QTabWidget* pageTabs = nullptr;  // none until the widgets are built
+    QSize laidOutTabsHint_;          // the tab bar's size at the tab widget's last layout
 
     // ---- "Main" ----
     QPushButton* btnCreateModify = nullptr;
@@ -158,9 +158,9 @@ class MainWindow final : public QMainWindow {
     QLabel* lblTest_CurMin = nullptr;
     QLabel* lblTest_UsedTimeNPrevMin = nullptr;
     QLabel* lblTest_FilePointer = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
+    QPushButton* testOnlineButton = nullptr;
+    QPushButton* advanceMinuteButton = nullptr;
+    QPushButton* autoMinuteButton = nullptr;
     CapsGroup* gbCaps = nullptr;  // the caps of the period, shown while a cap is set
 
     // ---- "Settings" ----
@@ -191,7 +191,7 @@ class MainWindow final : public QMainWindow {
     QLineEdit* edAMinFee = nullptr;
 
     // ---- menus and tray ----
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* trayMenu = nullptr;
     QAction* mnuDisabled = nullptr;
     QAction* mnuDisconnect =
         nullptr;  // "Disconnect " + entry, in the popup while a connection is up

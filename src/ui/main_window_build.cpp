@@ -16,8 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/settings/main_menus.h"
 #include "core/settings/setting_values.h"
+#include "core/windows/main_menus.h"
 #include "ui/app_usage_group.h"
 #include "ui/caps_group.h"
 #include "ui/main_window.h"
@@ -161,12 +161,12 @@ QWidget* MainWindow::buildTestControls() {
     lblTest_CurMin = named<QLabel>("lblTest_CurMin");
     lblTest_UsedTimeNPrevMin = named<QLabel>("lblTest_UsedTimeNPrevMin");
     lblTest_FilePointer = named<QLabel>("lblTest_FilePointer");
-    Button1 = named<QPushButton>("Button1", "Set Online");
-    Button2 = named<QPushButton>("Button2", "XiUsedTime ++");
-    Button3 = named<QPushButton>("Button3", "Auto-Plus Time");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{lblTest_CurMin, lblTest_UsedTimeNPrevMin,
-                                         lblTest_FilePointer, Button1, Button2, Button3}) {
+    testOnlineButton = named<QPushButton>("Button1", "Set Online");
+    advanceMinuteButton = named<QPushButton>("Button2", "XiUsedTime ++");
+    autoMinuteButton = named<QPushButton>("Button3", "Auto-Plus Time");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTest_CurMin, lblTest_UsedTimeNPrevMin,
+                                                      lblTest_FilePointer, testOnlineButton,
+                                                      advanceMinuteButton, autoMinuteButton}) {
         layout->addWidget(w);
     }
     box->hide();

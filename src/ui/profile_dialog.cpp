@@ -118,25 +118,25 @@ void ProfileDialog::build() {
 }
 
 void ProfileDialog::showModel() {
-    lblInformation->setText(qs(model_.information));
-    for (auto [box, combo] : {std::pair{cbStartingDay, &model_.startingDay},
-                              std::pair{cbEndingDay, &model_.endingDay}}) {
+    lblInformation->setText(qs(model_.information()));
+    for (auto [box, combo] : {std::pair{cbStartingDay, &model_.startingDay()},
+                              std::pair{cbEndingDay, &model_.endingDay()}}) {
         box->clear();
         for (const std::string& item : combo->items) {
             box->addItem(qs(item));
         }
         box->setCurrentText(qs(combo->text));
     }
-    lblActiveUser->setText(qs(model_.activeFileLine));
+    lblActiveUser->setText(qs(model_.activeFileLine()));
 }
 
 void ProfileDialog::takeDays() {
-    model_.startingDay.text = cbStartingDay->currentText().toStdString();
-    model_.endingDay.text = cbEndingDay->currentText().toStdString();
+    model_.enterDays(cbStartingDay->currentText().toStdString(),
+                     cbEndingDay->currentText().toStdString());
 }
 
 void ProfileDialog::closeWhenDone() {
-    if (model_.closed) {
+    if (model_.closed()) {
         accept();
     }
 }

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/settings/tray_pictures.h"
+#include "core/windows/tray_pictures.h"
 
 namespace kestro::ui {
 

@@ -69,7 +69,7 @@ class AlertCornersTest final : public QObject {
         QFETCH(int, position);
         QFETCH(QString, shot);
         AlertWindowsRig rig;
-        rig.options.position = position;
+        rig.placeAlertsAt(position);
 
         QPointer<ui::AlertWindow> alert = rig.hourlyAlertAt(60);
         QVERIFY(alert);

@@ -18,7 +18,7 @@
 #include "core/alerts/alert_notifications.h"
 #include "core/alerts/hourly_alert.h"
 #include "core/alerts/warning_model.h"
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 #include "fake_clock.h"
 #include "fake_sound_player.h"
 #include "memory_file_system.h"
@@ -182,7 +182,7 @@ TEST_P(NoticesOfTheAlerts, ArriveOnlyWhileTheOptionIsTicked) {
     MemorySettingsStore store;
     Settings settings(store, SettingsKeys::decode());
     AlertOptions options(settings);
-    options.desktopNotifications.setChecked(c.ticked);
+    options.setDesktopNotifications(c.ticked);
     WindowsShown windows;
     NotifyingAlertHost host(windows, options, notifier_.get());
     MemoryFileSystem fs;

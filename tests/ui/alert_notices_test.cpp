@@ -20,8 +20,8 @@ const QString kConnection = QStringLiteral("kestro-ui-notices");
 // The alerts as the program wires them, with the real notifier on a bus of their own.
 struct NoticeRig {
     NoticeRig() {
-        options.alertEveryHour.setChecked(true);
-        options.desktopNotifications.setChecked(true);
+        options.setAlertEveryHour(true);
+        options.setDesktopNotifications(true);
     }
     ~NoticeRig() { QDBusConnection::disconnectFromBus(kConnection); }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/alerts/hourly_alert.h"
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 #include "fake_clock.h"
 #include "fake_sound_player.h"
 #include "find_widget.h"
@@ -40,7 +40,7 @@ class RecordingApplication final : public ApplicationWindow {
 struct AlertWindowsRig {
     AlertWindowsRig() {
         writeFile(soundPath(), "RIFF....WAVEfmt ");
-        options.alertEveryHour.setChecked(true);
+        options.setAlertEveryHour(true);
     }
 
     std::string soundPath() const { return folder.file("alertB.wav"); }
@@ -73,6 +73,18 @@ struct AlertWindowsRig {
     FakeClock clock{{2024, 3, 20, 10, 0, 50}};
     RecordingApplication application;
     ui::QtAlertHost host;
+    // The Position box's item as the user picks it; -1 loads a stored position that names no
+    // corner, which leaves no item chosen.
+    void placeAlertsAt(int item) {
+        if (item < 0) {
+            settings.write(Setting::ComboBoxAlertPos, "Nowhere");
+            options.load();
+        } else {
+            options.choosePosition(item);
+        }
+        QVERIFY(options.position() == (item < 0 ? std::nullopt : std::optional<int>(item)));
+    }
+
     MemorySettingsStore store;
     Settings settings{store, SettingsKeys::decode()};
     AlertOptions options{settings};

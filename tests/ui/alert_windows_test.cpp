@@ -65,7 +65,7 @@ class AlertWindowsTest final : public QObject {
         QFETCH(QString, firstLine);
         QFETCH(QString, warning);
         QFETCH(bool, restored);
-        rig->options.silentAlert.setChecked(noSound);
+        rig->options.setSilentAlert(noSound);
         rig->player.failing = playerFails;
         if (!soundFileThere) {
             std::filesystem::remove(rig->soundPath());
@@ -163,7 +163,7 @@ class AlertWindowsTest final : public QObject {
     void theAlertSlidesIntoItsCornerOnePixelAtATime() {
         QFETCH(int, position);
         QFETCH(int, corner);
-        rig->options.position = position < 0 ? std::nullopt : std::optional<int>(position);
+        rig->placeAlertsAt(position);
         const bool upper = corner < 2;
         const bool left = corner % 2 == 0;
 
@@ -202,7 +202,7 @@ class AlertWindowsTest final : public QObject {
     }
     void autoCloseEndsTheWindowOnItsEighthTick() {
         QFETCH(bool, autoClose);
-        rig->options.autoCloseAlert.setChecked(autoClose);
+        rig->options.setAutoCloseAlert(autoClose);
         QPointer<ui::AlertWindow> alert = rig->hourlyAlertAt(60);
         QVERIFY(alert);
         QVERIFY(child<QTimer>(*alert, "Timer1")->isActive());

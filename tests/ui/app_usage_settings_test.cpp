@@ -71,7 +71,7 @@ class AppUsageSettingsTest final : public QObject {
         QVERIFY(option->isChecked());
         option->click();
         QCOMPARE(QString::fromStdString(rig->stored("Check Record App Usage")), QString("0"));
-        QVERIFY(!rig->program->appUsage().record.checked());
+        QVERIFY(!rig->program->appUsage().recording());
         option->click();
         QCOMPARE(QString::fromStdString(rig->stored("Check Record App Usage")), QString("1"));
     }

@@ -30,17 +30,17 @@ constexpr std::uint32_t MiB = 1024 * 1024;
 constexpr std::uint32_t GiB = MiB * 1024;
 
 // The totals kestro-report finds in the file.
-PeriodUse reportedUse(const std::string& file) {
+Usage reportedUse(const std::string& file) {
     QProcess report;
     report.start(KESTRO_REPORT, {"--json", QString::fromStdString(file)});
     if (!report.waitForFinished(60000) || report.exitCode() != 0) {
-        return {~0ULL, ~0ULL, -1};
+        return {-1, ~0ULL, ~0ULL};
     }
     const QJsonObject totals =
         QJsonDocument::fromJson(report.readAllStandardOutput()).object()["totals"].toObject();
-    return {static_cast<std::uint64_t>(totals["downloaded"].toDouble()),
-            static_cast<std::uint64_t>(totals["uploaded"].toDouble()),
-            static_cast<std::int64_t>(totals["seconds"].toDouble())};
+    return {static_cast<std::int64_t>(totals["seconds"].toDouble()),
+            static_cast<std::uint64_t>(totals["downloaded"].toDouble()),
+            static_cast<std::uint64_t>(totals["uploaded"].toDouble())};
 }
 
 void saveGrab(QWidget* widget, const QString& name) {
@@ -77,8 +77,8 @@ class CapsWindowTest final : public QObject {
         QVERIFY(rig->start());
         ui::MainWindow& w = *rig->window;
 
-        const PeriodUse expected{4ULL * GiB, 512ULL * MiB, 3 * 3600 + 30 * 60};
-        QCOMPARE(rig->program->caps().use().value_or(PeriodUse{}), expected);
+        const Usage expected{3 * 3600 + 30 * 60, 4ULL * GiB, 512ULL * MiB};
+        QCOMPARE(rig->program->caps().use().value_or(Usage{}), expected);
         QCOMPARE(reportedUse(rig->temp.file("home.kst")), expected);
 
         QVERIFY(child<QGroupBox>(w, "gbCaps")->isVisible());

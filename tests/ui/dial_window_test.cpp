@@ -164,7 +164,7 @@ class DialWindowTest final : public QObject {
         QVERIFY(d.isVisible());
         QVERIFY2(centredOnScreen(d), qPrintable(placeOf(d)));
         QVERIFY(rig->model().showing);
-        QVERIFY(rig->program->mainWindow().window.taskbarButton);
+        QVERIFY(rig->program->mainWindow().window().taskbarButton);
         d.close();  // the window has no Close command
         QVERIFY(d.isVisible());
         const QPoint left(40, 30);
@@ -175,7 +175,7 @@ class DialWindowTest final : public QObject {
         QVERIFY(!d.isVisible());
         QVERIFY(!rig->model().showing);
         QCOMPARE(child<QLineEdit>(d, "txtPassword")->text(), QString());
-        QVERIFY(!rig->program->mainWindow().window.taskbarButton);
+        QVERIFY(!rig->program->mainWindow().window().taskbarButton);
 
         rig->menu(qPrintable(item));
         QVERIFY(d.isVisible());
@@ -401,7 +401,7 @@ class DialWindowTest final : public QObject {
         QCOMPARE(child<QPushButton>(d, "btnExit")->text(), QString("Exit"));
         QVERIFY(!rig->ras.phoneBook[0].stored.passwordSaved);
         QCOMPARE(rig->ras.phoneBook[0].stored.userName, std::string("anna"));
-        QVERIFY(!rig->program->mainWindow().window.taskbarButton);
+        QVERIFY(!rig->program->mainWindow().window().taskbarButton);
 
         rig->seconds(2);
         QVERIFY(rig->program->dialup().isConnected());

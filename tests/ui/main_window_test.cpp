@@ -354,7 +354,7 @@ class MainWindowTest final : public QObject {
         QVERIFY(!box->isChecked());
         box->click();
         QCOMPARE(QString::fromStdString(rig->stored("Check Desktop Notifications")), QString("1"));
-        QVERIFY(rig->program->mainWindow().alerts.desktopNotifications.checked());
+        QVERIFY(rig->program->mainWindow().alerts().desktopNotifications());
 
         MemorySettingsStore kept = rig->settings;
         rig = std::make_unique<MainWindowRig>();
@@ -839,7 +839,7 @@ class MainWindowTest final : public QObject {
         QCOMPARE(ended.count(), qsizetype{0});
         QVERIFY(child<QTimer>(w, "MainTimer")->isActive());
         QVERIFY(child<QSystemTrayIcon>(w, "TrayIcon")->isVisible());
-        QVERIFY(rig->program->mainWindow().tickEnabled);
+        QVERIFY(rig->program->mainWindow().tickEnabled());
 
         // Tracking goes on in the same span and record: the next save second saves it.
         tickAt(15);

@@ -34,7 +34,7 @@ std::string shownText(std::string_view stored) {
     return stored.empty() ? std::string("-") : escaped(stored);
 }
 
-std::string jsonUsage(const UsageTotals& u) {
+std::string jsonUsage(const Usage& u) {
     return "{\"seconds\": " + number(u.seconds) + ", \"downloaded\": " + number(u.downloaded) +
            ", \"uploaded\": " + number(u.uploaded) + "}";
 }
@@ -70,7 +70,7 @@ class DailyText {
             appendDailyRow(text, "date", "time", "seconds", "downloaded", "uploaded");
         });
     }
-    void row(std::string_view label, const UsageTotals& u) {
+    void row(std::string_view label, const Usage& u) {
         std::string down;
         std::string up;
         bytes_.appendTo(down, u.downloaded);
@@ -97,7 +97,7 @@ void dailyText(Output& out, const PeriodHistory& history) {
     table.row("total", history.usage.total());
 }
 
-void csvRow(Output& out, std::string_view label, const UsageTotals& u) {
+void csvRow(Output& out, std::string_view label, const Usage& u) {
     out << label << "," << number(u.seconds) << "," << number(u.downloaded) << ","
         << number(u.uploaded) << "\n";
 }
@@ -117,7 +117,7 @@ void dailyJson(Output& out, const PeriodHistory& history) {
     out << "{\n  \"days\": [";
     bool first = true;
     for (const DayUsage& day : history.usage.days()) {
-        const UsageTotals& u = day.usage;
+        const Usage& u = day.usage;
         out << (first ? "\n    " : ",\n    ") << "{\"date\": " << jsonString(day.date())
             << ", \"seconds\": " << number(u.seconds)
             << ", \"downloaded\": " << number(u.downloaded)
@@ -127,7 +127,7 @@ void dailyJson(Output& out, const PeriodHistory& history) {
     out << (first ? "],\n" : "\n  ],\n");
     out << "  \"undated\": ";
     if (history.usage.undatedSpans() > 0) {
-        const UsageTotals& u = history.usage.undated();
+        const Usage& u = history.usage.undated();
         out << "{\"spans\": " << number(history.usage.undatedSpans())
             << ", \"seconds\": " << number(u.seconds)
             << ", \"downloaded\": " << number(u.downloaded)
@@ -144,7 +144,7 @@ void dailyJson(Output& out, const PeriodHistory& history) {
 
 // ---- --periods ----
 
-UsageTotals periodTotals(const PeriodFigures& f) {
+Usage periodTotals(const PeriodFigures& f) {
     return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
 }
 
@@ -188,7 +188,7 @@ void periodsCsv(Output& out, const std::vector<PeriodHistory>& periods) {
         "downloaded,uploaded");
     for (const PeriodHistory& p : periods) {
         const PeriodFigures& f = p.figures();
-        const UsageTotals t = periodTotals(f);
+        const Usage t = periodTotals(f);
         out << csvField(escaped(p.path)) << "," << csvField(escaped(f.created)) << ","
             << csvField(escaped(f.rolloverDate)) << ","
             << (f.hasHeader ? number(std::uint64_t{f.startingDay}) : "") << ","

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/settings/tray_pictures.h"
+#include "core/windows/tray_pictures.h"
 #include "ui/tray_icon_images.h"
 
 int main(int argc, char** argv) {

@@ -39,7 +39,7 @@ void NotifyingAlertHost::showWarning(std::shared_ptr<WarningModel> warning) {
 }
 
 void NotifyingAlertHost::notify(std::string_view summary, std::string_view text) {
-    if (notifier_ != nullptr && options_.desktopNotifications.checked()) {
+    if (notifier_ != nullptr && options_.desktopNotifications()) {
         notifier_->notify(std::string(summary), noticeBody(text));
     }
 }

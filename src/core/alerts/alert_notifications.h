@@ -10,7 +10,7 @@
 
 #include "core/alerts/alert_host.h"
 #include "core/ports/desktop_notifier.h"
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 
 namespace kestro {
 

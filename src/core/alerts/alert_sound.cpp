@@ -33,8 +33,8 @@ void AlertSound::tellPlayFailureOnce() {
         return;
     }
     playFailureTold_ = true;
-    if (onPlayFailed) {
-        onPlayFailed(std::string(alerts::kSoundFailed));
+    if (onPlayFailed_) {
+        onPlayFailed_(std::string(alerts::kSoundFailed));
     }
 }
 

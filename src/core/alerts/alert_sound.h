@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/alerts/alert_host.h"
 #include "core/ports/file_system.h"
@@ -20,8 +21,10 @@ class AlertSound {
     // Plays programFolder + name + ".wav" without waiting for its end.
     void play(const std::string& name);
 
-    // Called with the text to tell the first time in this run that the player fails.
-    std::function<void(const std::string& text)> onPlayFailed;
+    // `told` is called with the text to tell the first time in this run that the player fails.
+    void whenPlayFails(std::function<void(const std::string& text)> told) {
+        onPlayFailed_ = std::move(told);
+    }
 
   private:
     void warn(std::string text);
@@ -33,6 +36,7 @@ class AlertSound {
     AlertWindowHost& host_;
     ApplicationWindow& application_;
     bool playFailureTold_ = false;
+    std::function<void(const std::string& text)> onPlayFailed_;
 };
 
 }  // namespace kestro

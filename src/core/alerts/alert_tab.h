@@ -2,7 +2,7 @@
 // The hidden "Alert" tab. It only stores its options (kept with the other alert options); no
 // alert is ever raised from it, and its "&Apply" and "&No Alert" buttons do nothing.
 
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 
 namespace kestro {
 

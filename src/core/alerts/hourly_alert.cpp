@@ -32,8 +32,7 @@ HourlyAlert::HourlyAlert(const AlertOptions& options, AlertSound& sound, AlertWi
 
 void HourlyAlert::checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                    const std::string& uploadedText) {
-    if (!options_.alertEveryHour.checked() ||
-        !hourlyAlertDue(state.spanMinutes, state.nextAlertHour)) {
+    if (!options_.alertEveryHour() || !hourlyAlertDue(state.spanMinutes, state.nextAlertHour)) {
         return;
     }
     const int hours = state.nextAlertHour;
@@ -44,12 +43,12 @@ void HourlyAlert::checkHourlyAlert(TrackerState& state, const std::string& downl
 
 void showAlertWithoutReminder(const AlertOptions& options, AlertSound& sound, AlertWindows& windows,
                               AlertWindowHost& host, std::string message) {
-    if (!options.silentAlert.checked()) {
+    if (!options.silentAlert()) {
         sound.play(std::string(alerts::kAlertSoundName));
     }
     auto window = windows.create();
     window->setMessage(std::move(message));
-    if (options.autoCloseAlert.checked()) {
+    if (options.autoCloseAlert()) {
         window->setAutoClose(true);
     }
     window->hideReminderControls();

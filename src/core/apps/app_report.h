@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/apps/app_traffic.h"
+#include "core/ports/app_traffic.h"
 #include "core/reports/usage_history.h"
 
 namespace kestro {

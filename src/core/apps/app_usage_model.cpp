@@ -5,23 +5,23 @@ namespace kestro {
 AppUsageModel::AppUsageModel(Settings& settings, AppUsageRecorder* recorder,
                              const ProfileLocation& profile)
     : settings_(settings), recorder_(recorder), profile_(profile) {
-    record.onChange([this] {
+    record_.onChange([this] {
         // Loading the stored state writes nothing back.
-        if (settings_.flag(Setting::CheckRecordAppUsage) != record.checked()) {
-            settings_.writeFlag(Setting::CheckRecordAppUsage, record.checked());
+        if (settings_.flag(Setting::CheckRecordAppUsage) != record_.checked()) {
+            settings_.writeFlag(Setting::CheckRecordAppUsage, record_.checked());
         }
-        if (!record.checked()) {
+        if (!record_.checked()) {
             writeNow();
         }
     });
 }
 
 void AppUsageModel::loadSettings() {
-    record.setChecked(settings_.flag(Setting::CheckRecordAppUsage));
+    record_.setChecked(settings_.flag(Setting::CheckRecordAppUsage));
 }
 
 void AppUsageModel::tick() {
-    if (recorder_ != nullptr && record.checked() && !profile_.personalFileName.empty()) {
+    if (recorder_ != nullptr && record_.checked() && !profile_.personalFileName.empty()) {
         recorder_->lookWhenDue(profile_.activeFile());
     }
 }

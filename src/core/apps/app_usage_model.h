@@ -18,7 +18,8 @@ class AppUsageModel {
     AppUsageModel(Settings& settings, AppUsageRecorder* recorder, const ProfileLocation& profile);
 
     // "Record usage per application"; turning it off writes what was counted.
-    CheckBox record;
+    bool recording() const { return record_.checked(); }
+    void setRecording(bool on) { record_.setChecked(on); }  // the way a user ticks it
     bool offered() const { return recorder_ != nullptr; }
 
     void loadSettings();
@@ -34,6 +35,7 @@ class AppUsageModel {
     Settings& settings_;
     AppUsageRecorder* recorder_;
     const ProfileLocation& profile_;
+    CheckBox record_;
 };
 
 }  // namespace kestro

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/apps/app_traffic.h"
+#include "core/ports/app_traffic.h"
 #include "core/ports/socket_usage.h"
 
 namespace kestro {

@@ -9,7 +9,7 @@
 #include "core/alerts/alert_host.h"
 #include "core/alerts/alert_sound.h"
 #include "core/alerts/alert_windows.h"
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 
 namespace kestro {
 

@@ -115,7 +115,7 @@ void CapsModel::rearmWarnings(CapKind kind) {
         return;
     }
     const std::string before = given_.text();
-    given_.rearmBelow(kind, use_->of(kind), caps_[capIndex(kind)]);
+    given_.rearmBelow(kind, capFigure(*use_, kind), caps_[capIndex(kind)]);
     if (given_.text() != before) {
         storeGivenWarnings();
     }
@@ -131,7 +131,7 @@ void CapsModel::setThreshold(std::size_t which, int percent) {
     settings_.writeNumber(kThresholdSettings[which], thresholds_[which]);
 }
 
-std::optional<PeriodUse> CapsModel::use() const {
+std::optional<Usage> CapsModel::use() const {
     return use_;
 }
 
@@ -188,10 +188,10 @@ void CapsModel::loadFile(const TickEngine& engine, const ProfileLocation& locati
     }
 }
 
-void CapsModel::giveWarnings(const PeriodUse& use) {
+void CapsModel::giveWarnings(const Usage& use) {
     std::array<std::uint64_t, kCapCount> used{};
     for (const CapKind kind : kCapKinds) {
-        used[capIndex(kind)] = use.of(kind);
+        used[capIndex(kind)] = capFigure(use, kind);
     }
     const std::vector<CapWarning> warnings = takeNewWarnings(caps_, used, thresholds_, given_);
     if (warnings.empty()) {
@@ -213,7 +213,7 @@ std::string CapsModel::daysLeftText() const {
     return text;
 }
 
-void CapsModel::buildView(const PeriodUse* use) {
+void CapsModel::buildView(const Usage* use) {
     view_.visible = std::any_of(caps_.begin(), caps_.end(), [](const auto& c) { return c; });
     view_.trayLine.clear();
     std::uint64_t highest = 0;
@@ -231,7 +231,7 @@ void CapsModel::buildView(const PeriodUse* use) {
             row.figures = "- / " + capAmountText(kind, cap, locale_);
             continue;
         }
-        const std::uint64_t used = use->of(kind);
+        const std::uint64_t used = capFigure(*use, kind);
         const std::uint64_t percent = capPercent(used, cap);
         row.percent = static_cast<int>(std::min<std::uint64_t>(percent, 100));
         row.figures = capAmountText(kind, used, locale_) + " / " +

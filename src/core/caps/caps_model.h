@@ -88,7 +88,7 @@ class CapsModel {
         return trayHintWithCaps(hint, view_.trayLine);
     }
     // The period's use as last worked out; nothing while no file's use is known.
-    std::optional<PeriodUse> use() const;
+    std::optional<Usage> use() const;
 
   private:
     // What makes the loaded file the one the engine tracks.
@@ -102,8 +102,8 @@ class CapsModel {
     };
 
     void loadFile(const TickEngine& engine, const ProfileLocation& location);
-    void buildView(const PeriodUse* use);
-    void giveWarnings(const PeriodUse& use);
+    void buildView(const Usage* use);
+    void giveWarnings(const Usage& use);
     std::string daysLeftText() const;
     CapNumberForm usersForm() const;
     void rearmWarnings(CapKind kind);
@@ -123,7 +123,7 @@ class CapsModel {
     std::optional<FileIdentity> loaded_;
     std::string fileName_;
     GivenCapWarnings given_;
-    std::optional<PeriodUse> use_;
+    std::optional<Usage> use_;
     std::optional<PeriodDays> days_;
     CapsView view_;
 };

@@ -18,35 +18,35 @@ class TotalsBefore final : public ListingSink {
     void reset() override { totals_ = {}; }
     void addSpan(const ListedSpan& span) override {
         if (span.recordNumber < limit_) {
-            totals_ = {span.totalDownloaded, span.totalUploaded, span.totalTime.inSeconds()};
+            totals_ = {span.totalTime.inSeconds(), span.totalDownloaded, span.totalUploaded};
         }
     }
-    const PeriodUse& totals() const { return totals_; }
+    const Usage& totals() const { return totals_; }
 
   private:
     std::uint64_t limit_;
-    PeriodUse totals_;
+    Usage totals_;
 };
 
 }  // namespace
 
-std::uint64_t PeriodUse::of(CapKind kind) const {
+std::uint64_t capFigure(const Usage& use, CapKind kind) {
     switch (kind) {
         case CapKind::Downloaded:
-            return downloaded;
+            return use.downloaded;
         case CapKind::Uploaded:
-            return uploaded;
+            return use.uploaded;
         case CapKind::Total:
-            return total();
+            return use.bytes();
         case CapKind::OnlineTime:
-            return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+            return use.seconds > 0 ? static_cast<std::uint64_t>(use.seconds) : 0;
     }
     return 0;
 }
 
-PeriodUse useOfRecord(const ProfileRecord& record) {
+Usage useOfRecord(const ProfileRecord& record) {
     const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-    return {record.downloaded(), record.uploaded(), time.inSeconds()};
+    return {time.inSeconds(), record.downloaded(), record.uploaded()};
 }
 
 bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t> openRecord) {
@@ -75,7 +75,7 @@ bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t
     mayLoadLater_ = false;
     const PeriodFigures& f = result.figures;
     closed_ =
-        openRecord ? before.totals() : PeriodUse{f.downloaded, f.uploaded, f.totalTime.inSeconds()};
+        openRecord ? before.totals() : Usage{f.totalTime.inSeconds(), f.downloaded, f.uploaded};
     created_ = header.creationDate;
     rollover_ = header.rolloverDate;
     known_ = true;
@@ -95,22 +95,16 @@ void PeriodUseCounter::addClosedRecord(const ProfileRecord& record) {
         return;
     }
     try {
-        const PeriodUse add = useOfRecord(record);
-        closed_.downloaded += add.downloaded;
-        closed_.uploaded += add.uploaded;
-        closed_.seconds += add.seconds;
+        closed_.add(useOfRecord(record));
     } catch (const ConversionError&) {
         forget();  // never written so by the engine; the next load counts the file afresh
     }
 }
 
-PeriodUse PeriodUseCounter::use(const std::optional<ProfileRecord>& openRecord) const {
-    PeriodUse use = closed_;
+Usage PeriodUseCounter::use(const std::optional<ProfileRecord>& openRecord) const {
+    Usage use = closed_;
     if (known_ && openRecord) {
-        const PeriodUse open = useOfRecord(*openRecord);  // the engine's own stamps
-        use.downloaded += open.downloaded;
-        use.uploaded += open.uploaded;
-        use.seconds += open.seconds;
+        use.add(useOfRecord(*openRecord));  // the engine's own stamps
     }
     return use;
 }

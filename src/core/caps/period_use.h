@@ -12,23 +12,16 @@
 #include "core/ports/file_system.h"
 #include "core/ports/locale_format.h"
 #include "core/store/profile_record.h"
+#include "core/store/usage.h"
 
 namespace kestro {
 
-struct PeriodUse {
-    std::uint64_t downloaded = 0;
-    std::uint64_t uploaded = 0;
-    std::int64_t seconds = 0;  // online time
-
-    std::uint64_t total() const { return downloaded + uploaded; }
-    // The figure a cap of this kind is measured by: bytes, or seconds online.
-    std::uint64_t of(CapKind kind) const;
-    friend bool operator==(const PeriodUse&, const PeriodUse&) = default;
-};
+// The figure a cap of this kind is measured by: bytes, or seconds online.
+std::uint64_t capFigure(const Usage& use, CapKind kind);
 
 // The use one span record stands for, its time worked out as the summary works it out.
 // Throws ConversionError when a stamp's seconds are not digits.
-PeriodUse useOfRecord(const ProfileRecord& record);
+Usage useOfRecord(const ProfileRecord& record);
 
 class PeriodUseCounter {
   public:
@@ -49,7 +42,7 @@ class PeriodUseCounter {
     void addClosedRecord(const ProfileRecord& record);
 
     // The period's use: the closed records and, when a span is open, its record as it stands.
-    PeriodUse use(const std::optional<ProfileRecord>& openRecord = std::nullopt) const;
+    Usage use(const std::optional<ProfileRecord>& openRecord = std::nullopt) const;
 
     // The header's creation and rollover dates, "yyyy/mm/dd" as stored.
     const std::string& created() const { return created_; }
@@ -60,7 +53,7 @@ class PeriodUseCounter {
     const LocaleFormat& locale_;
     bool known_ = false;
     bool mayLoadLater_ = false;
-    PeriodUse closed_;
+    Usage closed_;
     std::string created_;
     std::string rollover_;
 };

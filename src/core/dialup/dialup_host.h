@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/tray_pictures.h"
+#include "core/windows/tray_pictures.h"
 
 namespace kestro {
 

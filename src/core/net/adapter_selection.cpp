@@ -112,14 +112,14 @@ void AdapterSelection::loadWatchMode(std::optional<int> tag) {
 
 void AdapterSelection::loadAlwaysRecordSetting() {
     if (!settings_.flag(Setting::CheckAlwaysRecord)) {
-        alwaysRecord.setChecked(false);
+        alwaysRecord_.setChecked(false);
     }
 }
 
 void AdapterSelection::tickStoredPhoneBookEntries() {
     for (const std::string& name : storedNames(settings_.keys().phoneBooksKey)) {
-        if (auto item = findItem(phoneBookItems, name)) {
-            phoneBookItems[*item].checked = true;
+        if (auto item = findItem(phoneBookItems_, name)) {
+            phoneBookItems_[*item].checked = true;
         }
     }
 }

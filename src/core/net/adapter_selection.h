@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/net/watch_mode.h"
@@ -92,8 +93,12 @@ class AdapterSelection {
 
     // Hidden phone-book group: the list is never filled and its buttons do nothing.
     static constexpr bool phoneBookGroupVisible = false;
-    std::vector<CheckListItem> phoneBookItems;
-    CheckBox alwaysRecord{true};
+    const std::vector<CheckListItem>& phoneBookItems() const { return phoneBookItems_; }
+    // Fills the hidden group's list, which the program itself never does.
+    void listPhoneBookEntries(std::vector<CheckListItem> items) {
+        phoneBookItems_ = std::move(items);
+    }
+    bool alwaysRecord() const { return alwaysRecord_.checked(); }
 
   private:
     RadioButton radio(WatchButton button) const;
@@ -111,6 +116,8 @@ class AdapterSelection {
     WatchMode mode_;
     std::vector<CheckListItem> items_;
     std::optional<WatchButton> checkedButton_ = WatchButton::RAS;
+    std::vector<CheckListItem> phoneBookItems_;
+    CheckBox alwaysRecord_{true};
 };
 
 }  // namespace kestro

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/apps/app_traffic.h"
+#include "core/ports/app_traffic.h"
 
 namespace kestro {
 

@@ -1,5 +1,7 @@
 #include "core/profile/profile_dialog_model.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -55,11 +57,11 @@ std::string lowerCase(std::string text) {
 ProfileDialogModel::ProfileDialogModel(ProfileContext context) : ctx_(context), names_(context) {}
 
 void ProfileDialogModel::start() {
-    closed = false;
-    information = informationText();
-    activeFileLine = std::string(profiletext::ActiveUserNone);
-    startingDay = {dayItems(kLastStartingDay), "1"};
-    endingDay = {dayItems(kLastEndingDay), std::to_string(kLastEndingDay)};
+    closed_ = false;
+    information_ = informationText();
+    activeFileLine_ = std::string(profiletext::ActiveUserNone);
+    startingDay_ = {dayItems(kLastStartingDay), "1"};
+    endingDay_ = {dayItems(kLastEndingDay), std::to_string(kLastEndingDay)};
     ProfileRecord header;
     if (readActiveHeader(header) && header.hasProfileTag()) {
         showActiveFile(header);
@@ -81,16 +83,16 @@ bool ProfileDialogModel::readActiveHeader(ProfileRecord& header) {
 }
 
 void ProfileDialogModel::showActiveFile(const ProfileRecord& header) {
-    activeFileLine.clear();
+    activeFileLine_.clear();
     if (isStartingDay(header.startingDay())) {
-        startingDay.text = std::to_string(header.startingDay());
-        activeFileLine = std::string(profiletext::ActiveUserPrefix) + startingDay.text;
+        startingDay_.text = std::to_string(header.startingDay());
+        activeFileLine_ = std::string(profiletext::ActiveUserPrefix) + startingDay_.text;
     } else {
         showWrongDay(profiletext::WrongStartingDay);
     }
     if (isEndingDay(header.endingDay())) {
-        endingDay.text = std::to_string(header.endingDay());
-        activeFileLine += " to " + endingDay.text + " - " + ctx_.location.accountName + " -";
+        endingDay_.text = std::to_string(header.endingDay());
+        activeFileLine_ += " to " + endingDay_.text + " - " + ctx_.location.accountName + " -";
     } else {
         showWrongDay(profiletext::WrongEndingDay);
     }
@@ -102,7 +104,7 @@ void ProfileDialogModel::showWrongDay(std::string_view firstPiece) {
         std::string(firstPiece) + "\"" + std::string(profiletext::Caption) + "\"" +
         std::string(profiletext::WrongDayScreen) + ctx_.location.personalFileName +
         std::string(profiletext::WrongDayCorrupted) + std::string(profiletext::WrongDayAdvice));
-    activeFileLine = std::string(profiletext::ActiveUserCorrupted);
+    activeFileLine_ = std::string(profiletext::ActiveUserCorrupted);
 }
 
 void ProfileDialogModel::refuse(const std::string& message) {
@@ -113,12 +115,12 @@ void ProfileDialogModel::refuse(const std::string& message) {
 // Both days must be whole numbers in their ranges, and different as numbers: "7" and "07" is
 // the same day, a period that would never record.
 bool ProfileDialogModel::checkDays(Days& days) {
-    if (startingDay.text.empty() || endingDay.text.empty()) {
+    if (startingDay_.text.empty() || endingDay_.text.empty()) {
         refuse(std::string(profiletext::DayEmpty));
         return false;
     }
-    const auto starting = dayOf(startingDay.text, kLastStartingDay);
-    const auto ending = dayOf(endingDay.text, kLastEndingDay);
+    const auto starting = dayOf(startingDay_.text, kLastStartingDay);
+    const auto ending = dayOf(endingDay_.text, kLastEndingDay);
     if (!starting || !ending) {
         refuse(std::string(!starting ? profiletext::StartingDayOutOfRange
                                      : profiletext::EndingDayOutOfRange));
@@ -142,7 +144,7 @@ void ProfileDialogModel::create(ProfilePrompts& prompts) {
         ctx_.activeFile.replaceActiveFile(newPeriodHeader(now, days.starting, days.ending));
     ctx_.activeFile.reloadActiveFile();
     showCreated(days, written);
-    closed = true;
+    closed_ = true;
 }
 
 // The main window's lines after a creation. A file that was not written leaves the period line
@@ -174,7 +176,7 @@ void ProfileDialogModel::load(ProfilePrompts& prompts) {
     ctx_.activeFile.reloadActiveFile();
     ctx_.activeFile.setStatusLine(std::string(profiletext::UsedPrevious));
     ctx_.dialogs.showInformation(std::string(profiletext::Loaded));
-    closed = true;
+    closed_ = true;
 }
 
 // The chosen file lies in the program folder, is a personal file by its extension, has a
@@ -212,6 +214,11 @@ bool ProfileDialogModel::opens(const std::string& path) {
     }
     refuse(openFailureMessage(path, status));
     return false;
+}
+
+void ProfileDialogModel::enterDays(std::string starting, std::string ending) {
+    startingDay_.text = std::move(starting);
+    endingDay_.text = std::move(ending);
 }
 
 }  // namespace kestro

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog that starts a new personal file for a billing period of the user's choice, or
 // switches the program to a personal file that already lies in the program folder. The window
-// copies these fields into its controls, hands its events here and closes when `closed` is set.
+// copies these views into its controls, hands its events here and closes when `closed()` is set.
 //
 // A new file never lands on top of recorded spans: the old file of that name is moved into its
 // backups first, and when that fails nothing is written.
@@ -24,11 +24,14 @@ class ProfileDialogModel {
   public:
     explicit ProfileDialogModel(ProfileContext context);
 
-    std::string information;
-    DayComboBox startingDay;
-    DayComboBox endingDay;
-    std::string activeFileLine;
-    bool closed = false;
+    const std::string& information() const { return information_; }
+    const DayComboBox& startingDay() const { return startingDay_; }
+    const DayComboBox& endingDay() const { return endingDay_; }
+    const std::string& activeFileLine() const { return activeFileLine_; }
+    bool closed() const { return closed_; }
+
+    // The texts of the two day boxes, typed or chosen.
+    void enterDays(std::string starting, std::string ending);
 
     // The dialog opens: its defaults, then the active file's period when it has a header.
     void start();
@@ -36,7 +39,7 @@ class ProfileDialogModel {
     void create(ProfilePrompts& prompts);
     // "&Load": switches to a personal file chosen in the program folder.
     void load(ProfilePrompts& prompts);
-    void cancel() { closed = true; }
+    void cancel() { closed_ = true; }
 
     std::string askAccountName(ProfilePrompts& prompts) { return names_.askAccountName(prompts); }
 
@@ -55,6 +58,11 @@ class ProfileDialogModel {
     bool opens(const std::string& path);
     void refuse(const std::string& message);
 
+    std::string information_;
+    DayComboBox startingDay_;
+    DayComboBox endingDay_;
+    std::string activeFileLine_;
+    bool closed_ = false;
     ProfileContext ctx_;
     PersonalFileNames names_;
 };

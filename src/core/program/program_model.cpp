@@ -1,7 +1,7 @@
 #include "core/program/program_model.h"
 
-#include "core/settings/main_menus.h"
 #include "core/text/stored_texts.h"
+#include "core/windows/main_menus.h"
 
 namespace kestro {
 
@@ -30,24 +30,24 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
             MainWindowSetup{setup_.programFolder, setup_.separator, setup_.designedTop,
                             setup_.designedLeft, setup_.programFile}),
       dial_(ports_.ras, ports_.dialogs, *this, trayMenu_),
-      alertHost_(ports_.alertWindows, main_.alerts, ports_.notifier),
+      alertHost_(ports_.alertWindows, main_.alerts(), ports_.notifier),
       alertSound_(ports_.fs, ports_.sound, setup_.programFolder, alertHost_, *this),
       alertWindows_(ports_.clock, alertSound_),
-      hourlyAlert_(main_.alerts, alertSound_, alertWindows_, alertHost_),
-      engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile, *this),
-      capAlert_(main_.alerts, alertSound_, alertWindows_, alertHost_),
+      hourlyAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
+      engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile(), *this),
+      capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
             [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
-                                    main_.profile, engine_}),
-      appUsage_(settings_, ports_.appUsage, main_.profile) {
-    engine_.onTrayPicture = [this](int picture) { main_.setTrayPicture(picture); };
-    engine_.onRecordClosed = [this](const ProfileRecord& record) {
+                                    main_.profile(), engine_}),
+      appUsage_(settings_, ports_.appUsage, main_.profile()) {
+    engine_.whenTrayPictureChanges([this](int picture) { main_.setTrayPicture(picture); });
+    engine_.whenRecordCloses([this](const ProfileRecord& record) {
         caps_.recordClosed(record);
         appUsage_.writeNow();
-    };
-    alertSound_.onPlayFailed = [this](const std::string& text) { engine_.setStatusLine(text); };
+    });
+    alertSound_.whenPlayFails([this](const std::string& text) { engine_.setStatusLine(text); });
 }
 
 bool ProgramModel::start() {
@@ -80,8 +80,8 @@ void ProgramModel::startTracking() {
     selection_.loadWatchModeSetting();
     syncTrackingOptions();
     engine_.reload();
-    caps_.update(engine_, main_.profile);
-    main_.tickEnabled = true;
+    caps_.update(engine_, main_.profile());
+    main_.enableTick();
 
     dial_.start();
     const auto* phoneBook = &dial_.controls().entries.items;
@@ -94,16 +94,16 @@ void ProgramModel::syncTrackingOptions() {
     TrackingOptions o = engine_.options();
     o.dialupMode = selection_.dialupMode();
     o.listMode = selection_.listMode();
-    o.trayInUse = main_.trayInUse;
-    o.alwaysRecord = selection_.alwaysRecord.checked();
-    o.disabled = main_.disabled;
+    o.trayInUse = main_.trayInUse();
+    o.alwaysRecord = selection_.alwaysRecord();
+    o.disabled = main_.disabled();
     engine_.setOptions(o);
 }
 
 void ProgramModel::tick() {
     syncTrackingOptions();
     engine_.tick();
-    caps_.update(engine_, main_.profile);
+    caps_.update(engine_, main_.profile());
     appUsage_.tick();
 }
 
@@ -113,14 +113,14 @@ void ProgramModel::resetSpan() {
 }
 
 void ProgramModel::saveBeforeEnd() {
-    if (main_.end.saveRunningSpanFirst) {
+    if (main_.end().saveRunningSpanFirst) {
         engine_.saveRunningSpan();
     }
     appUsage_.writeNow();
 }
 
 void ProgramModel::saveRunningSpanNow() {
-    if (main_.tickEnabled) {
+    if (main_.tickEnabled()) {
         engine_.saveRunningSpan();
     }
 }
@@ -136,7 +136,7 @@ void ProgramModel::addDisconnectItem() {
 
 std::vector<PhoneBookCheck> ProgramModel::phoneBookChecks() const {
     std::vector<PhoneBookCheck> checks;
-    for (const CheckListItem& item : selection_.phoneBookItems) {
+    for (const CheckListItem& item : selection_.phoneBookItems()) {
         checks.push_back({item.text, item.checked});
     }
     return checks;

@@ -28,10 +28,10 @@
 #include "core/ports/sound_player.h"
 #include "core/profile/profile_dialog_model.h"
 #include "core/reports/folder_history.h"
-#include "core/settings/main_window_model.h"
 #include "core/settings/run_at_logon.h"
 #include "core/settings/settings_access.h"
 #include "core/tracking/tick_engine.h"
+#include "core/windows/main_window_model.h"
 
 namespace kestro {
 
@@ -101,7 +101,7 @@ class ProgramModel final : private TickSources,
     void autoMinuteTick() { engine_.autoMinuteTick(); }
     // Called when the summary tab's file list must be built again for a folder.
     void setFileListRefresher(std::function<void(const std::string& folder)> refresher) {
-        engine_.onRefreshFileList = std::move(refresher);
+        engine_.whenFileListIsStale(std::move(refresher));
     }
 
     // The minute clock of the tray: 1..12 by the span's minutes.
@@ -146,17 +146,17 @@ class ProgramModel final : private TickSources,
     void showDialWindow() override { dial_.show(); }
 
     // DialupHost and ApplicationWindow
-    bool trayInUse() const override { return main_.trayInUse; }
-    bool mainWindowShowing() const override { return main_.window.visible; }
+    bool trayInUse() const override { return main_.trayInUse(); }
+    bool mainWindowShowing() const override { return main_.window().visible; }
     void showTaskbarButton(bool show) override { main_.showTaskbarButton(show); }
     void setTrayPicture(int index) override { main_.setTrayPicture(index); }
-    bool trackingDisabled() const override { return main_.disabled; }
+    bool trackingDisabled() const override { return main_.disabled(); }
     void rebuildAdapterList() override { selection_.rebuildAdapterList(); }
     std::vector<PhoneBookCheck> phoneBookChecks() const override;
-    void restore() override { main_.window.minimized = false; }
+    void restore() override { main_.windowMinimized(false); }
     void hideTaskBarButton() override { main_.showTaskbarButton(false); }
     bool mainOrDialWindowShowing() const override {
-        return main_.window.visible || dial_.controls().showing;
+        return main_.window().visible || dial_.controls().showing;
     }
 
     ProgramPorts ports_;

@@ -31,7 +31,7 @@ void appendCsvText(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendUsage(std::string& out, const UsageTotals& u) {
+void appendUsage(std::string& out, const Usage& u) {
     out += ',';
     out += std::to_string(u.seconds);
     out += ',';
@@ -157,7 +157,7 @@ std::vector<HistoryBar> HistoryModel::dayBars() const {
     }
     auto next = days.begin();
     for (std::int64_t day = *first; day <= *last; ++day) {
-        UsageTotals usage;
+        Usage usage;
         if (next != days.end() && next->day == day) {
             usage = next->usage;
             ++next;

@@ -20,7 +20,7 @@ enum class HistoryView { Days, Hours, Periods };
 
 struct HistoryBar {
     std::string label;  // "2024/11/05", "23", or the period's creation date
-    UsageTotals usage;
+    Usage usage;
 
     friend bool operator==(const HistoryBar&, const HistoryBar&) = default;
 };

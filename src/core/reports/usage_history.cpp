@@ -215,7 +215,7 @@ void UsageHistory::addSpan(const ListedSpan& span) {
 
 void UsageHistory::addSpan(std::string_view startStamp, std::string_view endStamp,
                            std::int64_t seconds, std::uint32_t downloaded, std::uint32_t uploaded) {
-    const UsageTotals usage{seconds, downloaded, uploaded};
+    const Usage usage{seconds, downloaded, uploaded};
     total_.add(usage);
     const std::optional<StampMoment> start = readStampMoment(startStamp);
     const std::optional<StampMoment> end = readStampMoment(endStamp);
@@ -236,12 +236,12 @@ void UsageHistory::addSpan(std::string_view startStamp, std::string_view endStam
     splitHours(from, to, usage);
 }
 
-void UsageHistory::addWhole(StampMoment at, const UsageTotals& usage) {
+void UsageHistory::addWhole(StampMoment at, const Usage& usage) {
     dayAt(at.day).add(usage);
     hours_[static_cast<std::size_t>(at.second / kSecondsPerHour)].add(usage);
 }
 
-UsageTotals& UsageHistory::dayAt(std::int64_t day) {
+Usage& UsageHistory::dayAt(std::int64_t day) {
     if (lastTotals_ == nullptr || lastDay_ != day) {
         lastDay_ = day;
         lastTotals_ = &days_[day];  // a map's elements stay where they are
@@ -249,7 +249,7 @@ UsageTotals& UsageHistory::dayAt(std::int64_t day) {
     return *lastTotals_;
 }
 
-void UsageHistory::splitDays(std::int64_t from, std::int64_t to, const UsageTotals& usage) {
+void UsageHistory::splitDays(std::int64_t from, std::int64_t to, const Usage& usage) {
     const std::int64_t firstDay = floorDiv(from, kSecondsPerDay);
     const std::int64_t lastDay = floorDiv(to - 1, kSecondsPerDay);
     if (firstDay == lastDay) {
@@ -262,7 +262,7 @@ void UsageHistory::splitDays(std::int64_t from, std::int64_t to, const UsageTota
         const std::int64_t ends = std::min(to, (day + 1) * kSecondsPerDay);
         weights_.push_back(static_cast<std::uint64_t>(ends - begins));
     }
-    shares_.assign(weights_.size(), UsageTotals{});
+    shares_.assign(weights_.size(), Usage{});
     parts_.resize(weights_.size());
     splitInProportion(static_cast<std::uint64_t>(usage.seconds), weights_, parts_);
     for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -279,7 +279,7 @@ void UsageHistory::splitDays(std::int64_t from, std::int64_t to, const UsageTota
     }
 }
 
-void UsageHistory::splitHours(std::int64_t from, std::int64_t to, const UsageTotals& usage) {
+void UsageHistory::splitHours(std::int64_t from, std::int64_t to, const Usage& usage) {
     const std::int64_t firstHour = floorDiv(from, kSecondsPerHour);
     if (firstHour == floorDiv(to - 1, kSecondsPerHour)) {
         hours_[static_cast<std::size_t>(floorDiv(from, kSecondsPerHour) % 24 + 24) % 24].add(usage);
@@ -294,7 +294,7 @@ void UsageHistory::splitHours(std::int64_t from, std::int64_t to, const UsageTot
                                                  secondsInHourOfDay(from - base, hour));
     }
     parts_.resize(kHoursPerDay);
-    std::array<UsageTotals, kHoursPerDay> shares{};
+    std::array<Usage, kHoursPerDay> shares{};
     splitInProportion(static_cast<std::uint64_t>(usage.seconds), weights_, parts_);
     for (std::size_t h = 0; h < kHoursPerDay; ++h) {
         shares[h].seconds = static_cast<std::int64_t>(parts_[h]);

@@ -26,21 +26,9 @@
 #include "core/reports/listing.h"
 #include "core/reports/period_summary.h"
 #include "core/store/profile_location.h"
+#include "core/store/usage.h"
 
 namespace kestro {
-
-struct UsageTotals {
-    std::int64_t seconds = 0;
-    std::uint64_t downloaded = 0;
-    std::uint64_t uploaded = 0;
-
-    void add(const UsageTotals& other) {
-        seconds += other.seconds;
-        downloaded += other.downloaded;
-        uploaded += other.uploaded;
-    }
-    friend bool operator==(const UsageTotals&, const UsageTotals&) = default;
-};
 
 inline constexpr std::int64_t kSecondsPerDay = 86400;
 // The longest span that is split over the days and hours it covers.
@@ -74,14 +62,14 @@ void splitInProportion(std::uint64_t amount, std::span<const std::uint64_t> weig
 
 struct DayUsage {
     std::int64_t day = 0;  // days since 1970/01/01
-    UsageTotals usage;
+    Usage usage;
 
     std::string date() const { return dayText(day); }
     friend bool operator==(const DayUsage&, const DayUsage&) = default;
 };
 
 inline constexpr std::size_t kHoursPerDay = 24;
-using HourProfile = std::array<UsageTotals, kHoursPerDay>;
+using HourProfile = std::array<Usage, kHoursPerDay>;
 
 // The days and hours of one file's spans, fed by a summary with stamps in their stored form.
 class UsageHistory final : public ListingSink {
@@ -96,28 +84,28 @@ class UsageHistory final : public ListingSink {
     std::vector<DayUsage> days() const;
     const HourProfile& hours() const { return hours_; }
     // Spans with no readable stamp.
-    const UsageTotals& undated() const { return undated_; }
+    const Usage& undated() const { return undated_; }
     std::uint64_t undatedSpans() const { return undatedSpans_; }
     // Every span's time and bytes: the days and the undated together.
-    const UsageTotals& total() const { return total_; }
+    const Usage& total() const { return total_; }
 
   private:
-    void addWhole(StampMoment at, const UsageTotals& usage);
-    void splitDays(std::int64_t from, std::int64_t to, const UsageTotals& usage);
-    void splitHours(std::int64_t from, std::int64_t to, const UsageTotals& usage);
-    UsageTotals& dayAt(std::int64_t day);
+    void addWhole(StampMoment at, const Usage& usage);
+    void splitDays(std::int64_t from, std::int64_t to, const Usage& usage);
+    void splitHours(std::int64_t from, std::int64_t to, const Usage& usage);
+    Usage& dayAt(std::int64_t day);
 
-    std::map<std::int64_t, UsageTotals> days_;
+    std::map<std::int64_t, Usage> days_;
     std::int64_t lastDay_ = 0;  // the day looked up last, and where it is
-    UsageTotals* lastTotals_ = nullptr;
+    Usage* lastTotals_ = nullptr;
     HourProfile hours_{};
-    UsageTotals undated_;
+    Usage undated_;
     std::uint64_t undatedSpans_ = 0;
-    UsageTotals total_;
+    Usage total_;
     // Room reused from span to span.
     std::vector<std::uint64_t> weights_;
     std::vector<std::uint64_t> parts_;
-    std::vector<UsageTotals> shares_;
+    std::vector<Usage> shares_;
 };
 
 // One personal file read for its history: the summary (figures, outcome, message), the

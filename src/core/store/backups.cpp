@@ -8,10 +8,10 @@ void Backups::showError(const std::string& text, const FsStatus& status) {
     if (failure_.ok()) {
         failure_ = status;
     }
-    if (quiet) {
+    if (quiet_) {
         return;
     }
-    errorShowing = true;
+    errorShowing_ = true;
     ctx_.dialogs.beep();
     ctx_.dialogs.showError(text);
 }
@@ -81,7 +81,7 @@ BackupResult Backups::moveActiveFileToBackups(bool headerValid) {
                       moved);
         }
     }
-    errorShowing = false;
+    errorShowing_ = false;
     return result;
 }
 

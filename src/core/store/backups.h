@@ -22,9 +22,9 @@ class Backups {
     BackupResult moveActiveFileToBackups(bool headerValid);
 
     // True only while one of the backup error boxes is on the screen.
-    bool errorShowing = false;
+    bool errorShowing() const { return errorShowing_; }
     // No error box is shown (a rollover that is tried again has told its failure once).
-    bool quiet = false;
+    void setQuiet(bool quiet) { quiet_ = quiet; }
     // Why the last move failed: its first failure.
     const FsStatus& failure() const { return failure_; }
 
@@ -35,6 +35,8 @@ class Backups {
 
     StoreContext ctx_;
     FsStatus failure_;
+    bool errorShowing_ = false;
+    bool quiet_ = false;
 };
 
 }  // namespace kestro

@@ -247,7 +247,7 @@ void BillingPeriod::startNewPeriodIfDue() {
         return;
     }
     // A tick that runs while an earlier tick's box is open leaves the rollover to that tick.
-    if (replacing_ || writer_.saveErrorShowing || backups_.errorShowing) {
+    if (replacing_ || writer_.saveErrorShowing() || backups_.errorShowing()) {
         return;
     }
     // A rollover that failed is tried again at each save second, without a box.
@@ -284,12 +284,15 @@ FsStatus BillingPeriod::startNewFile(const ProfileRecord& header, bool showBoxes
     const ProfileLocation& l = ctx_.location;
     const std::string pending = l.pendingFile();
     replacing_ = true;
-    backups_.quiet = !showBoxes;
+    backups_.setQuiet(!showBoxes);
     struct Done {
         bool& flag;
-        bool& quiet;
-        ~Done() { flag = quiet = false; }
-    } done{replacing_, backups_.quiet};
+        Backups& backups;
+        ~Done() {
+            flag = false;
+            backups.setQuiet(false);
+        }
+    } done{replacing_, backups_};
     auto failed = [&](const FsStatus& status) {
         if (showBoxes) {
             writer_.showSaveError(status.message);

@@ -18,7 +18,7 @@
 #include "core/store/backups.h"
 #include "core/store/profile_record.h"
 #include "core/store/record_writer.h"
-#include "core/tracking/tracker_state.h"
+#include "core/store/tracker_state.h"
 
 namespace kestro {
 

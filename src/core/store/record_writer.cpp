@@ -171,10 +171,10 @@ bool readRecord(RecordFile& file, std::uint64_t recordNumber, ProfileRecord& rec
 
 void RecordWriter::showSaveError(const std::string& message) {
     ctx_.dialogs.beep();
-    saveErrorShowing = true;
+    saveErrorShowing_ = true;
     ctx_.dialogs.showError(texts::decode(texts::SaveFailedMessage) + " " +
                            ctx_.location.personalFileName + "." + kCrLf + "Error # " + message);
-    saveErrorShowing = false;
+    saveErrorShowing_ = false;
 }
 
 FsStatus RecordWriter::writeSpan(const ProfileRecord& record, std::int32_t recordNumber) {

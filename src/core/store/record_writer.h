@@ -98,7 +98,7 @@ class RecordWriter {
     RecordJournal journalOfActiveFile();
 
     // True only while the writer's error box is on the screen.
-    bool saveErrorShowing = false;
+    bool saveErrorShowing() const { return saveErrorShowing_; }
 
     // The error box of a header write that failed (shared with the rollover).
     void showSaveError(const std::string& message);
@@ -111,6 +111,7 @@ class RecordWriter {
     bool saveFailing_ = false;
     bool readFailing_ = false;
     bool rolloverFailing_ = false;
+    bool saveErrorShowing_ = false;
 };
 
 // Writes the record and makes it durable, then closes; throws StoreIoError on any failure.

@@ -76,8 +76,8 @@ void TickEngine::reloadPeriod() {
 }
 
 void TickEngine::refreshFileList(const std::string& folder) {
-    if (onRefreshFileList) {
-        onRefreshFileList(folder);
+    if (onRefreshFileList_) {
+        onRefreshFileList_(folder);
     }
 }
 
@@ -86,8 +86,8 @@ void TickEngine::setTray(int picture) {
         return;
     }
     view_.trayPicture = picture;
-    if (onTrayPicture) {
-        onTrayPicture(picture);
+    if (onTrayPicture_) {
+        onTrayPicture_(picture);
     }
 }
 
@@ -267,8 +267,8 @@ FsStatus TickEngine::writeNumbered(const std::int32_t& recordNumber, const Profi
 // next span) gets the number after it.
 void TickEngine::closeRecord() {
     unsaved_.push_back({state_.spanRecord, currentRecord()});
-    if (onRecordClosed) {
-        onRecordClosed(unsaved_.back().record);
+    if (onRecordClosed_) {
+        onRecordClosed_(unsaved_.back().record);
     }
     state_.spanRecord = recordAfter(state_.spanRecord);
 }

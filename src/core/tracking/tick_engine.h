@@ -13,14 +13,15 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ports/locale_format.h"
-#include "core/settings/tray_pictures.h"
 #include "core/store/billing_period.h"
 #include "core/tracking/active_file_control.h"
 #include "core/tracking/span_bytes.h"
 #include "core/tracking/tick_sources.h"
+#include "core/windows/tray_pictures.h"
 
 namespace kestro {
 
@@ -96,12 +97,18 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     bool testOnline() const { return testOnline_; }
 
     // Called when the summary tab's file list must be built again for a folder.
-    std::function<void(const std::string& folder)> onRefreshFileList;
+    void whenFileListIsStale(std::function<void(const std::string& folder)> call) {
+        onRefreshFileList_ = std::move(call);
+    }
     // Called when the tray icon's picture changes.
-    std::function<void(int picture)> onTrayPicture;
+    void whenTrayPictureChanges(std::function<void(int picture)> call) {
+        onTrayPicture_ = std::move(call);
+    }
     // Called when a span record is complete (the span ended, or went on in the next record),
     // before its save is tried.
-    std::function<void(const ProfileRecord& record)> onRecordClosed;
+    void whenRecordCloses(std::function<void(const ProfileRecord& record)> call) {
+        onRecordClosed_ = std::move(call);
+    }
     // Counts the times the user chose, created or let go of the active file: what was known of
     // the file before may no longer hold.
     std::uint64_t fileChanges() const { return fileChanges_; }
@@ -157,6 +164,9 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     bool autoMinuteEnabled_ = false;
     bool testOnline_ = false;
     std::uint64_t fileChanges_ = 0;
+    std::function<void(const std::string& folder)> onRefreshFileList_;
+    std::function<void(int picture)> onTrayPicture_;
+    std::function<void(const ProfileRecord& record)> onRecordClosed_;
 };
 
 }  // namespace kestro

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/net/network_reading.h"
-#include "core/tracking/tracker_state.h"
+#include "core/store/tracker_state.h"
 
 namespace kestro {
 

@@ -15,7 +15,7 @@
 #include "core/alerts/alert_windows.h"
 #include "core/alerts/hourly_alert.h"
 #include "core/alerts/warning_model.h"
-#include "core/settings/alert_options.h"
+#include "core/windows/alert_options.h"
 #include "fake_clock.h"
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"

@@ -28,7 +28,7 @@ class RecordingNotifier final : public DesktopNotifier {
 struct NoticeEnv {
     explicit NoticeEnv(bool withNotifier)
         : notifying(env.host, env.options, withNotifier ? &notifier : nullptr) {
-        env.options.alertEveryHour.setChecked(true);
+        env.options.setAlertEveryHour(true);
     }
 
     // A span reaches its first full hour.
@@ -67,7 +67,7 @@ class AlertNotices : public ::testing::TestWithParam<NoticeCase> {};
 TEST_P(AlertNotices, FollowEachWindowWhileTheOptionIsTicked) {
     const NoticeCase& c = GetParam();
     NoticeEnv e(c.notifierPresent);
-    e.env.options.desktopNotifications.setChecked(c.optionTicked);
+    e.env.options.setDesktopNotifications(c.optionTicked);
     if (!c.soundFile) {
         e.env.removeSoundFile();
     }
@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DesktopNotificationsOption, OffByDefaultStoredAtOnceAndLoaded) {
     AlertEnv env;
     env.options.load();
-    EXPECT_FALSE(env.options.desktopNotifications.checked());
+    EXPECT_FALSE(env.options.desktopNotifications());
 
-    env.options.desktopNotifications.setChecked(true);
+    env.options.setDesktopNotifications(true);
     EXPECT_EQ(env.store.keys[env.settings.keys().settingsKey]["Check Desktop Notifications"], "1");
-    env.options.desktopNotifications.setChecked(false);
+    env.options.setDesktopNotifications(false);
     EXPECT_EQ(env.store.keys[env.settings.keys().settingsKey]["Check Desktop Notifications"], "0");
 
     for (const auto& [stored, ticked] :
@@ -120,7 +120,7 @@ TEST(DesktopNotificationsOption, OffByDefaultStoredAtOnceAndLoaded) {
         AlertEnv next;
         next.storeOption("Check Desktop Notifications", stored);
         next.options.load();
-        EXPECT_EQ(next.options.desktopNotifications.checked(), ticked) << stored;
+        EXPECT_EQ(next.options.desktopNotifications(), ticked) << stored;
     }
 }
 

@@ -12,7 +12,7 @@ constexpr const char* kUp = "310 KB";
 
 class HourlyAlertTest : public ::testing::Test {
   protected:
-    void SetUp() override { env.options.alertEveryHour.setChecked(true); }
+    void SetUp() override { env.options.setAlertEveryHour(true); }
 
     // Three ticks at each count of minutes, the way a span sees every minute.
     void runSpanThrough(int lastMinute) {
@@ -41,7 +41,7 @@ TEST_F(HourlyAlertTest, AlertsOnceAtEachFullHourWithTheHoursAndTheFieldsAsShown)
 }
 
 TEST_F(HourlyAlertTest, TheAlertWindowIsShownWithoutReminderAndWithTheAutoCloseOption) {
-    env.options.autoCloseAlert.setChecked(true);
+    env.options.setAutoCloseAlert(true);
     state.spanMinutes = 60;
     env.hourly.checkHourlyAlert(state, kDown, kUp);
 
@@ -102,8 +102,8 @@ TEST(HourlyAlertSound, WarningsAndSoundsForEachStateOfTheSoundFile) {
     };
     for (const Row& row : rows) {
         AlertEnv env;
-        env.options.alertEveryHour.setChecked(true);
-        env.options.silentAlert.setChecked(row.noSound);
+        env.options.setAlertEveryHour(true);
+        env.options.setSilentAlert(row.noSound);
         if (!row.fileThere) {
             env.removeSoundFile();
         }
@@ -123,9 +123,9 @@ TEST(HourlyAlertSound, WarningsAndSoundsForEachStateOfTheSoundFile) {
 }
 
 TEST_F(HourlyAlertTest, AnOptionTickedAfterTheFirstHourGivesNoAlertForTheRestOfThatSpan) {
-    env.options.alertEveryHour.setChecked(false);
+    env.options.setAlertEveryHour(false);
     runSpanThrough(65);
-    env.options.alertEveryHour.setChecked(true);
+    env.options.setAlertEveryHour(true);
     runSpanThrough(185);
     EXPECT_TRUE(env.host.alerts.empty());
     EXPECT_EQ(state.nextAlertHour, 1);
@@ -164,7 +164,7 @@ TEST_F(HourlyAlertTest, ATickNestedInTheSoundWarningRaisesNoSecondAlert) {
 // through onPlayFailed, later ones are not, and no warning window shows for any.
 TEST_F(HourlyAlertTest, APlayerThatCannotPlayIsToldOncePerRun) {
     std::vector<std::string> told;
-    env.sound.onPlayFailed = [&told](const std::string& text) { told.push_back(text); };
+    env.sound.whenPlayFails([&told](const std::string& text) { told.push_back(text); });
     env.player.failing = true;
     runSpanThrough(185);
     EXPECT_EQ(env.host.alerts.size(), 3u);

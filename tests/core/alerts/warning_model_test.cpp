@@ -51,9 +51,9 @@ TEST(AlertTab, ShowingTheTabTellsWhetherATimedAlertIsSet) {
         env.storeOption("SpinEd AlertMin", row.minutes);
         env.options.load();
         showAlertTab(env.options);
-        EXPECT_EQ(env.options.timedAlertSet, row.timedAlertSet) << row.minutes;
-        EXPECT_EQ(env.options.timedAlertMinutes, row.timedAlertMinutes) << row.minutes;
-        EXPECT_EQ(env.options.timedAlertStatus, row.status) << row.minutes;
+        EXPECT_EQ(env.options.timedAlertSet(), row.timedAlertSet) << row.minutes;
+        EXPECT_EQ(env.options.timedAlertMinutes(), row.timedAlertMinutes) << row.minutes;
+        EXPECT_EQ(env.options.timedAlertStatus(), row.status) << row.minutes;
     }
 }
 

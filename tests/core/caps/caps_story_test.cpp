@@ -6,14 +6,7 @@
 
 #include "../program/program_rig.h"
 #include "core/reports/period_summary.h"
-
-namespace kestro {
-
-inline void PrintTo(const PeriodUse& u, std::ostream* os) {
-    *os << "{down " << u.downloaded << ", up " << u.uploaded << ", " << u.seconds << " s}";
-}
-
-}  // namespace kestro
+#include "print_usage.h"
 
 namespace kestro::test {
 namespace {
@@ -42,7 +35,7 @@ class CapsStory : public ::testing::Test {
              span("2024/03/02, 10:00:30 am", "2024/03/02, 10:30:45 am", 30, 3 * GiB, 100 * MiB),
              span("2024/03/05, 09:59:30 pm", "2024/03/05, 11:15:45 pm", 76, 512, 2048)});
     }
-    static constexpr PeriodUse kTwoSpans{3 * GiB + 512, 100 * MiB + 2048, 1815 + 4575};
+    static constexpr Usage kTwoSpans{1815 + 4575, 3 * GiB + 512, 100 * MiB + 2048};
 
     RigStep online() {
         return [this] { rig.net.adapters[0].addresses = {{"192.0.2.10", "255.255.255.0"}}; };
@@ -58,17 +51,17 @@ class CapsStory : public ::testing::Test {
     }
 
     // What the report finds in the file as it is now.
-    PeriodUse summed() {
+    Usage summed() {
         const SummaryResult result =
             PeriodSummarizer(rig.store.disk.fs, rig.locale).summarize(rig.store.path("home.kst"));
         EXPECT_TRUE(result.completed()) << result.message;
         const PeriodFigures& f = result.figures;
-        return {f.downloaded, f.uploaded, f.totalTime.inSeconds()};
+        return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
     }
-    PeriodUse use() {
-        const std::optional<PeriodUse> use = rig.program->caps().use();
+    Usage use() {
+        const std::optional<Usage> use = rig.program->caps().use();
         EXPECT_TRUE(use) << "the use of the period is known";
-        return use.value_or(PeriodUse{});
+        return use.value_or(Usage{});
     }
     // The program ends and starts again under a locale with these separators.
     void restartUnder(const std::string& decimal, const std::string& thousands) {
@@ -138,7 +131,7 @@ TEST_F(CapsStory, UseAgreesWithTheSummaryAfterEverySave) {
     // The records as the report reads them: the two earlier spans, the first span in two
     // records, and the second span as its reset left it.
     EXPECT_EQ(rig.records().size(), 3u + 2u + 1u);
-    const PeriodUse end = use();
+    const Usage end = use();
     EXPECT_EQ(end, summed());
     EXPECT_GT(end.downloaded, kTwoSpans.downloaded + 5 * GiB) << "no byte of the 4 GiB lost";
 
@@ -175,7 +168,8 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
 
     // The program ends with the span open and starts again: the span's last save is in the
     // file, the use is 81 % again, and the warning already given is not given again.
-    rig.program->mainWindow().end.saveRunningSpanFirst = true;
+    rig.program->mainWindow().closeRequested();
+    ASSERT_TRUE(rig.program->mainWindow().end().saveRunningSpanFirst) << "tracking was running";
     rig.program->saveBeforeEnd();
     rig.program.reset();
     rig.lockHeld = false;
@@ -200,7 +194,7 @@ TEST_F(CapsStory, APeriodWithNoSpans) {
     rig.setting("Cap Downloaded", "1 GB");
     rig.setting("Cap Online Hours", "10 h");
     ASSERT_TRUE(rig.start());
-    EXPECT_EQ(use(), PeriodUse{});
+    EXPECT_EQ(use(), Usage{});
     const CapsView& view = rig.program->caps().view();
     EXPECT_TRUE(view.visible);
     const CapRow& down = view.rows[capIndex(CapKind::Downloaded)];
@@ -244,7 +238,7 @@ TEST_F(CapsStory, ARolloverStartsTheNewPeriodWithoutUseOrWarnings) {
     ASSERT_EQ(rig.records().size(), 2u) << "the new period's file: its header and a span";
     EXPECT_EQ(rig.records()[0].creationDate, "2024/04/01");
     EXPECT_EQ(use(), summed());
-    EXPECT_LT(use().total(), MiB);
+    EXPECT_LT(use().bytes(), MiB);
     EXPECT_EQ(rig.program->caps().view().daysLeft,
               "30 days left in the period (last day 2024/04/30)");
     EXPECT_EQ(rig.alertHost.alerts.size(), 1u);

@@ -86,7 +86,7 @@ TEST_F(AdapterSelectionTest, AFreshInstallationWatchesRasWithNothingTicked) {
     EXPECT_TRUE(selection->dialupButton().checked);
     EXPECT_FALSE(selection->allButton().visible);
     EXPECT_TRUE(selection->fromListButton().visible);
-    EXPECT_TRUE(selection->alwaysRecord.checked());
+    EXPECT_TRUE(selection->alwaysRecord());
     EXPECT_FALSE(AdapterSelection::phoneBookGroupVisible);
     EXPECT_TRUE(store.keys.empty());  // nothing written until the user applies
 }
@@ -251,18 +251,18 @@ TEST_F(AdapterSelectionTest, AlwaysRecordIsOffOnlyForAStoredZero) {
         store.writeValue(keys.settingsKey, "Check Always Record", stored);
         AdapterSelection fresh(net, settings);
         fresh.loadAlwaysRecordSetting();
-        EXPECT_EQ(fresh.alwaysRecord.checked(), on);
+        EXPECT_EQ(fresh.alwaysRecord(), on);
     }
 }
 
 TEST_F(AdapterSelectionTest, StoredPhoneBookNamesTickTheirFirstItem) {
     store.keys[keys.phoneBooksKey] = {{"0", "Work"}, {"1", "home"}, {"3", "Home"}};
     AdapterSelection fresh(net, settings);
-    fresh.phoneBookItems = {{"Home"}, {"Work"}, {"Work"}};
+    fresh.listPhoneBookEntries({{"Home"}, {"Work"}, {"Work"}});
     fresh.tickStoredPhoneBookEntries();
-    EXPECT_FALSE(fresh.phoneBookItems[0].checked);
-    EXPECT_TRUE(fresh.phoneBookItems[1].checked);
-    EXPECT_FALSE(fresh.phoneBookItems[2].checked);
+    EXPECT_FALSE(fresh.phoneBookItems()[0].checked);
+    EXPECT_TRUE(fresh.phoneBookItems()[1].checked);
+    EXPECT_FALSE(fresh.phoneBookItems()[2].checked);
 }
 
 }  // namespace

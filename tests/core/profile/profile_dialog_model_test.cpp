@@ -42,14 +42,14 @@ TEST_P(DialogOpening, ShowsTheActiveFilesPeriodOrWhyNot) {
     }
     rig.model.start();
 
-    EXPECT_EQ(rig.model.activeFileLine, c.activeUser);
-    EXPECT_EQ(rig.model.startingDay.text, c.startingDay);
-    EXPECT_EQ(rig.model.endingDay.text, c.endingDay);
+    EXPECT_EQ(rig.model.activeFileLine(), c.activeUser);
+    EXPECT_EQ(rig.model.startingDay().text, c.startingDay);
+    EXPECT_EQ(rig.model.endingDay().text, c.endingDay);
     EXPECT_EQ(rig.boxTexts(), c.boxes);
     EXPECT_EQ(rig.store.dialogs.beeps, static_cast<int>(c.boxes.size()));
-    EXPECT_EQ(rig.model.startingDay.items.size(), 28u);
-    EXPECT_EQ(rig.model.endingDay.items.back(), "31");
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_EQ(rig.model.startingDay().items.size(), 28u);
+    EXPECT_EQ(rig.model.endingDay().items.back(), "31");
+    EXPECT_FALSE(rig.model.closed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialogOpening, InformationTextIsFiveLines) {
     ProfileRig<PosixRoot> rig;
     rig.model.start();
-    EXPECT_EQ(rig.model.information,
+    EXPECT_EQ(rig.model.information(),
               "Kestro is a program to calculate time you spend on the internet with monthly "
               "record.\r\ne.g : 01 - 31 (current month)\r\n15 - 14 (to next month).\r\n10 - 20 "
               "(only from 10th to 20th in current month).\r\nRecording whole month starts from "
@@ -110,14 +110,13 @@ TEST_P(Creating, WritesAFileHoldingOnlyTheHeaderAndShowsItsPeriod) {
     ProfileRig<PosixRoot> rig("");
     rig.store.clock.set(c.today);
     rig.model.start();
-    rig.model.startingDay.text = c.starting;
-    rig.model.endingDay.text = c.ending;
+    rig.model.enterDays(c.starting, c.ending);
     rig.prompts.names = {std::string("home")};
 
     rig.model.create(rig.prompts);
 
     EXPECT_EQ(rig.store.recordsOf("home.kst"), std::vector<ProfileRecord>{c.header});
-    EXPECT_TRUE(rig.model.closed);
+    EXPECT_TRUE(rig.model.closed());
     EXPECT_EQ(rig.storedName(), "home.kst");
     EXPECT_EQ(rig.engine.view().periodLine, c.periodLine);
     EXPECT_EQ(rig.engine.view().statusLine, "Created a new personal file.");
@@ -161,8 +160,7 @@ TEST_P(RefusedDays, AreToldBeforeTheNameIsAskedAndNothingChanges) {
     rig.store.putFile("home.kst", {header("2024/03/01", "2024/04/01", 1, 31)});
     const auto before = rig.store.bytesOf("home.kst");
     rig.model.start();
-    rig.model.startingDay.text = GetParam().starting;
-    rig.model.endingDay.text = GetParam().ending;
+    rig.model.enterDays(GetParam().starting, GetParam().ending);
     rig.prompts.names = {std::string("home")};
 
     rig.model.create(rig.prompts);
@@ -170,7 +168,7 @@ TEST_P(RefusedDays, AreToldBeforeTheNameIsAskedAndNothingChanges) {
     EXPECT_EQ(rig.boxTexts(), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(rig.store.dialogs.beeps, 1);
     EXPECT_TRUE(rig.prompts.queries.empty());
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
     EXPECT_EQ(rig.store.bytesOf("home.kst"), before);
     EXPECT_FALSE(rig.store.disk.fs.folderExists(rig.store.path("home")));
 }
@@ -194,13 +192,12 @@ TEST(Creating, CancelledNameLeavesTheDialogOpenAndTheFileAsItWas) {
     rig.store.putFile("home.kst", {header("2024/03/01", "2024/04/01", 1, 31)});
     const auto before = rig.store.bytesOf("home.kst");
     rig.model.start();
-    rig.model.startingDay.text = "15";
-    rig.model.endingDay.text = "14";
+    rig.model.enterDays("15", "14");
 
     rig.model.create(rig.prompts);  // no name typed: Cancel
 
     EXPECT_EQ(rig.prompts.queries.size(), 1u);
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
     EXPECT_EQ(rig.store.bytesOf("home.kst"), before);
     EXPECT_EQ(rig.storedName(), "home.kst");
 }
@@ -213,8 +210,7 @@ TEST(Creating, AnExistingFileOfThatNameMovesIntoItsBackupsWithItsSpans) {
     rig.store.putFile("home.kst", old);
     rig.store.putFile("home/1.kst", {header("2024/02/01", "2024/03/01", 1, 31)});
     rig.model.start();
-    rig.model.startingDay.text = "10";
-    rig.model.endingDay.text = "20";
+    rig.model.enterDays("10", "20");
     rig.prompts.names = {std::string("home")};
 
     rig.model.create(rig.prompts);
@@ -235,8 +231,7 @@ TEST(Creating, TheNextTickRecordsIntoTheNewFileWhileTheOldSpanKeepsItsLastSave) 
     const auto homeBefore = rig.store.bytesOf("home.kst");
 
     rig.model.start();
-    rig.model.startingDay.text = "15";
-    rig.model.endingDay.text = "14";
+    rig.model.enterDays("15", "14");
     rig.prompts.names = {std::string("work")};
     rig.model.create(rig.prompts);
     rig.tickOnce();
@@ -269,8 +264,7 @@ TEST(Creating, ABackupThatFailsLeavesTheOldSpansUntouchedAndNothingIsSavedMeanwh
     // The backup's error box is open while the timers go on.
     rig.store.dialogs.whileOpen = [&] { rig.tickOnce(); };
     rig.model.start();
-    rig.model.startingDay.text = "15";
-    rig.model.endingDay.text = "14";
+    rig.model.enterDays("15", "14");
     rig.prompts.names = {std::string("work")};
 
     rig.model.create(rig.prompts);
@@ -282,7 +276,7 @@ TEST(Creating, ABackupThatFailsLeavesTheOldSpansUntouchedAndNothingIsSavedMeanwh
     EXPECT_EQ(rig.engine.view().statusLine, "Failing to create a new personal file.");
     EXPECT_EQ(rig.engine.view().periodLine.find("Active user"), std::string::npos);
     EXPECT_EQ(rig.storedName(), "work.kst");
-    EXPECT_TRUE(rig.model.closed);
+    EXPECT_TRUE(rig.model.closed());
 }
 
 // ---- Loading -------------------------------------------------------------------------------
@@ -298,7 +292,7 @@ TEST(Loading, IsRefusedBeforeTheFileDialogWhileTheActiveFileExists) {
     EXPECT_EQ(rig.boxTexts(),
               std::vector<std::string>{"Personal file is using. Changing name is not allowed."});
     EXPECT_TRUE(rig.prompts.openedIn.empty());
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
     EXPECT_EQ(rig.storedName(), "home.kst");
 }
 
@@ -329,7 +323,7 @@ TEST_P(RefusedLoad, TellsWhyAndKeepsTheNames) {
               std::vector<std::string>{rig.store.disk.root + "|Personal File(*.kst)|*.kst"});
     EXPECT_EQ(rig.boxTexts(), std::vector<std::string>{message});
     EXPECT_EQ(rig.store.dialogs.beeps, 1);
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
     EXPECT_EQ(rig.store.location.personalFileName, "home.kst");
     EXPECT_EQ(rig.storedName(), "home.kst");
 }
@@ -357,7 +351,7 @@ TEST(Loading, AnOpenFailureOtherThanMissingShowsItsReason) {
     EXPECT_EQ(rig.boxTexts(),
               std::vector<std::string>{"Error occurred. Failing to open " +
                                        rig.store.path("old.kst") + ".\r\nError # Access denied"});
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
 }
 
 TEST(Loading, CancelledFileDialogChangesNothingSilently) {
@@ -365,7 +359,7 @@ TEST(Loading, CancelledFileDialogChangesNothingSilently) {
     rig.model.load(rig.prompts);
     EXPECT_EQ(rig.prompts.openedIn.size(), 1u);
     EXPECT_TRUE(rig.store.dialogs.boxes.empty());
-    EXPECT_FALSE(rig.model.closed);
+    EXPECT_FALSE(rig.model.closed());
     EXPECT_EQ(rig.storedName(), "");
 }
 
@@ -380,7 +374,7 @@ TEST(Loading, AFileOfTheProgramFolderBecomesTheActiveOneAndTheTickWritesIntoIt) 
 
     rig.model.load(rig.prompts);
 
-    EXPECT_TRUE(rig.model.closed);
+    EXPECT_TRUE(rig.model.closed());
     EXPECT_EQ(rig.store.location.personalFileName, "WORK.KST");
     EXPECT_EQ(rig.store.location.accountName, "WORK");
     EXPECT_EQ(rig.store.location.backupFolderName, "WORK/");

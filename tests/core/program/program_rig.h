@@ -110,7 +110,7 @@ class ProgramRig {
         dial.handleDialNotices();
         dial.redialTick();
         dial.watchTick();
-        if (program->mainWindow().tickEnabled) {
+        if (program->mainWindow().tickEnabled()) {
             program->tick();
         }
     }

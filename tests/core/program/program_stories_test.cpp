@@ -22,7 +22,7 @@ TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     rig.ras.phoneBook.push_back(
         {"Office", {"anna", "", false}, {.busyTimes = 2, .connectAfter = 3}});
     ASSERT_TRUE(rig.start());
-    ASSERT_TRUE(rig.program->mainWindow().tickEnabled);
+    ASSERT_TRUE(rig.program->mainWindow().tickEnabled());
 
     DialModel& dial = rig.program->dialup();
     rig.play({{"2024/03/20 10:00:00",
@@ -165,7 +165,7 @@ TEST(ProgramStories, ASecondCopyShowsItsMessageAndTouchesNothing) {
     const auto before = rig.store.bytesOf("home.kst");
     EXPECT_FALSE(rig.start());
     EXPECT_TRUE(rig.program->anotherCopyRuns());
-    EXPECT_FALSE(rig.program->mainWindow().tickEnabled);
+    EXPECT_FALSE(rig.program->mainWindow().tickEnabled());
     ASSERT_EQ(rig.store.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.store.dialogs.boxes[0].text,
               "Qor Kestro v3.2 " + texts::decode(texts::AlreadyRunningMessage));
@@ -183,15 +183,15 @@ TEST(ProgramStories, StopDownWhileTheConnectionDropsStillClosesTheSpan) {
     ASSERT_TRUE(rig.program->tracking().state().spanOpen);
 
     rig.program->mainWindow().toggleDisabled();
-    ASSERT_FALSE(rig.program->mainWindow().tickEnabled);
-    EXPECT_EQ(rig.program->mainWindow().tray.picture, TrayPicture::Disabled);
+    ASSERT_FALSE(rig.program->mainWindow().tickEnabled());
+    EXPECT_EQ(rig.program->mainWindow().tray().picture, TrayPicture::Disabled);
     rig.play({{"2024/03/20 10:20:07", [&] { rig.ras.dropConnection(line); }}},
              "2024/03/20 10:20:30");
     EXPECT_FALSE(rig.program->tracking().state().spanOpen);
     const auto records = rig.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].endStamp.substr(0, 18), "2024/03/20, 10:20:");
-    EXPECT_EQ(rig.program->mainWindow().tray.picture, TrayPicture::Disabled);
+    EXPECT_EQ(rig.program->mainWindow().tray().picture, TrayPicture::Disabled);
 }
 
 TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
@@ -201,7 +201,7 @@ TEST(ProgramStories, EndingTheProgramSavesTheRunningSpan) {
     ASSERT_TRUE(rig.start());
     rig.play({}, "2024/03/20 10:05:07");
     rig.program->mainWindow().sessionEnding(true);
-    ASSERT_TRUE(rig.program->mainWindow().end.requested);
+    ASSERT_TRUE(rig.program->mainWindow().end().requested);
     rig.program->saveBeforeEnd();
     EXPECT_EQ(rig.records()[1].endStamp, "2024/03/20, 10:05:07 am");
 }
@@ -222,7 +222,7 @@ TEST(ProgramStories, ASaveRequestOfTheSessionSavesTheSpanAndTrackingGoesOn) {
         const auto before = rig.store.bytesOf("home.kst");
         const std::string start = rig.records()[1].startStamp;
         rig.program->saveRunningSpanNow();
-        EXPECT_FALSE(rig.program->mainWindow().end.requested);
+        EXPECT_FALSE(rig.program->mainWindow().end().requested);
         if (disabled) {
             EXPECT_EQ(rig.store.bytesOf("home.kst"), before);
             continue;
@@ -241,7 +241,7 @@ TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
     rig.play({}, "2024/03/20 09:59:30");
     EXPECT_EQ(rig.settings.writes, 0);
     EXPECT_TRUE(rig.program->adapters().dialupMode());
-    EXPECT_TRUE(rig.program->mainWindow().window.visible);
+    EXPECT_TRUE(rig.program->mainWindow().window().visible);
     EXPECT_EQ(rig.program->tracking().view().statusLine, texts::decode(texts::NoFileStatus));
     EXPECT_EQ(rig.program->tracking().view().periodLine, texts::decode(texts::NoFilePeriodLine));
 }

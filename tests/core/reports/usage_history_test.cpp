@@ -11,14 +11,12 @@
 #include "core/store/stamp.h"
 #include "memory_file_system.h"
 #include "platform/native_file_system.h"
+#include "print_usage.h"
 #include "report_fixtures.h"
 #include "sample_period.h"
 #include "temp_folder.h"
 
 namespace kestro {
-inline void PrintTo(const UsageTotals& u, std::ostream* os) {
-    *os << "{" << u.seconds << " s, " << u.downloaded << " down, " << u.uploaded << " up}";
-}
 inline void PrintTo(const DayUsage& d, std::ostream* os) {
     *os << d.date() << " ";
     PrintTo(d.usage, os);
@@ -37,23 +35,23 @@ DayUsage day(const char* date, std::int64_t seconds, std::uint64_t down, std::ui
     return {*dayOfDate(date), {seconds, down, up}};
 }
 
-UsageTotals sum(const std::vector<DayUsage>& days) {
-    UsageTotals total;
+Usage sum(const std::vector<DayUsage>& days) {
+    Usage total;
     for (const DayUsage& d : days) {
         total.add(d.usage);
     }
     return total;
 }
 
-UsageTotals sum(const HourProfile& hours) {
-    UsageTotals total;
-    for (const UsageTotals& h : hours) {
+Usage sum(const HourProfile& hours) {
+    Usage total;
+    for (const Usage& h : hours) {
         total.add(h);
     }
     return total;
 }
 
-UsageTotals summaryTotals(const PeriodHistory& history) {
+Usage summaryTotals(const PeriodHistory& history) {
     const PeriodFigures& f = history.figures();
     return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
 }
@@ -126,9 +124,9 @@ TEST(UsageHistory, SpanAcrossMidnightSplitsByTheTimeOnEachSide) {
     h.addSpan("2024/11/12, 11:59:30 pm", "2024/11/13, 12:00:15 am", 45, 1000, 7);
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/12", 30, 667, 5),
                                                day("2024/11/13", 15, 333, 2)}));
-    EXPECT_EQ(h.hours()[23], (UsageTotals{30, 667, 5}));
-    EXPECT_EQ(h.hours()[0], (UsageTotals{15, 333, 2}));
-    EXPECT_EQ(sum(h.hours()), (UsageTotals{45, 1000, 7}));
+    EXPECT_EQ(h.hours()[23], (Usage{30, 667, 5}));
+    EXPECT_EQ(h.hours()[0], (Usage{15, 333, 2}));
+    EXPECT_EQ(sum(h.hours()), (Usage{45, 1000, 7}));
 }
 
 TEST(UsageHistory, SpanAcrossAMonthEndSplitsOverBothMonths) {
@@ -137,10 +135,10 @@ TEST(UsageHistory, SpanAcrossAMonthEndSplitsOverBothMonths) {
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/30", 7200, 2, 1),
                                                day("2024/12/01", 7200, 1, 0)}));
     // Four equal hours: three bytes go to the first three hours of the day's order.
-    EXPECT_EQ(h.hours()[22], (UsageTotals{3600, 1, 0}));
-    EXPECT_EQ(h.hours()[23], (UsageTotals{3600, 0, 0}));
-    EXPECT_EQ(h.hours()[0], (UsageTotals{3600, 1, 1}));
-    EXPECT_EQ(h.hours()[1], (UsageTotals{3600, 1, 0}));
+    EXPECT_EQ(h.hours()[22], (Usage{3600, 1, 0}));
+    EXPECT_EQ(h.hours()[23], (Usage{3600, 0, 0}));
+    EXPECT_EQ(h.hours()[0], (Usage{3600, 1, 1}));
+    EXPECT_EQ(h.hours()[1], (Usage{3600, 1, 0}));
 }
 
 TEST(UsageHistory, SpanOverSeveralDaysFillsEachHourOfTheDayByItsShare) {
@@ -154,7 +152,7 @@ TEST(UsageHistory, SpanOverSeveralDaysFillsEachHourOfTheDayByItsShare) {
         const bool threeTimes = hour < 6 || hour >= 18;
         EXPECT_EQ(h.hours()[hour].seconds, threeTimes ? 10800 : 7200) << hour;
     }
-    EXPECT_EQ(sum(h.hours()), (UsageTotals{216000, 60, 0}));
+    EXPECT_EQ(sum(h.hours()), (Usage{216000, 60, 0}));
 }
 
 TEST(UsageHistory, SpanWithinAnHourTakesItsTimeFromTheSummaryNotTheClock) {
@@ -162,7 +160,7 @@ TEST(UsageHistory, SpanWithinAnHourTakesItsTimeFromTheSummaryNotTheClock) {
     // The summary's time may differ from the stamps' distance; its own is what counts.
     h.addSpan("2024/11/05, 09:10:00 am", "2024/11/05, 09:20:00 am", 601, 5, 6);
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/05", 601, 5, 6)}));
-    EXPECT_EQ(h.hours()[9], (UsageTotals{601, 5, 6}));
+    EXPECT_EQ(h.hours()[9], (Usage{601, 5, 6}));
 }
 
 struct WholeCase {
@@ -179,11 +177,11 @@ TEST_P(CountedWhole, SpanCountsWholeOnOneDayAndHour) {
     const WholeCase& c = GetParam();
     UsageHistory h;
     h.addSpan(c.start, c.end, 205, 4194304, 524288);
-    const UsageTotals usage{205, 4194304, 524288};
+    const Usage usage{205, 4194304, 524288};
     EXPECT_EQ(h.total(), usage);
     if (c.date == nullptr) {
         EXPECT_TRUE(h.days().empty());
-        EXPECT_EQ(sum(h.hours()), UsageTotals{});
+        EXPECT_EQ(sum(h.hours()), Usage{});
         EXPECT_EQ(h.undated(), usage);
         EXPECT_EQ(h.undatedSpans(), 1u);
         return;
@@ -191,7 +189,7 @@ TEST_P(CountedWhole, SpanCountsWholeOnOneDayAndHour) {
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{{*dayOfDate(c.date), usage}}));
     EXPECT_EQ(h.hours()[c.hour], usage);
     EXPECT_EQ(sum(h.hours()), usage);
-    EXPECT_EQ(h.undated(), UsageTotals{});
+    EXPECT_EQ(h.undated(), Usage{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,8 +244,8 @@ TEST_F(HistoryOnDisk, PeriodWithNoSpansHasNoDays) {
     ASSERT_TRUE(h.summary.completed());
     EXPECT_TRUE(h.figures().hasHeader);
     EXPECT_TRUE(h.usage.days().empty());
-    EXPECT_EQ(sum(h.usage.hours()), UsageTotals{});
-    EXPECT_EQ(h.usage.total(), UsageTotals{});
+    EXPECT_EQ(sum(h.usage.hours()), Usage{});
+    EXPECT_EQ(h.usage.total(), Usage{});
 }
 
 TEST_F(HistoryOnDisk, DamagedRecordStopsTheDaysWhereTheSummaryStops) {
@@ -325,10 +323,10 @@ class DaysAddUp : public HistoryOnDisk, public ::testing::WithParamInterface<std
 TEST_P(DaysAddUp, DaysAndHoursAddUpToTheSummaryTotalsExactly) {
     const PeriodHistory h = reader.read(write("random.kst", randomPeriod(GetParam(), 400)));
     ASSERT_TRUE(h.summary.completed()) << h.summary.message;
-    UsageTotals days = sum(h.usage.days());
+    Usage days = sum(h.usage.days());
     days.add(h.usage.undated());
     EXPECT_EQ(days, summaryTotals(h));
-    UsageTotals hours = sum(h.usage.hours());
+    Usage hours = sum(h.usage.hours());
     hours.add(h.usage.undated());
     EXPECT_EQ(hours, summaryTotals(h));
     EXPECT_EQ(h.usage.total(), summaryTotals(h));

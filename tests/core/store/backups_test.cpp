@@ -106,7 +106,7 @@ TEST(Backups, UncreatableBackupFolderEndsInTheRenameErrorAndKeepsTheFile) {
     const auto before = env.bytesOf("home.kst");
     env.disk.fs.readOnlyFolders.insert("/kestro");
     bool flagDuringBox = false;
-    env.dialogs.whileOpen = [&] { flagDuringBox = env.backups.errorShowing; };
+    env.dialogs.whileOpen = [&] { flagDuringBox = env.backups.errorShowing(); };
     EXPECT_EQ(env.backups.moveActiveFileToBackups(true), BackupResult::Failed);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, texts::decode(texts::BackupRenameError) +
@@ -114,7 +114,7 @@ TEST(Backups, UncreatableBackupFolderEndsInTheRenameErrorAndKeepsTheFile) {
                                              texts::decode(texts::BackupRenameAdvice));
     EXPECT_EQ(env.bytesOf("home.kst"), before);
     EXPECT_TRUE(flagDuringBox);
-    EXPECT_FALSE(env.backups.errorShowing);
+    EXPECT_FALSE(env.backups.errorShowing());
 }
 
 TEST(Backups, ArchiveFolderRefusedShowsTheFolderErrorThenTheRenameError) {

@@ -68,7 +68,7 @@ TEST(TickEngine, FirstOnlineTickWritesTheSpanRecordAndSetsTheClock) {
     TrackingRig rig("2024/03/20 10:00:45");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     std::vector<int> pictures;
-    rig.engine.onTrayPicture = [&](int p) { pictures.push_back(p); };
+    rig.engine.whenTrayPictureChanges([&](int p) { pictures.push_back(p); });
     rig.setOption(&TrackingOptions::pointerHome, 17);
     rig.play({{"2024/03/20 10:00:50", rig.online()}}, "2024/03/20 10:00:50");
     const auto records = rig.records();
@@ -194,7 +194,7 @@ TEST(TickEngine, TrayIsLeftAloneWithoutTheTrayIcon) {
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.setOption(&TrackingOptions::trayInUse, false);
     int changes = 0;
-    rig.engine.onTrayPicture = [&](int) { ++changes; };
+    rig.engine.whenTrayPictureChanges([&](int) { ++changes; });
     rig.play({{"2024/03/20 10:00:01", rig.online()}, {"2024/03/20 10:30:00", rig.offline()}},
              "2024/03/20 10:30:01");
     EXPECT_EQ(changes, 0);
@@ -204,7 +204,7 @@ TEST(TickEngine, MinuteClockPictures) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     std::vector<int> pictures;
-    rig.engine.onTrayPicture = [&](int p) { pictures.push_back(p); };
+    rig.engine.whenTrayPictureChanges([&](int p) { pictures.push_back(p); });
     rig.setOption(&TrackingOptions::scaleStep, 2.5f);
     rig.play({{"2024/03/20 10:00:01", rig.online()}}, "2024/03/20 11:00:01");
     // 0 then 1 at the start; 2..12 at every fifth minute; 1 again at the sixtieth.

@@ -1,4 +1,4 @@
-#include "core/settings/main_window_model.h"
+#include "core/windows/main_window_model.h"
 
 #include "core/settings/program_title.h"
 
@@ -6,21 +6,21 @@ namespace kestro {
 
 MainWindowModel::MainWindowModel(Settings& settings, RunAtLogon& runAtLogon, Dialogs& dialogs,
                                  MainWindowPeers& peers, MainWindowSetup setup)
-    : alerts(settings),
+    : alerts_(settings),
       settings_(settings),
       runAtLogon_(runAtLogon),
       dialogs_(dialogs),
       peers_(peers),
       setup_(std::move(setup)) {
-    window.top = setup_.designedTop;
-    window.left = setup_.designedLeft;
-    runAtStartup.onChange([this] { runAtStartupChanged(); });
-    showInTray.onChange([this] { showInTrayChanged(); });
+    window_.top = setup_.designedTop;
+    window_.left = setup_.designedLeft;
+    runAtStartup_.onChange([this] { runAtStartupChanged(); });
+    showInTray_.onChange([this] { showInTrayChanged(); });
 }
 
 void MainWindowModel::runAtStartupChanged() {
     ++runMeDepth_;
-    const bool wanted = runAtStartup.checked();
+    const bool wanted = runAtStartup_.checked();
     const std::string name(kProgramCaption);
     const bool done = wanted ? runAtLogon_.addEntry(name, runAtLogonCommand(setup_.programFolder,
                                                                             setup_.programFile))
@@ -29,56 +29,56 @@ void MainWindowModel::runAtStartupChanged() {
     // run never flips again: when both directions fail the box stays as the inner run left it,
     // instead of going back and forth for ever.
     if (runMeDepth_ == 1) {
-        runAtStartup.setChecked(wanted ? done : !done);
+        runAtStartup_.setChecked(wanted ? done : !done);
     }
-    settings_.writeFlag(Setting::CheckRunWhenWinStarts, runAtStartup.checked());
+    settings_.writeFlag(Setting::CheckRunWhenWinStarts, runAtStartup_.checked());
     --runMeDepth_;
 }
 
 void MainWindowModel::showInTrayChanged() {
-    const bool on = showInTray.checked();
+    const bool on = showInTray_.checked();
     settings_.writeFlag(Setting::CheckInTray, on);
-    if (!tray.active && on) {
-        tray.active = true;
-        tray.picture = disabled ? TrayPicture::Disabled : TrayPicture::Offline;
+    if (!tray_.active && on) {
+        tray_.active = true;
+        tray_.picture = disabled_ ? TrayPicture::Disabled : TrayPicture::Offline;
         if (peers_.isConnected()) {
             peers_.addDisconnectItem();
-            tray.picture = peers_.minuteClockPicture();
+            tray_.picture = peers_.minuteClockPicture();
         }
-    } else if (tray.active && !on) {
-        tray.active = false;
+    } else if (tray_.active && !on) {
+        tray_.active = false;
         showMainWindow();
-        window.focusRequested = true;
+        window_.focusRequested = true;
     }
-    trayInUse = on;
+    trayInUse_ = on;
 }
 
 void MainWindowModel::setDisabled(bool on) {
-    disabled = on;
+    disabled_ = on;
     // The popup's check follows the button also while the icon is hidden, so that it never
     // contradicts the state once the icon shows again.
-    disabledMenuChecked = on;
-    tickEnabled = !on;
-    if (tray.active) {
-        tray.picture = disabled ? TrayPicture::Disabled : peers_.trackingPicture();
+    disabledMenuChecked_ = on;
+    tickEnabled_ = !on;
+    if (tray_.active) {
+        tray_.picture = disabled_ ? TrayPicture::Disabled : peers_.trackingPicture();
     }
 }
 
 void MainWindowModel::toggleDisabled() {
-    setDisabled(!disabled);
+    setDisabled(!disabled_);
 }
 
 void MainWindowModel::toggleDisabledFromMenu() {
-    setDisabled(!disabledMenuChecked);
+    setDisabled(!disabledMenuChecked_);
 }
 
 void MainWindowModel::showMainWindow() {
-    window.visible = true;
-    window.taskbarButton = true;
+    window_.visible = true;
+    window_.taskbarButton = true;
 }
 
 void MainWindowModel::openFromTray() {
-    window.minimized = false;
+    window_.minimized = false;
     showMainWindow();
 }
 
@@ -86,7 +86,7 @@ void MainWindowModel::dialFromMenu() {
     if (!peers_.dialWindowShowing()) {
         peers_.dialWindowLoadParams();
     }
-    window.taskbarButton = true;  // the application is restored first
+    window_.taskbarButton = true;  // the application is restored first
     peers_.showDialWindow();
 }
 
@@ -98,17 +98,17 @@ void MainWindowModel::dialFromTray() {
 }
 
 void MainWindowModel::closeFromMenu() {
-    settings_.writeNumber(Setting::MainTop, window.top);
-    settings_.writeNumber(Setting::MainLeft, window.left);
+    settings_.writeNumber(Setting::MainTop, window_.top);
+    settings_.writeNumber(Setting::MainLeft, window_.left);
     // Hiding into a tray that no notification area shows would leave the program running with
     // no way back to it: without a tray host Close ends the program as it does without the tray.
-    if (!trayInUse || !trayHostAvailable_) {
+    if (!trayInUse_ || !trayHostAvailable_) {
         endProgram();
         return;
     }
-    window.visible = false;
+    window_.visible = false;
     if (!peers_.dialWindowShowing()) {
-        window.taskbarButton = false;
+        window_.taskbarButton = false;
     }
 }
 
@@ -127,17 +127,22 @@ void MainWindowModel::sessionEnding(bool ending) {
 }
 
 void MainWindowModel::endProgram() {
-    end.requested = true;
-    end.saveRunningSpanFirst = tickEnabled;
+    end_.requested = true;
+    end_.saveRunningSpanFirst = tickEnabled_;
 }
 
 void MainWindowModel::showTaskbarButton(bool show) {
-    window.taskbarButton = show;
+    window_.taskbarButton = show;
+}
+
+void MainWindowModel::windowMoved(int top, int left) {
+    window_.top = top;
+    window_.left = left;
 }
 
 void MainWindowModel::setTrayPicture(int picture) {
-    if (trayInUse && picture >= 0 && picture < TrayPicture::Count) {
-        tray.picture = picture;
+    if (trayInUse_ && picture >= 0 && picture < TrayPicture::Count) {
+        tray_.picture = picture;
     }
 }
 
@@ -151,36 +156,36 @@ bool MainWindowModel::acceptFeeKey(char key) {
 
 void MainWindowModel::loadSettings() {
     if (const auto top = settings_.number(Setting::MainTop)) {
-        window.top = *top;
+        window_.top = *top;
     }
     if (const auto left = settings_.number(Setting::MainLeft)) {
-        window.left = *left;
+        window_.left = *left;
     }
     if (settings_.flag(Setting::CheckRunWhenWinStarts)) {
-        runAtStartup.setChecked(true);
+        runAtStartup_.setChecked(true);
     }
-    alerts.load();
-    basicFee = settings_.text(Setting::EdBasicFee);
-    minuteFee = settings_.text(Setting::EdAMinFee);
-    profile = ProfileLocation::forPersonalFile(setup_.programFolder, setup_.separator,
-                                               settings_.stored(Setting::PersonalAccount));
+    alerts_.load();
+    basicFee_ = settings_.text(Setting::EdBasicFee);
+    minuteFee_ = settings_.text(Setting::EdAMinFee);
+    profile_ = ProfileLocation::forPersonalFile(setup_.programFolder, setup_.separator,
+                                                settings_.stored(Setting::PersonalAccount));
     if (settings_.flag(Setting::CheckInTray)) {
-        showInTray.setChecked(true);
+        showInTray_.setChecked(true);
     }
-    tray.hint = std::string(kProgramCaption);
+    tray_.hint = std::string(kProgramCaption);
     decideStartVisibility();
 }
 
 void MainWindowModel::decideStartVisibility() {
-    if (runAtStartup.checked()) {
-        trayInUse = true;
-        tray.active = true;
-        window.visible = false;
-        window.taskbarButton = false;
+    if (runAtStartup_.checked()) {
+        trayInUse_ = true;
+        tray_.active = true;
+        window_.visible = false;
+        window_.taskbarButton = false;
         return;
     }
-    trayInUse = showInTray.checked();
-    tray.active = trayInUse;
+    trayInUse_ = showInTray_.checked();
+    tray_.active = trayInUse_;
     showMainWindow();
 }
 

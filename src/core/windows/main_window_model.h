@@ -4,14 +4,15 @@
 // The window class copies these fields into its widgets and calls these entry points.
 
 #include <string>
+#include <utility>
 
 #include "core/ports/dialogs.h"
-#include "core/settings/alert_options.h"
 #include "core/settings/check_box.h"
 #include "core/settings/run_at_logon.h"
 #include "core/settings/settings_access.h"
-#include "core/settings/tray_pictures.h"
 #include "core/store/profile_location.h"
+#include "core/windows/alert_options.h"
+#include "core/windows/tray_pictures.h"
 
 namespace kestro {
 
@@ -72,21 +73,38 @@ class MainWindowModel {
     MainWindowModel& operator=(const MainWindowModel&) = delete;
 
     // Options ("Settings" tab and the hidden ones).
-    CheckBox runAtStartup;  // "Run at system startup ( in tray )"
-    CheckBox showInTray;    // "Show icon in tray"
-    AlertOptions alerts;
-    std::string basicFee = "0";
-    std::string minuteFee = "0";
-    ProfileLocation profile;
+    bool runsAtStartup() const {
+        return runAtStartup_.checked();
+    }  // "Run at system startup ( in tray )"
+    bool showsInTray() const { return showInTray_.checked(); }       // "Show icon in tray"
+    void setRunAtStartup(bool on) { runAtStartup_.setChecked(on); }  // the way a user ticks it
+    void setShowInTray(bool on) { showInTray_.setChecked(on); }
+    AlertOptions& alerts() { return alerts_; }
+    const AlertOptions& alerts() const { return alerts_; }
+    const std::string& basicFee() const { return basicFee_; }
+    const std::string& minuteFee() const { return minuteFee_; }
+    void editBasicFee(std::string text) { basicFee_ = std::move(text); }
+    void editMinuteFee(std::string text) { minuteFee_ = std::move(text); }
+    // The personal file's place, which the tick engine and the profile dialog move on.
+    ProfileLocation& profile() { return profile_; }
+    const ProfileLocation& profile() const { return profile_; }
 
     // Tray, window and tracking state.
-    TrayIcon tray;
-    bool trayInUse = true;
-    WindowState window;
-    bool disabled = false;
-    bool disabledMenuChecked = false;
-    bool tickEnabled = false;  // start-up enables it once the header is read
-    ProgramEnd end;
+    const TrayIcon& tray() const { return tray_; }
+    bool trayInUse() const { return trayInUse_; }
+    const WindowState& window() const { return window_; }
+    bool disabled() const { return disabled_; }
+    bool disabledMenuChecked() const { return disabledMenuChecked_; }
+    bool tickEnabled() const {
+        return tickEnabled_;
+    }  // start-up enables it once the header is read
+    const ProgramEnd& end() const { return end_; }
+
+    void enableTick() { tickEnabled_ = true; }
+    // The window was moved, minimized or restored by the user, or has taken the keyboard focus.
+    void windowMoved(int top, int left);
+    void windowMinimized(bool minimized) { window_.minimized = minimized; }
+    void focusTaken() { window_.focusRequested = false; }
 
     // Turns the stored settings into the controls' state and decides the start visibility.
     // The watch mode and "Always record data for all" belong to the adapter group, which
@@ -112,6 +130,20 @@ class MainWindowModel {
     bool acceptFeeKey(char key);
 
   private:
+    CheckBox runAtStartup_;
+    CheckBox showInTray_;
+    AlertOptions alerts_;
+    std::string basicFee_ = "0";
+    std::string minuteFee_ = "0";
+    ProfileLocation profile_;
+    TrayIcon tray_;
+    bool trayInUse_ = true;
+    WindowState window_;
+    bool disabled_ = false;
+    bool disabledMenuChecked_ = false;
+    bool tickEnabled_ = false;
+    ProgramEnd end_;
+
     void runAtStartupChanged();
     void showInTrayChanged();
     void decideStartVisibility();

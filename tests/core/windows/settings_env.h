@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "core/settings/main_window_model.h"
 #include "core/text/stored_texts.h"
+#include "core/windows/main_window_model.h"
 #include "memory_file_system.h"
 #include "memory_settings_store.h"
 #include "recording_dialogs.h"

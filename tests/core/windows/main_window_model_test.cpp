@@ -1,4 +1,4 @@
-#include "core/settings/main_window_model.h"
+#include "core/windows/main_window_model.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct Started : SettingsEnv {
     explicit Started(const Stored& stored = {}) {
         put(stored);
         main.loadSettings();
-        main.tickEnabled = true;
+        main.enableTick();
         store.writes = 0;
     }
 };
@@ -44,31 +44,31 @@ TEST(DisabledState, StopAndPopupToggleTheSameStateBothWays) {
         SCOPED_TRACE(row.situation);
 
         toggle();
-        EXPECT_TRUE(env.main.disabled);
-        EXPECT_TRUE(env.main.disabledMenuChecked);
-        EXPECT_FALSE(env.main.tickEnabled);
-        EXPECT_EQ(env.main.tray.picture, row.pictureDisabled);
+        EXPECT_TRUE(env.main.disabled());
+        EXPECT_TRUE(env.main.disabledMenuChecked());
+        EXPECT_FALSE(env.main.tickEnabled());
+        EXPECT_EQ(env.main.tray().picture, row.pictureDisabled);
 
         toggle();
-        EXPECT_FALSE(env.main.disabled);
-        EXPECT_FALSE(env.main.disabledMenuChecked);
-        EXPECT_TRUE(env.main.tickEnabled);
-        EXPECT_EQ(env.main.tray.picture, row.pictureResumed);
+        EXPECT_FALSE(env.main.disabled());
+        EXPECT_FALSE(env.main.disabledMenuChecked());
+        EXPECT_TRUE(env.main.tickEnabled());
+        EXPECT_EQ(env.main.tray().picture, row.pictureResumed);
         EXPECT_EQ(env.store.writes, 0);
     }
 }
 
 TEST(DisabledState, PopupCheckFollowsStopWhileTheIconIsHidden) {
     Started env(Stored{{"Check In Tray", "1"}});
-    env.main.toggleDisabledFromMenu();      // Disabled from the tray
-    env.main.showInTray.setChecked(false);  // icon gone
-    env.main.toggleDisabled();              // resumed with the Stop button
-    env.main.showInTray.setChecked(true);   // icon back
-    EXPECT_FALSE(env.main.disabledMenuChecked);
-    EXPECT_EQ(env.main.tray.picture, TrayPicture::Offline);
+    env.main.toggleDisabledFromMenu();  // Disabled from the tray
+    env.main.setShowInTray(false);      // icon gone
+    env.main.toggleDisabled();          // resumed with the Stop button
+    env.main.setShowInTray(true);       // icon back
+    EXPECT_FALSE(env.main.disabledMenuChecked());
+    EXPECT_EQ(env.main.tray().picture, TrayPicture::Offline);
     env.main.toggleDisabledFromMenu();  // one choice disables again
-    EXPECT_TRUE(env.main.disabled);
-    EXPECT_FALSE(env.main.tickEnabled);
+    EXPECT_TRUE(env.main.disabled());
+    EXPECT_FALSE(env.main.tickEnabled());
 }
 
 TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
@@ -103,17 +103,16 @@ TEST(Close, HidesIntoTheTrayOrEndsAndAlwaysStoresThePosition) {
         env.main.setTrayHostAvailable(row.trayHost);
         env.main.openFromTray();
         env.peers.dialShowing = row.dialShowing;
-        env.main.window.top = 33;
-        env.main.window.left = -8;
+        env.main.windowMoved(33, -8);
         env.main.closeFromMenu();
         SCOPED_TRACE(row.situation);
         EXPECT_EQ(env.stored("MainTop"), "33");
         EXPECT_EQ(env.stored("MainLeft"), "-8");
-        EXPECT_EQ(env.main.end.requested, row.ends);
-        EXPECT_EQ(env.main.end.saveRunningSpanFirst, row.ends);
-        EXPECT_EQ(env.main.window.taskbarButton, row.taskbarButton);
+        EXPECT_EQ(env.main.end().requested, row.ends);
+        EXPECT_EQ(env.main.end().saveRunningSpanFirst, row.ends);
+        EXPECT_EQ(env.main.window().taskbarButton, row.taskbarButton);
         if (!row.ends) {
-            EXPECT_FALSE(env.main.window.visible);
+            EXPECT_FALSE(env.main.window().visible);
         }
     }
 }
@@ -134,8 +133,8 @@ TEST(Ending, RemoveCloseQueryAndEndSessionEndWithoutStoringThePosition) {
         Started env(Stored{{"Check In Tray", "1"}});
         row.act(env.main);
         SCOPED_TRACE(row.situation);
-        EXPECT_EQ(env.main.end.requested, row.ends);
-        EXPECT_EQ(env.main.end.saveRunningSpanFirst, row.ends);
+        EXPECT_EQ(env.main.end().requested, row.ends);
+        EXPECT_EQ(env.main.end().saveRunningSpanFirst, row.ends);
         EXPECT_EQ(env.store.writes, 0);
     }
 }
@@ -144,8 +143,8 @@ TEST(Ending, WhileDisabledTheSpanIsNotSavedAtTheEnd) {
     Started env(Stored{{"Check In Tray", "1"}});
     env.main.toggleDisabled();
     env.main.removeFromTray();
-    EXPECT_TRUE(env.main.end.requested);
-    EXPECT_FALSE(env.main.end.saveRunningSpanFirst);
+    EXPECT_TRUE(env.main.end().requested);
+    EXPECT_FALSE(env.main.end().saveRunningSpanFirst);
 }
 
 TEST(ShowIconInTray, TurnedOnActivatesTheIconWithTheRightPicture) {
@@ -168,11 +167,11 @@ TEST(ShowIconInTray, TurnedOnActivatesTheIconWithTheRightPicture) {
         if (row.stopDown) {
             env.main.toggleDisabled();
         }
-        env.main.showInTray.setChecked(true);
+        env.main.setShowInTray(true);
         SCOPED_TRACE(row.situation);
-        EXPECT_TRUE(env.main.tray.active);
-        EXPECT_TRUE(env.main.trayInUse);
-        EXPECT_EQ(env.main.tray.picture, row.picture);
+        EXPECT_TRUE(env.main.tray().active);
+        EXPECT_TRUE(env.main.trayInUse());
+        EXPECT_EQ(env.main.tray().picture, row.picture);
         EXPECT_EQ(env.peers.disconnectItemsAdded, row.disconnectItems);
         EXPECT_EQ(env.stored("Check In Tray"), "1");
     }
@@ -180,19 +179,19 @@ TEST(ShowIconInTray, TurnedOnActivatesTheIconWithTheRightPicture) {
 
 TEST(ShowIconInTray, TurnedOffRemovesTheIconKeptByRunAtLogonAndShowsTheWindow) {
     Started env(Stored{{"CheckRunWhenWinStarts", "1"}});
-    ASSERT_TRUE(env.main.tray.active);
-    ASSERT_FALSE(env.main.window.visible);
+    ASSERT_TRUE(env.main.tray().active);
+    ASSERT_FALSE(env.main.window().visible);
 
-    env.main.showInTray.setChecked(true);  // the icon is already there
-    EXPECT_TRUE(env.main.tray.active);
-    EXPECT_FALSE(env.main.window.visible);
+    env.main.setShowInTray(true);  // the icon is already there
+    EXPECT_TRUE(env.main.tray().active);
+    EXPECT_FALSE(env.main.window().visible);
 
-    env.main.showInTray.setChecked(false);
-    EXPECT_FALSE(env.main.tray.active);
-    EXPECT_FALSE(env.main.trayInUse);
-    EXPECT_TRUE(env.main.window.visible);
-    EXPECT_TRUE(env.main.window.taskbarButton);
-    EXPECT_TRUE(env.main.window.focusRequested);
+    env.main.setShowInTray(false);
+    EXPECT_FALSE(env.main.tray().active);
+    EXPECT_FALSE(env.main.trayInUse());
+    EXPECT_TRUE(env.main.window().visible);
+    EXPECT_TRUE(env.main.window().taskbarButton);
+    EXPECT_TRUE(env.main.window().focusRequested);
     EXPECT_EQ(env.stored("Check In Tray"), "0");
 }
 
@@ -220,9 +219,9 @@ TEST(RunAtStartup, BoxStoredFlagAndEntryEndInAgreement) {
             env.store.readOnlyKeys.insert(kRunKey);
             env.fs.putFile(kRunCommand, {});
         }
-        env.main.runAtStartup.setChecked(row.check);
+        env.main.setRunAtStartup(row.check);
         SCOPED_TRACE(row.situation);
-        EXPECT_EQ(env.main.runAtStartup.checked(), row.box);
+        EXPECT_EQ(env.main.runsAtStartup(), row.box);
         EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), row.stored);
         EXPECT_EQ(env.runEntryPresent(), row.entry);
         EXPECT_EQ(env.dialogs.boxes.size(), row.notices);
@@ -232,8 +231,8 @@ TEST(RunAtStartup, BoxStoredFlagAndEntryEndInAgreement) {
 TEST(RunAtStartup, FailedAddLeavesTheBoxUncheckedWithOneNotice) {
     Started env;
     env.store.readOnlyKeys.insert(kRunKey);
-    env.main.runAtStartup.setChecked(true);
-    EXPECT_FALSE(env.main.runAtStartup.checked());
+    env.main.setRunAtStartup(true);
+    EXPECT_FALSE(env.main.runsAtStartup());
     EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), "0");
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_FALSE(env.runEntryPresent());
@@ -244,28 +243,28 @@ TEST(OpenAndDial, ShowTheirWindows) {
     env.main.dialFromTray();
     EXPECT_TRUE(env.peers.dialShowing);
     EXPECT_EQ(env.peers.paramsLoaded, 1);
-    EXPECT_FALSE(env.main.window.taskbarButton);  // "Dial Up" does not restore the application
+    EXPECT_FALSE(env.main.window().taskbarButton);  // "Dial Up" does not restore the application
 
     env.main.dialFromMenu();  // already showing: its parameters stay
     EXPECT_EQ(env.peers.paramsLoaded, 1);
-    EXPECT_TRUE(env.main.window.taskbarButton);
+    EXPECT_TRUE(env.main.window().taskbarButton);
 
-    env.main.window.minimized = true;
+    env.main.windowMinimized(true);
     env.main.openFromTray();
-    EXPECT_TRUE(env.main.window.visible);
-    EXPECT_FALSE(env.main.window.minimized);
+    EXPECT_TRUE(env.main.window().visible);
+    EXPECT_FALSE(env.main.window().minimized);
 }
 
 TEST(TrayPictureSetter, ChangesThePictureOnlyWhileTheTrayIsInUse) {
     Started tray(Stored{{"Check In Tray", "1"}});
     tray.main.setTrayPicture(5);
-    EXPECT_EQ(tray.main.tray.picture, 5);
+    EXPECT_EQ(tray.main.tray().picture, 5);
     tray.main.setTrayPicture(TrayPicture::Count);
-    EXPECT_EQ(tray.main.tray.picture, 5);
+    EXPECT_EQ(tray.main.tray().picture, 5);
 
     Started none;
     none.main.setTrayPicture(5);
-    EXPECT_EQ(none.main.tray.picture, TrayPicture::Offline);
+    EXPECT_EQ(none.main.tray().picture, TrayPicture::Offline);
 }
 
 TEST(FeeBoxes, TakeDigitsPointAndBackspaceOnly) {

@@ -61,18 +61,18 @@ TEST(loadSettings, TurnsStoredValuesIntoTheControlsAndTheStartVisibility) {
         env.main.loadSettings();
         const MainWindowModel& m = env.main;
         SCOPED_TRACE(row.situation);
-        EXPECT_EQ(m.runAtStartup.checked(), row.runMe);
-        EXPECT_EQ(m.showInTray.checked(), row.inTray);
-        EXPECT_EQ(m.window.visible, row.shown);
-        EXPECT_EQ(m.window.taskbarButton, row.shown);
-        EXPECT_EQ(m.tray.active, row.trayActive);
-        EXPECT_EQ(m.trayInUse, row.trayInUse);
-        EXPECT_EQ(m.tray.hint, "Qor Kestro v3.2");
-        EXPECT_EQ(m.window.top, row.top);
-        EXPECT_EQ(m.window.left, row.left);
-        EXPECT_EQ(m.alerts.positionText(), row.alertPosition);
-        EXPECT_EQ(m.basicFee, row.basicFee);
-        EXPECT_EQ(m.minuteFee, "0");
+        EXPECT_EQ(m.runsAtStartup(), row.runMe);
+        EXPECT_EQ(m.showsInTray(), row.inTray);
+        EXPECT_EQ(m.window().visible, row.shown);
+        EXPECT_EQ(m.window().taskbarButton, row.shown);
+        EXPECT_EQ(m.tray().active, row.trayActive);
+        EXPECT_EQ(m.trayInUse(), row.trayInUse);
+        EXPECT_EQ(m.tray().hint, "Qor Kestro v3.2");
+        EXPECT_EQ(m.window().top, row.top);
+        EXPECT_EQ(m.window().left, row.left);
+        EXPECT_EQ(m.alerts().positionText(), row.alertPosition);
+        EXPECT_EQ(m.basicFee(), row.basicFee);
+        EXPECT_EQ(m.minuteFee(), "0");
         EXPECT_TRUE(env.dialogs.boxes.empty());
     }
 }
@@ -82,7 +82,7 @@ TEST(loadSettings, FirstStartWritesNothing) {
     env.main.loadSettings();
     EXPECT_EQ(env.store.writes, 0);
     EXPECT_TRUE(env.store.keys.empty());
-    EXPECT_TRUE(env.main.profile.personalFileName.empty());
+    EXPECT_TRUE(env.main.profile().personalFileName.empty());
 }
 
 // An entry left by an older copy (elsewhere, or starting a file that no longer exists) is
@@ -102,10 +102,10 @@ TEST(loadSettings, RunAtLogonThatCannotBeWrittenFallsBackAndShowsTheWindow) {
     env.put({{"CheckRunWhenWinStarts", "1"}});
     env.main.loadSettings();
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
-    EXPECT_FALSE(env.main.runAtStartup.checked());
+    EXPECT_FALSE(env.main.runsAtStartup());
     EXPECT_EQ(env.stored("CheckRunWhenWinStarts"), "0");
-    EXPECT_TRUE(env.main.window.visible);
-    EXPECT_FALSE(env.main.trayInUse);
+    EXPECT_TRUE(env.main.window().visible);
+    EXPECT_FALSE(env.main.trayInUse());
 }
 
 TEST(loadSettings, AlertBoxesWriteTheirValuesBackUnchanged) {
@@ -121,11 +121,11 @@ TEST(loadSettings, AlertBoxesWriteTheirValuesBackUnchanged) {
         EXPECT_EQ(env.stored(name), value) << name;
     }
     EXPECT_EQ(env.store.writes, 3);  // the three boxes that changed; the Position box writes none
-    EXPECT_TRUE(env.main.alerts.alertEveryHour.checked());
-    EXPECT_FALSE(env.main.alerts.autoCloseAlert.checked());
-    EXPECT_TRUE(env.main.alerts.alertAfterDisconnection.checked());
-    EXPECT_TRUE(env.main.alerts.silentAlert.checked());
-    EXPECT_EQ(env.main.alerts.position, 0);
+    EXPECT_TRUE(env.main.alerts().alertEveryHour());
+    EXPECT_FALSE(env.main.alerts().autoCloseAlert());
+    EXPECT_TRUE(env.main.alerts().alertAfterDisconnection());
+    EXPECT_TRUE(env.main.alerts().silentAlert());
+    EXPECT_EQ(env.main.alerts().position(), 0);
 }
 
 TEST(loadSettings, KeptAlertMinutesSetTheTimedAlert) {
@@ -145,11 +145,11 @@ TEST(loadSettings, KeptAlertMinutesSetTheTimedAlert) {
         SettingsEnv env;
         env.put({{"Check Keep Alert Set", row.keep}, {"SpinEd AlertMin", row.minutes}});
         env.main.loadSettings();
-        const AlertOptions& a = env.main.alerts;
+        const AlertOptions& a = env.main.alerts();
         SCOPED_TRACE(std::string(row.keep) + " / " + row.minutes);
-        EXPECT_EQ(a.keepTimedAlert.checked(), row.keepBox);
-        EXPECT_EQ(a.timedAlertMinutes, row.timedAlertMinutes);
-        EXPECT_EQ(a.timedAlertSet, row.timed);
+        EXPECT_EQ(a.keepTimedAlert(), row.keepBox);
+        EXPECT_EQ(a.timedAlertMinutes(), row.timedAlertMinutes);
+        EXPECT_EQ(a.timedAlertSet(), row.timed);
         EXPECT_EQ(env.store.writes, 0);
     }
 }
@@ -158,17 +158,17 @@ TEST(loadSettings, PersonalAccountSetsTheThreeNamesTogether) {
     SettingsEnv env;
     env.put({{"Personal Account", "home.kst"}});
     env.main.loadSettings();
-    EXPECT_EQ(env.main.profile.personalFileName, "home.kst");
-    EXPECT_EQ(env.main.profile.accountName, "home");
-    EXPECT_EQ(env.main.profile.backupFolderName, "home/");
-    EXPECT_EQ(env.main.profile.activeFile(), "/kestro/home.kst");
+    EXPECT_EQ(env.main.profile().personalFileName, "home.kst");
+    EXPECT_EQ(env.main.profile().accountName, "home");
+    EXPECT_EQ(env.main.profile().backupFolderName, "home/");
+    EXPECT_EQ(env.main.profile().activeFile(), "/kestro/home.kst");
 
     SettingsEnv empty;
     empty.put({{"Personal Account", ""}});
     empty.main.loadSettings();
-    EXPECT_EQ(empty.main.profile.personalFileName, "");
-    EXPECT_EQ(empty.main.profile.accountName, "");
-    EXPECT_EQ(empty.main.profile.programFolder, kProgramFolder);
+    EXPECT_EQ(empty.main.profile().personalFileName, "");
+    EXPECT_EQ(empty.main.profile().accountName, "");
+    EXPECT_EQ(empty.main.profile().programFolder, kProgramFolder);
 }
 
 }  // namespace
