@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +400,8 @@ enum class Delivery {
     DashFromFile,      // kestro-report - < FILE
     FifoWriterFirst,   // a FIFO that a program holds open for writing when the report opens it
     FifoWriterLater,   // a FIFO that a program opens for writing once the report waits
+    FifoWriterLeaves,  // a FIFO whose writer, there first, closes once the report has read all
+                       // and waits for more
 };
 
 struct DeliveryCase {
@@ -453,6 +456,21 @@ ProgramRun delivered(Delivery how, const std::string& mode, const std::string& b
             ::close(writer);
             return program.finish();
         }
+        case Delivery::FifoWriterLeaves: {
+            const std::string fifo = folder.file("fifo");
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            StartedProgram program(args(fifo));
+            feed(writer, bytes, program);
+            EXPECT_TRUE(waitUntil([&] {
+                int unread = -1;
+                return !program.running() || (program.hasOpenForReading(fifo) &&
+                                              ::ioctl(writer, FIONREAD, &unread) == 0 &&
+                                              unread == 0 && program.sleeping());
+            }));
+            ::close(writer);
+            return program.finish();
+        }
         case Delivery::FifoWriterLater: {
             const std::string fifo = folder.file("fifo");
             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -478,6 +496,7 @@ const DeliveryCase kDeliveries[] = {
     {"- from a file", Delivery::DashFromFile},
     {"FIFO with its writer there first", Delivery::FifoWriterFirst},
     {"FIFO whose writer comes later", Delivery::FifoWriterLater},
+    {"FIFO whose writer leaves once all is read", Delivery::FifoWriterLeaves},
 };
 
 // Spans enough for many reads of a pipe and a record cut between two of them.
@@ -802,7 +821,8 @@ TEST(ReportToolHistory, DailyOfBadInputFailsAsTheSummaryDoes) {
 
 TEST(ReportToolHistory, DailyOfAStreamIsTheDailyOfTheFile) {
     const std::string bytes = readFile(kSampleFile);
-    for (const Delivery how : {Delivery::DashFromPipe, Delivery::FifoWriterFirst}) {
+    for (const Delivery how :
+         {Delivery::DashFromPipe, Delivery::FifoWriterFirst, Delivery::FifoWriterLeaves}) {
         const ProgramRun run = delivered(how, "--daily", bytes);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, kSampleDaily);

@@ -108,6 +108,14 @@ class StartedProgram {
         return false;
     }
 
+    // Whether it sleeps, waiting for something (state S in /proc/PID/stat).
+    bool sleeping() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string pid, name, state;
+        stat >> pid >> name >> state;  // the name has no spaces: the report's own
+        return state == "S";
+    }
+
     bool running() {
         if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
             ended_ = true;

@@ -33,6 +33,7 @@ class Descriptor {
     ~Descriptor() { close(); }
 
     int fd() const { return fd_; }
+    bool owned() const { return owned_; }
     bool close() {
         const int fd = fd_;
         fd_ = -1;
@@ -120,7 +121,7 @@ class OpenedStream final : public RecordStream {
                 writerSeen_ = true;
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 writerSeen_ = true;  // a writer is there and has nothing more yet
-                ready(-1);
+                waitForMore();
             } else if (errno != EINTR) {
                 return systemFailure(errno);
             }
@@ -128,6 +129,16 @@ class OpenedStream final : public RecordStream {
     }
 
   private:
+    // The next read waits for more bytes or the end. A FIFO the report opened itself is read
+    // waiting from now on: waiting in poll() would miss the end of a writer that had the FIFO
+    // open before the report did, since the system tells a reader only of the writers that came
+    // after it.
+    void waitForMore() {
+        const int flags = fd_.owned() ? ::fcntl(fd_.fd(), F_GETFL) : -1;
+        if (flags < 0 || ::fcntl(fd_.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ready(-1);
+        }
+    }
     bool ready(int timeoutMs) {
         pollfd p{fd_.fd(), POLLIN, 0};
         return ::poll(&p, 1, timeoutMs) > 0;
