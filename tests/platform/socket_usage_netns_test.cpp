@@ -195,10 +195,38 @@ std::optional<SocketCounters> closingOf(linux_backend::LinuxSocketUsage& usage,
     return std::nullopt;
 }
 
-// Whether the kernel sends notices of destroyed sockets at all: a connection over the loopback
-// is made and closed, and `usage` looks for its notice for a while. Some kernels send none
-// (`ss --events` hears nothing there either).
-bool kernelTellsOfClosings(linux_backend::LinuxSocketUsage& usage) {
+// Whether the kernel sends notices of destroyed sockets at all, asked of a listener of the
+// test's own (a bound netlink socket in python) while a connection over the loopback is made
+// and closed. Some kernels send none (`ss --events` hears nothing there either).
+constexpr const char* kClosingsListener = R"(
+import socket, time
+s = socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM | socket.SOCK_NONBLOCK, 4)
+s.bind((0, 0))
+for group in (1, 2):
+    s.setsockopt(270, 1, group)
+l = socket.create_server(("127.0.0.1", 0))
+c = socket.create_connection(l.getsockname())
+a = l.accept()[0]
+c.close(); a.close(); l.close()
+end = time.time() + 3
+while time.time() < end:
+    try:
+        s.recv(65536)
+        print("heard", flush=True)
+        break
+    except BlockingIOError:
+        time.sleep(0.02)
+else:
+    print("silent", flush=True)
+)";
+
+bool kernelTellsOfClosings() {
+    Child listener({kPython, "-c", kClosingsListener});
+    return listener.line() == "heard";
+}
+
+// Whether `usage` hears the notice of a connection over the loopback made and closed now.
+bool hearsAClosing(linux_backend::LinuxSocketUsage& usage) {
     Child pair({kPython, "-c",
                 "import socket\n"
                 "s = socket.create_server(('127.0.0.1', 0))\n"
@@ -277,10 +305,11 @@ class KernelConnections : public ::testing::Test {
             return false;
         }
         EXPECT_EQ(usage.failure(), "");
-        if (!kernelTellsOfClosings(usage)) {
+        if (!kernelTellsOfClosings()) {
             skipAsInside("this kernel sends no notices of destroyed sockets");
             return false;
         }
+        EXPECT_TRUE(hearsAClosing(usage)) << "the kernel sends notices the backend does not hear";
         return true;
     }
 

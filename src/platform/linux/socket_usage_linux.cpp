@@ -272,6 +272,14 @@ class LinuxSocketUsage::Kernel {
         }
         ::setsockopt(notices_.fd(), SOL_SOCKET, SO_RCVBUF, &kNoticeBufferSize,
                      sizeof kNoticeBufferSize);
+        // The kernel sends its notices from port 0 and skips every listener whose own port is
+        // the sender's: an unbound socket (port 0) would hear none. Binding to port 0 has the
+        // kernel give the socket a port of its own.
+        sockaddr_nl self{};
+        self.nl_family = AF_NETLINK;
+        if (::bind(notices_.fd(), reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0) {
+            return errno;
+        }
         for (const int group : {SKNLGRP_INET_TCP_DESTROY, SKNLGRP_INET6_TCP_DESTROY}) {
             if (::setsockopt(notices_.fd(), SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group,
                              sizeof group) != 0) {
