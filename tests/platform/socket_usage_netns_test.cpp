@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "core/apps/application_name.h"
 #include "platform/linux/socket_usage_linux.h"
 #include "veth_namespaces.h"
@@ -64,7 +65,9 @@ while True:
     threading.Thread(target=serve, args=(s.accept()[0],), daemon=True).start()
 )";
 
-// Sends UP bytes, reads DOWN bytes, says "done", and closes when its input ends.
+// Sends UP bytes, reads DOWN bytes, says "done", and closes when its input ends. With
+// "hand-over" it hands the connection to a Unix socket and closes its own descriptor first:
+// then no process holds the connection, which lives on in flight.
 constexpr const char* kClient = R"(
 import socket, sys
 host, port, up, down = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
@@ -73,81 +76,14 @@ c.sendall(b"u" * up)
 got = 0
 while got < down:
     got += len(c.recv(65536))
+if sys.argv[5:] == ["hand-over"]:
+    a, b = socket.socketpair()
+    socket.send_fds(a, [b"x"], [c.fileno()])
+    c.close()
 print("done", flush=True)
 sys.stdin.read()
 c.close()
 )";
-
-// A process of the test's own with its input and output on pipes; killed when it goes.
-class Child {
-  public:
-    explicit Child(const std::vector<std::string>& argv) {
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) {
-                args.push_back(const_cast<char*>(arg.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = ::fdopen(out[0], "r");
-    }
-    ~Child() {
-        closeInput();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (output_ != nullptr) {
-            std::fclose(output_);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The next line the process writes, without its line break; empty at its end.
-    std::string line() {
-        std::array<char, 256> text{};
-        if (output_ == nullptr || std::fgets(text.data(), text.size(), output_) == nullptr) {
-            return {};
-        }
-        std::string read = text.data();
-        if (!read.empty() && read.back() == '\n') {
-            read.pop_back();
-        }
-        return read;
-    }
-    void closeInput() {
-        if (input_ >= 0) {
-            ::close(input_);
-            input_ = -1;
-        }
-    }
-    // Waits for the process to end; its exit code.
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::FILE* output_ = nullptr;
-};
 
 std::vector<std::string> clientArgs(const std::string& host) {
     return {kPython, "-c", kClient, host, kPort, std::to_string(kUp), std::to_string(kDown)};
@@ -399,6 +335,37 @@ TEST_F(KernelConnections, AnotherUsersConnectionHasNoOwner) {
         unowned += socket.application.empty() && socket.received >= kDown ? 1 : 0;
     }
     EXPECT_EQ(unowned, 1u);
+}
+
+// The owner of a connection is looked for at a few looks, the connection left out of them
+// meanwhile (when it closes, its notice counts it whole); then it is taken as owned by none.
+TEST_F(KernelConnections, ConnectionNoProcessHoldsIsLeftOutUntilItsOwnerIsGivenUp) {
+    if (ranInsideNamespace()) {
+        return;
+    }
+    linux_backend::LinuxSocketUsage usage;
+    std::vector<std::string> args = clientArgs(kFarInternet);
+    args.push_back("hand-over");
+    Child client(args);
+    ASSERT_EQ(client.line(), "done");
+    const auto handedOver = [](const SocketSample& sample) {
+        std::vector<SocketCounters> found;
+        for (const SocketCounters& socket : sample.open) {
+            if (socket.received >= kDown && socket.received <= kDown + 1) {
+                found.push_back(socket);
+            }
+        }
+        return found;
+    };
+    SocketSample sample;
+    for (int look = 1; look < 3; ++look) {
+        ASSERT_TRUE(usage.sample(sample));
+        EXPECT_TRUE(handedOver(sample).empty()) << "look " << look;
+    }
+    ASSERT_TRUE(usage.sample(sample));
+    const std::vector<SocketCounters> given = handedOver(sample);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].application, "");
 }
 
 // The unified control group hierarchy's mount point, or empty. `ip netns exec` gives the inner

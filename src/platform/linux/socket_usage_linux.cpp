@@ -30,6 +30,9 @@ namespace kestro::linux_backend {
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
+// Looks in a row at which the owner of one of the user's sockets is looked for before the
+// socket is taken as owned by no application of theirs.
+constexpr int kOwnerLooks = 3;
 // Room in the kernel for the closing notices between two looks.
 constexpr int kNoticeBufferSize = 4 * 1024 * 1024;
 
@@ -50,8 +53,14 @@ struct DiagSocket {
     std::uint32_t inode = 0;
 };
 
+// The kernel numbers its sockets afresh at each boot. A socket's cookie is its number mixed
+// with a value of this boot (from the boot's random id), so that a connection counted before a
+// reboot never stands for one of a later boot.
+std::uint64_t bootSalt();
+
 std::uint64_t cookieOf(const inet_diag_sockid& id) {
-    return std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32);
+    static const std::uint64_t salt = bootSalt();
+    return (std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32)) ^ salt;
 }
 
 PeerScope scopeOf(const inet_diag_msg& message) {
@@ -159,6 +168,19 @@ std::string procText(const std::string& path) {
     return text;
 }
 
+// FNV-1a over the boot's id; 0 when the kernel gives none.
+std::uint64_t bootSalt() {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const std::string id = procText("/proc/sys/kernel/random/boot_id");
+    if (id.empty()) {
+        return 0;
+    }
+    for (const char c : id) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 std::string linkTarget(const std::string& path) {
     std::array<char, 4096> target{};
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -254,12 +276,12 @@ class LinuxSocketUsage::Kernel {
                 return false;
             }
         }
+        forgetOwnersNotIn(open);
         nameOwners(open);
         for (DiagSocket& socket : open) {
             sample.open.push_back(std::move(socket.counters));
         }
         drainClosings(sample.closed);
-        forgetOwnersNotIn(sample.open);
         return true;
     }
 
@@ -328,7 +350,11 @@ class LinuxSocketUsage::Kernel {
         }
     }
 
-    // The owner of each of the user's sockets, looked up in the processes once per socket.
+    // The owner of each of the user's sockets, looked up in the processes until found. A
+    // socket whose owner is not found yet is left out of the look: its process may have let go
+    // of it between the dump and the walk through the processes, and when it closes before the
+    // next look, the notice of its closing counts it whole. After kOwnerLooks looks it is taken
+    // as owned by none of the user's applications (a process whose descriptors cannot be read).
     void nameOwners(std::vector<DiagSocket>& sockets) {
         std::unordered_set<std::uint32_t> unknown;
         for (const DiagSocket& socket : sockets) {
@@ -338,17 +364,25 @@ class LinuxSocketUsage::Kernel {
         }
         const auto found =
             unknown.empty() ? decltype(ownersOf(unknown, uid_)){} : ownersOf(unknown, uid_);
-        for (DiagSocket& socket : sockets) {
+        std::erase_if(sockets, [this, &found](DiagSocket& socket) {
             if (!needsOwner(socket)) {
-                continue;
+                return false;
             }
-            const auto [known, added] = owners_.try_emplace(socket.counters.cookie);
-            if (added) {
+            const std::uint64_t cookie = socket.counters.cookie;
+            if (!owners_.contains(cookie)) {
                 const auto owner = found.find(socket.inode);
-                known->second = owner == found.end() ? std::string() : owner->second;
+                if (owner != found.end()) {
+                    owners_.emplace(cookie, owner->second);
+                } else if (++ownerLooks_[cookie] >= kOwnerLooks) {
+                    owners_.emplace(cookie, std::string());
+                } else {
+                    return true;
+                }
+                ownerLooks_.erase(cookie);
             }
-            socket.counters.application = known->second;
-        }
+            socket.counters.application = owners_.at(cookie);
+            return false;
+        });
     }
 
     bool needsOwner(const DiagSocket& socket) const {
@@ -378,13 +412,15 @@ class LinuxSocketUsage::Kernel {
         }
     }
 
-    void forgetOwnersNotIn(const std::vector<SocketCounters>& open) {
+    void forgetOwnersNotIn(const std::vector<DiagSocket>& open) {
         std::unordered_set<std::uint64_t> present;
         present.reserve(open.size());
-        for (const SocketCounters& socket : open) {
-            present.insert(socket.cookie);
+        for (const DiagSocket& socket : open) {
+            present.insert(socket.counters.cookie);
         }
         std::erase_if(owners_,
+                      [&present](const auto& entry) { return !present.contains(entry.first); });
+        std::erase_if(ownerLooks_,
                       [&present](const auto& entry) { return !present.contains(entry.first); });
     }
 
@@ -395,6 +431,7 @@ class LinuxSocketUsage::Kernel {
     std::uint32_t sequence_ = 0;
     uid_t uid_;
     std::unordered_map<std::uint64_t, std::string> owners_;  // by socket cookie
+    std::unordered_map<std::uint64_t, int> ownerLooks_;      // looks without an owner found
     std::string failure_;
 };
 
