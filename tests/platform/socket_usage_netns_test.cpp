@@ -184,6 +184,13 @@ bool hearsAClosing(linux_backend::LinuxSocketUsage& usage) {
     return false;
 }
 
+// The test's own connections in a look of `usage`.
+std::vector<SocketCounters> myConnections(linux_backend::LinuxSocketUsage& usage) {
+    SocketSample sample;
+    EXPECT_TRUE(usage.sample(sample));
+    return ofApplication(sample.open, pythonName());
+}
+
 class KernelConnections : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -249,6 +256,17 @@ class KernelConnections : public ::testing::Test {
         return true;
     }
 
+    // Inside, with the kernel's notices of closings heard by `usage`: a client that has moved
+    // its bytes over a connection it keeps open. Otherwise none.
+    std::unique_ptr<Child> clientHearingClosings(linux_backend::LinuxSocketUsage& usage) {
+        if (!insideHearingClosings(usage)) {
+            return nullptr;
+        }
+        auto client = std::make_unique<Child>(clientArgs(kFarInternet));
+        EXPECT_EQ(client->line(), "done");
+        return client;
+    }
+
     std::unique_ptr<VethNamespaces> pair_;
     std::unique_ptr<Child> server_;
 };
@@ -280,18 +298,15 @@ TEST_F(KernelConnections, OpenConnectionsCountTheirBytesUnderTheirExecutableAndS
 
 TEST_F(KernelConnections, ClosingNoticeGivesTheFinalCountersOfAConnectionSeenOpen) {
     linux_backend::LinuxSocketUsage usage;
-    if (!insideHearingClosings(usage)) {
+    const std::unique_ptr<Child> client = clientHearingClosings(usage);
+    if (!client) {
         return;
     }
-    Child client(clientArgs(kFarInternet));
-    ASSERT_EQ(client.line(), "done");
-    SocketSample sample;
-    ASSERT_TRUE(usage.sample(sample));
-    const std::vector<SocketCounters> mine = ofApplication(sample.open, pythonName());
+    const std::vector<SocketCounters> mine = myConnections(usage);
     ASSERT_EQ(mine.size(), 1u);
 
-    client.closeInput();
-    EXPECT_EQ(client.wait(), 0);
+    client->closeInput();
+    EXPECT_EQ(client->wait(), 0);
     const std::optional<SocketCounters> closed = closingOf(usage, mine[0].cookie, kDown);
     ASSERT_TRUE(closed.has_value()) << "no closing notice came";
     expectCounters(*closed, kDown, kUp + 1);  // the FIN is acknowledged too
@@ -314,6 +329,35 @@ TEST_F(KernelConnections, ConnectionThatClosedBetweenLooksIsToldOnlyByItsNotice)
     ASSERT_TRUE(closed.has_value()) << "no closing notice came";
     EXPECT_EQ(closed->scope, PeerScope::Local);
     EXPECT_EQ(closed->application, "") << "its process no longer holds it";
+}
+
+// A dump walks the kernel's whole table of connections, however few there are: while the
+// kernel's TCP statistics stay the same, a look reuses the last one, up to a minute of looks.
+TEST_F(KernelConnections, IdleLooksReuseTheLastDumpUntilSegmentsMoveOrAMinuteOfLooksPassed) {
+    linux_backend::LinuxSocketUsage usage;
+    const std::unique_ptr<Child> client = clientHearingClosings(usage);
+    if (!client) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last acks have come
+    const std::vector<SocketCounters> seen = myConnections(usage);
+    const std::uint64_t dumped = usage.dumps();
+    ASSERT_EQ(seen.size(), 1u);
+    for (int look = 2; look <= 6; ++look) {
+        const std::vector<SocketCounters> again = myConnections(usage);
+        EXPECT_EQ(usage.dumps(), dumped) << "look " << look;
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].received, seen[0].received);
+        EXPECT_EQ(again[0].cookie, seen[0].cookie);
+    }
+    myConnections(usage);
+    EXPECT_EQ(usage.dumps(), dumped + 1) << "a minute of looks has passed";
+
+    client->closeInput();
+    EXPECT_EQ(client->wait(), 0);
+    ASSERT_TRUE(closingOf(usage, seen[0].cookie, kDown).has_value());
+    EXPECT_GT(usage.dumps(), dumped + 1);
+    EXPECT_TRUE(myConnections(usage).empty());
 }
 
 TEST_F(KernelConnections, AnotherUsersConnectionHasNoOwner) {

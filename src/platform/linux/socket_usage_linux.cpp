@@ -30,6 +30,9 @@ namespace kestro::linux_backend {
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
+// A look that finds the machine's TCP statistics unchanged reuses the connections of the last
+// dump; a dump is made at least at every kLooksPerDump-th look all the same.
+constexpr int kLooksPerDump = 6;
 // Looks in a row at which the owner of one of the user's sockets is looked for before the
 // socket is taken as owned by no application of theirs.
 constexpr int kOwnerLooks = 3;
@@ -269,23 +272,35 @@ class LinuxSocketUsage::Kernel {
         if (dump_.error() != 0) {
             return false;
         }
-        std::vector<DiagSocket> open;
-        for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
-            if (const int error = dumpFamily(family, open); error != 0) {
-                failure_ = errorText("the connections cannot be read", error);
-                return false;
-            }
+        const bool noticesComplete = drainClosings(sample.closed);
+        std::string statistics = tcpStatistics();
+        if (noticesComplete && sample.closed.empty() && ownerLooks_.empty() &&
+            !statistics.empty() && statistics == lastStatistics_ &&
+            looksSinceDump_ + 1 < kLooksPerDump) {
+            ++looksSinceDump_;
+            sample.open = lastOpen_;
+            return true;
         }
+        std::vector<DiagSocket> open;
+        if (const int error = dump(open); error != 0) {
+            failure_ = errorText("the connections cannot be read", error);
+            lastStatistics_.clear();
+            return false;
+        }
+        ++dumps_;
+        looksSinceDump_ = 0;
+        lastStatistics_ = std::move(statistics);
         forgetOwnersNotIn(open);
         nameOwners(open);
         for (DiagSocket& socket : open) {
             sample.open.push_back(std::move(socket.counters));
         }
-        drainClosings(sample.closed);
+        lastOpen_ = sample.open;
         return true;
     }
 
     const std::string& failure() const { return failure_; }
+    std::uint64_t dumps() const { return dumps_; }
 
   private:
     int listenToClosings() {
@@ -312,17 +327,19 @@ class LinuxSocketUsage::Kernel {
         return 0;
     }
 
-    int dumpFamily(std::uint8_t family, std::vector<DiagSocket>& sockets) {
+    // The TCP sockets of both families in one walk through the kernel's tables (the walk
+    // costs the same for few sockets as for many): the older request of the socket
+    // diagnostics, which the kernel answers with IPv4 and IPv6 sockets alike.
+    int dump(std::vector<DiagSocket>& sockets) {
         struct {
             nlmsghdr header;
-            inet_diag_req_v2 request;
+            inet_diag_req request;
         } message{};
         message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_type = TCPDIAG_GETSOCK;
         message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
         message.header.nlmsg_seq = ++sequence_;
-        message.request.sdiag_family = family;
-        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_family = AF_INET;
         message.request.idiag_ext = 1u << (INET_DIAG_INFO - 1);
         message.request.idiag_states = kCountedStates;
         sockaddr_nl kernel{};
@@ -333,7 +350,7 @@ class LinuxSocketUsage::Kernel {
         }
         const auto each = [&sockets](const nlmsghdr& header) {
             DiagSocket socket;
-            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && readDiagMessage(header, socket)) {
+            if (header.nlmsg_type == TCPDIAG_GETSOCK && readDiagMessage(header, socket)) {
                 sockets.push_back(std::move(socket));
             }
         };
@@ -348,6 +365,21 @@ class LinuxSocketUsage::Kernel {
                 return walked < 0 ? 0 : walked;
             }
         }
+    }
+
+    // The kernel's TCP statistics of this network namespace (segments in and out, resent,
+    // connections opened and reset...), as one line; empty when they cannot be read. While the
+    // line stays the same, no segment was sent or received: no connection's counters grew, and
+    // none was made. A connection that ends without a segment (after its resends gave up) is
+    // told by its closing notice.
+    static std::string tcpStatistics() {
+        const std::string snmp = procText("/proc/thread-self/net/snmp");
+        const std::size_t header = snmp.find("Tcp:");
+        const std::size_t values = snmp.find("Tcp:", header + 1);
+        if (header == std::string::npos || values == std::string::npos) {
+            return {};
+        }
+        return snmp.substr(values, snmp.find('\n', values) - values);
     }
 
     // The owner of each of the user's sockets, looked up in the processes until found. A
@@ -390,10 +422,13 @@ class LinuxSocketUsage::Kernel {
                socket.counters.scope != PeerScope::Loopback;
     }
 
-    void drainClosings(std::vector<SocketCounters>& closed) {
+    // The notices that came since the last look; false when some may be missing (they are not
+    // heard, or the kernel dropped some while its room for them was full).
+    bool drainClosings(std::vector<SocketCounters>& closed) {
         if (!listening_) {
-            return;
+            return false;
         }
+        bool complete = true;
         const auto each = [&closed](const nlmsghdr& header) {
             DiagSocket socket;
             if (readDiagMessage(header, socket)) {
@@ -403,10 +438,11 @@ class LinuxSocketUsage::Kernel {
         for (;;) {
             const ssize_t length = receiveInto(notices_.fd(), buffer_);
             if (length < 0 && errno == ENOBUFS) {
+                complete = false;
                 continue;  // notices were lost while the buffer was full; read on
             }
             if (length <= 0) {
-                return;
+                return complete;
             }
             walkMessages(buffer_, static_cast<std::size_t>(length), 0, each);
         }
@@ -432,6 +468,10 @@ class LinuxSocketUsage::Kernel {
     uid_t uid_;
     std::unordered_map<std::uint64_t, std::string> owners_;  // by socket cookie
     std::unordered_map<std::uint64_t, int> ownerLooks_;      // looks without an owner found
+    std::vector<SocketCounters> lastOpen_;  // the connections of the last dump, their owners named
+    std::string lastStatistics_;            // the TCP statistics read before the last dump
+    int looksSinceDump_ = 0;
+    std::uint64_t dumps_ = 0;
     std::string failure_;
 };
 
@@ -444,6 +484,10 @@ bool LinuxSocketUsage::sample(SocketSample& sample) {
 
 const std::string& LinuxSocketUsage::failure() const {
     return kernel_->failure();
+}
+
+std::uint64_t LinuxSocketUsage::dumps() const {
+    return kernel_->dumps();
 }
 
 }  // namespace kestro::linux_backend

@@ -25,6 +25,9 @@ class LinuxSocketUsage final : public SocketUsageSource {
     // Why the connections cannot be read, or why the closing notices are not heard (the last
     // bytes of a connection that closes between two looks are then lost); empty when all works.
     const std::string& failure() const;
+    // The dumps of the kernel's socket tables made so far: a look reuses the last one while the
+    // kernel's TCP statistics have not changed since (for at most a minute of looks).
+    std::uint64_t dumps() const;
 
   private:
     class Kernel;
