@@ -387,8 +387,10 @@ TEST_F(AppUsageAccuracy, EachApplicationCountsWhatItMovedOnceAndUdpIsOtherTraffi
     expectNear(longCounted.uploaded, longMoved.up, "long, up");
     expectNear(restartCounted.downloaded, restartMoved.down, "through the restart, down");
     expectNear(restartCounted.uploaded, restartMoved.up, "through the restart, up");
-    expectNear(burstAll.downloaded, burstMoved.down, "burst, down");
-    expectNear(burstAll.uploaded, burstMoved.up, "burst, up");
+    // Connections that open and close between two looks are known from the kernel's notices of
+    // their closing alone, which name no owner: "(closed before seen)".
+    expectNear(burstAll.downloaded, burstMoved.down, "burst, down, from the closing notices");
+    expectNear(burstAll.uploaded, burstMoved.up, "burst, up, from the closing notices");
     EXPECT_LT(std::stod(longestShort), 1.0) << "each short connection lasts under a second";
 
     // The peer on the link is local; the one beyond it is not.

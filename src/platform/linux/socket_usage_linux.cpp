@@ -272,30 +272,21 @@ class LinuxSocketUsage::Kernel {
         if (dump_.error() != 0) {
             return false;
         }
+        sample.closed.swap(heldClosings_);
         const bool noticesComplete = drainClosings(sample.closed);
         std::string statistics = tcpStatistics();
-        if (noticesComplete && sample.closed.empty() && ownerLooks_.empty() &&
-            !statistics.empty() && statistics == lastStatistics_ &&
-            looksSinceDump_ + 1 < kLooksPerDump) {
+        if (lastDumpHolds(statistics, noticesComplete && sample.closed.empty())) {
             ++looksSinceDump_;
             sample.open = lastOpen_;
             return true;
         }
-        std::vector<DiagSocket> open;
-        if (const int error = dump(open); error != 0) {
+        if (const int error = dumpOpen(sample.open); error != 0) {
             failure_ = errorText("the connections cannot be read", error);
+            heldClosings_.swap(sample.closed);  // told with the next look that works
             lastStatistics_.clear();
             return false;
         }
-        ++dumps_;
-        looksSinceDump_ = 0;
         lastStatistics_ = std::move(statistics);
-        forgetOwnersNotIn(open);
-        nameOwners(open);
-        for (DiagSocket& socket : open) {
-            sample.open.push_back(std::move(socket.counters));
-        }
-        lastOpen_ = sample.open;
         return true;
     }
 
@@ -303,6 +294,32 @@ class LinuxSocketUsage::Kernel {
     std::uint64_t dumps() const { return dumps_; }
 
   private:
+    // Whether the connections are as the last dump found them: the kernel's TCP statistics are
+    // the same, no closing was heard (nor may one have been missed), no owner is still looked
+    // for, and the last dump is less than kLooksPerDump looks old.
+    bool lastDumpHolds(const std::string& statistics, bool noClosings) const {
+        return noClosings && ownerLooks_.empty() && !statistics.empty() &&
+               statistics == lastStatistics_ && looksSinceDump_ + 1 < kLooksPerDump;
+    }
+
+    // The connections open now with their owners named; they are kept for the looks that
+    // reuse them.
+    int dumpOpen(std::vector<SocketCounters>& sample) {
+        std::vector<DiagSocket> open;
+        if (const int error = dump(open); error != 0) {
+            return error;
+        }
+        ++dumps_;
+        looksSinceDump_ = 0;
+        forgetOwnersNotIn(open);
+        nameOwners(open);
+        for (DiagSocket& socket : open) {
+            sample.push_back(std::move(socket.counters));
+        }
+        lastOpen_ = sample;
+        return 0;
+    }
+
     int listenToClosings() {
         if (notices_.error() != 0) {
             return notices_.error();
@@ -469,7 +486,8 @@ class LinuxSocketUsage::Kernel {
     std::unordered_map<std::uint64_t, std::string> owners_;  // by socket cookie
     std::unordered_map<std::uint64_t, int> ownerLooks_;      // looks without an owner found
     std::vector<SocketCounters> lastOpen_;  // the connections of the last dump, their owners named
-    std::string lastStatistics_;            // the TCP statistics read before the last dump
+    std::vector<SocketCounters> heldClosings_;  // heard before a dump that failed
+    std::string lastStatistics_;                // the TCP statistics read before the last dump
     int looksSinceDump_ = 0;
     std::uint64_t dumps_ = 0;
     std::string failure_;

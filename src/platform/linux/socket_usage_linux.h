@@ -3,7 +3,9 @@
 // of the IPv4 and IPv6 sockets with their byte counters, and the kernel's notices of sockets
 // destroyed since the last look, with their final counters. A socket is owned by the
 // application of the process that holds it, found through the process's descriptor table; only
-// the user's own processes are looked at, and a socket's owner is looked up once.
+// the user's own processes are looked at, and a socket's owner is looked up until it is found
+// (for a few looks at the most). A look reuses the last dump while the kernel's TCP statistics
+// show that no segment moved since.
 
 #include <cstdint>
 #include <memory>
