@@ -27,112 +27,15 @@
 #include <thread>
 #include <vector>
 
+#include "process_usage.h"
 #include "program_rig.h"
 
 namespace kestro::test {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr const char* kFloorTitle = "Kestro Floor";
 constexpr const char* kFloorInstance = "kestro_bench_floor";
 constexpr int kStarts = 5;
-
-std::string firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-long statusField(const std::string& path, const std::string& name) {
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(name, 0) == 0) {
-            return std::stol(line.substr(name.size()));
-        }
-    }
-    return 0;
-}
-
-struct ThreadUsage {
-    std::string name;
-    double cpuSeconds = 0;
-    long wakeups = 0;  // voluntary context switches
-};
-
-// Every thread of the process at one moment.
-struct Sample {
-    SteadyClock::time_point at;
-    std::map<std::string, ThreadUsage> threads;  // by thread id
-};
-
-Sample sample(pid_t pid) {
-    Sample taken{SteadyClock::now(), {}};
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const std::string path = task.path().string();
-        ThreadUsage usage;
-        usage.name = firstLine(path + "/comm");
-        const std::string schedstat = firstLine(path + "/schedstat");
-        usage.cpuSeconds = schedstat.empty() ? 0 : std::stod(schedstat) / 1e9;
-        usage.wakeups = statusField(path + "/status", "voluntary_ctxt_switches:");
-        taken.threads[task.path().filename().string()] = usage;
-    }
-    return taken;
-}
-
-struct Memory {
-    double rssMiB = 0;
-    double pssMiB = 0;
-};
-
-Memory memory(pid_t pid) {
-    const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
-    return {static_cast<double>(statusField(rollup, "Rss:")) / 1024.0,
-            static_cast<double>(statusField(rollup, "Pss:")) / 1024.0};
-}
-
-// What a process used between two samples; a thread that ended in between is not counted.
-struct Usage {
-    double cpuPercent = 0;
-    double wakeupsPerSecond = 0;
-    Memory memory;
-    std::map<std::string, double> wakeupsByThreadName;  // per second
-};
-
-Usage usageBetween(const Sample& from, const Sample& to, const Memory& memory) {
-    const double seconds = std::chrono::duration<double>(to.at - from.at).count();
-    Usage usage;
-    usage.memory = memory;
-    double cpu = 0;
-    long wakeups = 0;
-    for (const auto& [id, now] : to.threads) {
-        const auto before = from.threads.find(id);
-        const double threadCpu =
-            now.cpuSeconds - (before == from.threads.end() ? 0 : before->second.cpuSeconds);
-        const long threadWakeups =
-            now.wakeups - (before == from.threads.end() ? 0 : before->second.wakeups);
-        cpu += threadCpu;
-        wakeups += threadWakeups;
-        usage.wakeupsByThreadName[now.name] += static_cast<double>(threadWakeups) / seconds;
-    }
-    usage.cpuPercent = 100.0 * cpu / seconds;
-    usage.wakeupsPerSecond = static_cast<double>(wakeups) / seconds;
-    return usage;
-}
-
-// Measures two running processes over the same seconds.
-std::pair<Usage, Usage> measureSideBySide(pid_t first, pid_t second, int seconds) {
-    const Sample firstFrom = sample(first);
-    const Sample secondFrom = sample(second);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const Sample firstTo = sample(first);
-    const Sample secondTo = sample(second);
-    return {usageBetween(firstFrom, firstTo, memory(first)),
-            usageBetween(secondFrom, secondTo, memory(second))};
-}
 
 // Milliseconds from the start until the icon is docked, or -1 after ten seconds.
 long millisecondsToTray(const ProgramRig& rig, const std::string& program, const std::string& title,
@@ -179,16 +82,6 @@ void printRow(const char* what, const Usage& usage, long startMs) {
                 usage.memory.rssMiB, usage.memory.pssMiB);
     if (startMs >= 0) {
         std::printf(" %9ld", startMs);
-    }
-    std::printf("\n");
-}
-
-void printBusiestThreads(const char* what, const Usage& usage) {
-    std::printf("  %s:", what);
-    for (const auto& [name, perSecond] : usage.wakeupsByThreadName) {
-        if (perSecond >= 0.05) {
-            std::printf("  %s %.1f/s", name.c_str(), perSecond);
-        }
     }
     std::printf("\n");
 }

@@ -62,36 +62,62 @@ bool connectToSelf() {
     return true;
 }
 
-// Steady looks: every socket's owner is known from the first one.
+// One byte over one of the connections (a different one each time), so that the kernel's TCP
+// statistics change and the next look dumps the sockets.
+void moveAByte(benchmark::State& state, std::size_t& turn) {
+    state.PauseTiming();
+    const std::size_t pair = 2 * (turn++ % kConnections);
+    char byte = 'x';
+    ::send(connections[pair], &byte, 1, 0);
+    ::recv(connections[pair + 1], &byte, 1, MSG_DONTWAIT);
+    state.ResumeTiming();
+}
+
+// Steady looks after something moved: a dump, every socket's owner known from the first one.
 void BM_LookAtTwoThousandSockets(benchmark::State& state) {
     linux_backend::LinuxSocketUsage usage;
     SocketSample sample;
     usage.sample(sample);
+    const std::uint64_t dumpsBefore = usage.dumps();
+    std::size_t turn = 0;
     for (auto _ : state) {
+        moveAByte(state, turn);
         usage.sample(sample);
         benchmark::DoNotOptimize(sample.open.data());
     }
     if (sample.open.size() < 2 * kConnections) {
         state.SkipWithError("the connections are not in the dump");
     }
+    if (usage.dumps() - dumpsBefore != static_cast<std::uint64_t>(state.iterations())) {
+        state.SkipWithError("a look did not dump");
+    }
     state.counters["sockets"] = static_cast<double>(sample.open.size());
 }
 BENCHMARK(BM_LookAtTwoThousandSockets)->Unit(benchmark::kMicrosecond);
 
-// A look and its count, as the program makes them.
-void BM_LookAndCountTwoThousandSockets(benchmark::State& state) {
+// A look and its count, as the program makes them: after a byte moved (a dump), or while
+// nothing moves (the last dump reused: the kernel's TCP statistics are read, and a dump is made
+// at every sixth look).
+void BM_LookAndCountTwoThousandSockets(benchmark::State& state, bool moved) {
     linux_backend::LinuxSocketUsage usage;
     AppUsageTally tally;
     SocketSample sample;
     usage.sample(sample);
     tally.add(sample, 20000);
+    std::size_t turn = 0;
     for (auto _ : state) {
+        if (moved) {
+            moveAByte(state, turn);
+        }
         usage.sample(sample);
         tally.add(sample, 20000);
     }
     state.counters["known"] = static_cast<double>(tally.knownConnections());
+    state.counters["dumps"] = static_cast<double>(usage.dumps());
 }
-BENCHMARK(BM_LookAndCountTwoThousandSockets)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookAndCountTwoThousandSockets, after_a_byte_moved, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookAndCountTwoThousandSockets, idle, false)->Unit(benchmark::kMicrosecond);
 
 // The first look, which finds the owner of every socket in the processes' descriptors.
 void BM_FirstLookFindsTheOwners(benchmark::State& state) {

@@ -91,7 +91,10 @@ class ProgramRig {
     static constexpr const char* kPeerAddress = "10.55.0.1";
     static constexpr const char* kPersonalFile = "e2e.kst";
 
-    ProgramRig() {
+    // `name` makes the names of the rig's network namespaces: rigs side by side in one process
+    // are given names of their own.
+    explicit ProgramRig(const std::string& name = "kestro-e2e")
+        : pair_(name, kWatched, "ke1", std::string(kPeerAddress) + "/24") {
         if (!pair_.skipReason().empty() || !pair_.setupError().empty()) {
             return;
         }
@@ -158,6 +161,12 @@ class ProgramRig {
         writeRecordDurably(
             *file, 0, makeHeaderRecord(formatDate(periodStart), formatDate(nextPeriod), 1, 31));
         return true;
+    }
+
+    // Turns an option of the program on or off in its settings, before it starts.
+    void writeOption(Setting option, bool on) const {
+        linux_backend::IniSettingsStore store(home_.file("config") + "/qor-kestro/settings.ini");
+        Settings(store, SettingsKeys::decode()).writeFlag(option, on);
     }
 
     std::unique_ptr<BackgroundProcess> startTrayHost() const {
@@ -229,7 +238,7 @@ class ProgramRig {
         return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0};
     }
 
-    VethNamespaces pair_{"kestro-e2e", kWatched, "ke1", std::string(kPeerAddress) + "/24"};
+    VethNamespaces pair_;
     VirtualDisplay display_{1024, 768};
     TempFolder home_;
     std::string setupError_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/apps/app_usage_carrier.h"
 #include "core/apps/app_usage_file.h"
 #include "core/store/backups.h"
@@ -57,8 +59,7 @@ AppDayUsage usage(std::int64_t day, const std::string& application, std::uint64_
 
 class AppUsageRecording : public ::testing::Test {
   protected:
-    std::unique_ptr<AppUsageStore> openStore(const std::string& path) {
-        ++opened_;
+    static std::unique_ptr<AppUsageStore> openStore(const std::string& path) {
         auto store =
             std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadWrite);
         return store->isOpen() ? std::move(store) : nullptr;
@@ -68,9 +69,9 @@ class AppUsageRecording : public ::testing::Test {
     platform::NativeFileSystem disk_;
     FakeClock clock_{{2024, 3, 20, 10, 0, 5}};
     ScriptedSockets sockets_;
-    int opened_ = 0;
-    AppUsageRecorder recorder_{sockets_, clock_,
-                               [this](const std::string& path) { return openStore(path); }};
+    AppUsageRecorder recorder_{sockets_, clock_, openStore};
+    // The recorder of the program started again on the same files.
+    AppUsageRecorder restarted_{sockets_, clock_, openStore};
     std::string personalFile_ = folder_.file("home.kst");
     std::string usageFile_ = appUsageFileOf(personalFile_);
 };
@@ -81,7 +82,7 @@ TEST_F(AppUsageRecording, LooksWithinAMinuteAreWrittenOnceTheMinuteHasPassed) {
     clock_.advanceSeconds(50);
     sockets_.connection(1, 300, "web");
     recorder_.look(personalFile_);
-    EXPECT_EQ(opened_, 0) << "nothing is written within the first minute";
+    EXPECT_EQ(rowsIn(usageFile_), Rows{}) << "nothing is written within the first minute";
     clock_.advanceSeconds(10);  // 10:01:05
     sockets_.connection(1, 350, "web");
     recorder_.look(personalFile_);
@@ -147,6 +148,53 @@ TEST_F(AppUsageRecording, UnwritableFileKeepsTheCountForTheNextWrite) {
     std::filesystem::remove(usageFile_);
     recorder_.write(personalFile_);
     EXPECT_EQ(recorder_.failure(), "");
+    EXPECT_EQ(rowsIn(usageFile_), (Rows{usage(kMarch20, "web", 100)}));
+}
+
+// A connection open across a restart of the program: the first run writes at its end, or is
+// killed after an unwritten look; the next run's look counts what followed the last write (the
+// killed run's unwritten bytes with it), so each byte counts once.
+struct RestartCase {
+    const char* name;
+    std::uint64_t written;                   // received by the first run's last write
+    std::optional<std::uint64_t> unwritten;  // received at a look after it, before a kill
+    std::uint64_t afterRestart;              // received at the next run's first look
+};
+
+class AppUsageRestart : public AppUsageRecording,
+                        public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(AppUsageRestart, ConnectionCountsEachByteAtMostOnce) {
+    const RestartCase& c = GetParam();
+    sockets_.connection(1, c.written, "web");
+    recorder_.look(personalFile_);
+    recorder_.write(personalFile_);
+    if (c.unwritten) {
+        sockets_.connection(1, *c.unwritten, "web");
+        recorder_.look(personalFile_);
+    }
+    sockets_.connection(1, c.afterRestart, "web");
+    restarted_.look(personalFile_);
+    restarted_.write(personalFile_);
+    EXPECT_EQ(rowsIn(usageFile_), (Rows{usage(kMarch20, "web", c.afterRestart)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AppUsageRestart,
+                         ::testing::Values(RestartCase{"EndedAndStartedAgain", 100, {}, 130},
+                                           RestartCase{"KilledAfterAnUnwrittenLook", 100, 160,
+                                                       170}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(AppUsageRecording, NewPeriodsFileKeepsTheConnectionsAtTheEndThoughNothingNewWasCounted) {
+    const std::string nextPersonalFile = folder_.file("next.kst");
+    sockets_.connection(1, 100, "web");
+    recorder_.look(personalFile_);
+    ASSERT_TRUE(recorder_.release(personalFile_));  // the period rolls over
+    recorder_.write(nextPersonalFile);              // the program ends, nothing new counted
+    sockets_.connection(1, 100, "web");
+    restarted_.look(nextPersonalFile);
+    restarted_.write(nextPersonalFile);
+    EXPECT_EQ(rowsIn(appUsageFileOf(nextPersonalFile)), Rows{});
     EXPECT_EQ(rowsIn(usageFile_), (Rows{usage(kMarch20, "web", 100)}));
 }
 

@@ -14,3 +14,10 @@ kestro_gtest(test_platform_sockets
     SOURCES socket_usage_netns_test.cpp
     LIBS kestro_linux
     LABELS "platform;sanitize")
+
+# The usage per application recorded from real programs' traffic in network namespaces,
+# against what they moved.
+kestro_gtest(test_platform_app_accuracy
+    SOURCES app_usage_accuracy_test.cpp
+    LIBS kestro_linux kestro_sqlite
+    LABELS "platform")

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "core/apps/application_name.h"
 #include "platform/linux/socket_usage_linux.h"
 #include "veth_namespaces.h"
@@ -64,7 +65,9 @@ while True:
     threading.Thread(target=serve, args=(s.accept()[0],), daemon=True).start()
 )";
 
-// Sends UP bytes, reads DOWN bytes, says "done", and closes when its input ends.
+// Sends UP bytes, reads DOWN bytes, says "done", and closes when its input ends. With
+// "hand-over" it hands the connection to a Unix socket and closes its own descriptor first:
+// then no process holds the connection, which lives on in flight.
 constexpr const char* kClient = R"(
 import socket, sys
 host, port, up, down = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
@@ -73,81 +76,14 @@ c.sendall(b"u" * up)
 got = 0
 while got < down:
     got += len(c.recv(65536))
+if sys.argv[5:] == ["hand-over"]:
+    a, b = socket.socketpair()
+    socket.send_fds(a, [b"x"], [c.fileno()])
+    c.close()
 print("done", flush=True)
 sys.stdin.read()
 c.close()
 )";
-
-// A process of the test's own with its input and output on pipes; killed when it goes.
-class Child {
-  public:
-    explicit Child(const std::vector<std::string>& argv) {
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) {
-                args.push_back(const_cast<char*>(arg.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = ::fdopen(out[0], "r");
-    }
-    ~Child() {
-        closeInput();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (output_ != nullptr) {
-            std::fclose(output_);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The next line the process writes, without its line break; empty at its end.
-    std::string line() {
-        std::array<char, 256> text{};
-        if (output_ == nullptr || std::fgets(text.data(), text.size(), output_) == nullptr) {
-            return {};
-        }
-        std::string read = text.data();
-        if (!read.empty() && read.back() == '\n') {
-            read.pop_back();
-        }
-        return read;
-    }
-    void closeInput() {
-        if (input_ >= 0) {
-            ::close(input_);
-            input_ = -1;
-        }
-    }
-    // Waits for the process to end; its exit code.
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::FILE* output_ = nullptr;
-};
 
 std::vector<std::string> clientArgs(const std::string& host) {
     return {kPython, "-c", kClient, host, kPort, std::to_string(kUp), std::to_string(kDown)};
@@ -195,10 +131,38 @@ std::optional<SocketCounters> closingOf(linux_backend::LinuxSocketUsage& usage,
     return std::nullopt;
 }
 
-// Whether the kernel sends notices of destroyed sockets at all: a connection over the loopback
-// is made and closed, and `usage` looks for its notice for a while. Some kernels send none
-// (`ss --events` hears nothing there either).
-bool kernelTellsOfClosings(linux_backend::LinuxSocketUsage& usage) {
+// Whether the kernel sends notices of destroyed sockets at all, asked of a listener of the
+// test's own (a bound netlink socket in python) while a connection over the loopback is made
+// and closed. Some kernels send none (`ss --events` hears nothing there either).
+constexpr const char* kClosingsListener = R"(
+import socket, time
+s = socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM | socket.SOCK_NONBLOCK, 4)
+s.bind((0, 0))
+for group in (1, 2):
+    s.setsockopt(270, 1, group)
+l = socket.create_server(("127.0.0.1", 0))
+c = socket.create_connection(l.getsockname())
+a = l.accept()[0]
+c.close(); a.close(); l.close()
+end = time.time() + 3
+while time.time() < end:
+    try:
+        s.recv(65536)
+        print("heard", flush=True)
+        break
+    except BlockingIOError:
+        time.sleep(0.02)
+else:
+    print("silent", flush=True)
+)";
+
+bool kernelTellsOfClosings() {
+    Child listener({kPython, "-c", kClosingsListener});
+    return listener.line() == "heard";
+}
+
+// Whether `usage` hears the notice of a connection over the loopback made and closed now.
+bool hearsAClosing(linux_backend::LinuxSocketUsage& usage) {
     Child pair({kPython, "-c",
                 "import socket\n"
                 "s = socket.create_server(('127.0.0.1', 0))\n"
@@ -218,6 +182,13 @@ bool kernelTellsOfClosings(linux_backend::LinuxSocketUsage& usage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// The test's own connections in a look of `usage`.
+std::vector<SocketCounters> myConnections(linux_backend::LinuxSocketUsage& usage) {
+    SocketSample sample;
+    EXPECT_TRUE(usage.sample(sample));
+    return ofApplication(sample.open, pythonName());
 }
 
 class KernelConnections : public ::testing::Test {
@@ -277,11 +248,23 @@ class KernelConnections : public ::testing::Test {
             return false;
         }
         EXPECT_EQ(usage.failure(), "");
-        if (!kernelTellsOfClosings(usage)) {
+        if (!kernelTellsOfClosings()) {
             skipAsInside("this kernel sends no notices of destroyed sockets");
             return false;
         }
+        EXPECT_TRUE(hearsAClosing(usage)) << "the kernel sends notices the backend does not hear";
         return true;
+    }
+
+    // Inside, with the kernel's notices of closings heard by `usage`: a client that has moved
+    // its bytes over a connection it keeps open. Otherwise none.
+    std::unique_ptr<Child> clientHearingClosings(linux_backend::LinuxSocketUsage& usage) {
+        if (!insideHearingClosings(usage)) {
+            return nullptr;
+        }
+        auto client = std::make_unique<Child>(clientArgs(kFarInternet));
+        EXPECT_EQ(client->line(), "done");
+        return client;
     }
 
     std::unique_ptr<VethNamespaces> pair_;
@@ -315,18 +298,15 @@ TEST_F(KernelConnections, OpenConnectionsCountTheirBytesUnderTheirExecutableAndS
 
 TEST_F(KernelConnections, ClosingNoticeGivesTheFinalCountersOfAConnectionSeenOpen) {
     linux_backend::LinuxSocketUsage usage;
-    if (!insideHearingClosings(usage)) {
+    const std::unique_ptr<Child> client = clientHearingClosings(usage);
+    if (!client) {
         return;
     }
-    Child client(clientArgs(kFarInternet));
-    ASSERT_EQ(client.line(), "done");
-    SocketSample sample;
-    ASSERT_TRUE(usage.sample(sample));
-    const std::vector<SocketCounters> mine = ofApplication(sample.open, pythonName());
+    const std::vector<SocketCounters> mine = myConnections(usage);
     ASSERT_EQ(mine.size(), 1u);
 
-    client.closeInput();
-    EXPECT_EQ(client.wait(), 0);
+    client->closeInput();
+    EXPECT_EQ(client->wait(), 0);
     const std::optional<SocketCounters> closed = closingOf(usage, mine[0].cookie, kDown);
     ASSERT_TRUE(closed.has_value()) << "no closing notice came";
     expectCounters(*closed, kDown, kUp + 1);  // the FIN is acknowledged too
@@ -351,6 +331,35 @@ TEST_F(KernelConnections, ConnectionThatClosedBetweenLooksIsToldOnlyByItsNotice)
     EXPECT_EQ(closed->application, "") << "its process no longer holds it";
 }
 
+// A dump walks the kernel's whole table of connections, however few there are: while the
+// kernel's TCP statistics stay the same, a look reuses the last one, up to a minute of looks.
+TEST_F(KernelConnections, IdleLooksReuseTheLastDumpUntilSegmentsMoveOrAMinuteOfLooksPassed) {
+    linux_backend::LinuxSocketUsage usage;
+    const std::unique_ptr<Child> client = clientHearingClosings(usage);
+    if (!client) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last acks have come
+    const std::vector<SocketCounters> seen = myConnections(usage);
+    const std::uint64_t dumped = usage.dumps();
+    ASSERT_EQ(seen.size(), 1u);
+    for (int look = 2; look <= 6; ++look) {
+        const std::vector<SocketCounters> again = myConnections(usage);
+        EXPECT_EQ(usage.dumps(), dumped) << "look " << look;
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].received, seen[0].received);
+        EXPECT_EQ(again[0].cookie, seen[0].cookie);
+    }
+    myConnections(usage);
+    EXPECT_EQ(usage.dumps(), dumped + 1) << "a minute of looks has passed";
+
+    client->closeInput();
+    EXPECT_EQ(client->wait(), 0);
+    ASSERT_TRUE(closingOf(usage, seen[0].cookie, kDown).has_value());
+    EXPECT_GT(usage.dumps(), dumped + 1);
+    EXPECT_TRUE(myConnections(usage).empty());
+}
+
 TEST_F(KernelConnections, AnotherUsersConnectionHasNoOwner) {
     if (ranInsideNamespace()) {
         return;
@@ -370,6 +379,37 @@ TEST_F(KernelConnections, AnotherUsersConnectionHasNoOwner) {
         unowned += socket.application.empty() && socket.received >= kDown ? 1 : 0;
     }
     EXPECT_EQ(unowned, 1u);
+}
+
+// The owner of a connection is looked for at a few looks, the connection left out of them
+// meanwhile (when it closes, its notice counts it whole); then it is taken as owned by none.
+TEST_F(KernelConnections, ConnectionNoProcessHoldsIsLeftOutUntilItsOwnerIsGivenUp) {
+    if (ranInsideNamespace()) {
+        return;
+    }
+    linux_backend::LinuxSocketUsage usage;
+    std::vector<std::string> args = clientArgs(kFarInternet);
+    args.push_back("hand-over");
+    Child client(args);
+    ASSERT_EQ(client.line(), "done");
+    const auto handedOver = [](const SocketSample& sample) {
+        std::vector<SocketCounters> found;
+        for (const SocketCounters& socket : sample.open) {
+            if (socket.received >= kDown && socket.received <= kDown + 1) {
+                found.push_back(socket);
+            }
+        }
+        return found;
+    };
+    SocketSample sample;
+    for (int look = 1; look < 3; ++look) {
+        ASSERT_TRUE(usage.sample(sample));
+        EXPECT_TRUE(handedOver(sample).empty()) << "look " << look;
+    }
+    ASSERT_TRUE(usage.sample(sample));
+    const std::vector<SocketCounters> given = handedOver(sample);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].application, "");
 }
 
 // The unified control group hierarchy's mount point, or empty. `ip netns exec` gives the inner

@@ -39,7 +39,8 @@ class AppsReport : public ::testing::Test {
         const std::int64_t nov5 = *dayNumber(2024, 11, 5);
         ASSERT_TRUE(store.add({{{nov5, "web"}, {300, 1000, 100, 0}},
                                {{nov5, kClosedBeforeSeen}, {12, 48, 0, 0}},
-                               {{nov5 + 1, "say \"hi\", ok"}, {5, 5, 0, 0}}}))
+                               {{nov5 + 1, "say \"hi\", ok"}, {5, 5, 0, 0}}},
+                              {}))
             << store.failure();
     }
 

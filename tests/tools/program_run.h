@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "exec_program.h"
 #include "temp_folder.h"
 
 namespace kestro::test {
@@ -66,13 +67,7 @@ class StartedProgram {
                 ::dup2(errFd, 2) < 0 || ::dup2(inFd, 0) < 0) {
                 ::_exit(127);
             }
-            std::vector<char*> args;
-            for (const std::string& a : argv) {
-                args.push_back(const_cast<char*>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
+            becomeProgram(argv);
         }
     }
     StartedProgram(const StartedProgram&) = delete;

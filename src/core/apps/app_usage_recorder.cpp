@@ -34,6 +34,7 @@ void AppUsageRecorder::lookWhenDue(const std::string& personalFile) {
 void AppUsageRecorder::look(const std::string& personalFile) {
     const LocalDateTime now = clock_.now();
     lastLookSecond_ = secondOf(now);
+    rememberCountedConnections(personalFile);
     if (!source_.sample(sample_)) {
         failure_ = "the connections cannot be read";
         return;
@@ -48,6 +49,18 @@ void AppUsageRecorder::look(const std::string& personalFile) {
     }
 }
 
+// Once a run, before its first count: the connections an earlier run counted.
+void AppUsageRecorder::rememberCountedConnections(const std::string& personalFile) {
+    if (rememberedConnections_) {
+        return;
+    }
+    rememberedConnections_ = true;
+    if (useStoreOf(personalFile)) {
+        tally_.remember(store_->countedConnections());
+        connectionsKept_ = true;
+    }
+}
+
 bool AppUsageRecorder::useStoreOf(const std::string& personalFile) {
     const std::string path = appUsageFileOf(personalFile);
     if (store_ && storePath_ == path) {
@@ -58,6 +71,7 @@ bool AppUsageRecorder::useStoreOf(const std::string& personalFile) {
     }
     store_ = openStore_(path);
     storePath_ = store_ ? path : std::string();
+    connectionsKept_ = false;
     if (!store_) {
         failure_ = "cannot open " + path;
     }
@@ -66,18 +80,27 @@ bool AppUsageRecorder::useStoreOf(const std::string& personalFile) {
 
 void AppUsageRecorder::write(const std::string& personalFile) {
     lastWriteMinute_ = minuteOf(clock_.now());
-    if (tally_.hasPending() && useStoreOf(personalFile)) {
-        writePending();
+    if (tally_.hasPending() || !storeKeepsTheConnections()) {
+        if (useStoreOf(personalFile)) {
+            writePending();
+        }
     }
+}
+
+// Without new bytes the connections' counters are as the store keeps them, unless the store is
+// another one (a new period's) or none was written yet.
+bool AppUsageRecorder::storeKeepsTheConnections() const {
+    return tally_.knownConnections() == 0 || (store_ && connectionsKept_);
 }
 
 // What could not be written stays counted for the next write.
 void AppUsageRecorder::writePending() {
-    if (!tally_.hasPending()) {
+    if (!tally_.hasPending() && connectionsKept_) {
         return;
     }
-    if (store_->add(tally_.pending())) {
+    if (store_->add(tally_.pending(), tally_.connections())) {
         tally_.forgetPending();
+        connectionsKept_ = true;
         failure_.clear();
     } else {
         failure_ = store_->failure();

@@ -2,7 +2,10 @@
 // Records the usage per application of the running period: looks at the connections when
 // asked, counts what they moved, and adds it to the store of the active personal file at most
 // once a minute, and whenever told to write (a span ended, the program ends, the period rolls
-// over). The store is opened when first written and released before its file moves.
+// over). Each write keeps, with the bytes, how far each open connection was counted; the first
+// look of a run takes that from the store, so a connection open across a restart of the
+// program counts only what it moved since. The store is opened at the first look and released
+// before its file moves.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,8 @@ class AppUsageRecorder {
     static std::int64_t minuteOf(const LocalDateTime& now);
     static std::int64_t secondOf(const LocalDateTime& now);
     bool useStoreOf(const std::string& personalFile);
+    void rememberCountedConnections(const std::string& personalFile);
+    bool storeKeepsTheConnections() const;
     void writePending();
 
     SocketUsageSource& source_;
@@ -55,6 +60,8 @@ class AppUsageRecorder {
     std::unique_ptr<AppUsageStore> store_;
     std::optional<std::int64_t> lastWriteMinute_;
     std::optional<std::int64_t> lastLookSecond_;
+    bool rememberedConnections_ = false;  // what an earlier run counted was taken
+    bool connectionsKept_ = false;        // the open store keeps the connections known
     std::string failure_;
 };
 

@@ -65,10 +65,30 @@ void AppUsageTally::count(std::int64_t day, const std::string& application, Peer
     }
 }
 
-// A connection gone from the look without a closing notice (the notice was lost) is forgotten:
-// its last bytes are not known.
+// A connection gone from the look is kept known through one more look: the kernel sends the
+// notice of its closing a moment after the socket leaves the dump, so it may come with the next
+// look. Gone for two looks without a notice (the notice was lost), it is forgotten: its last
+// bytes are not known.
 void AppUsageTally::dropUnseen() {
-    std::erase_if(known_, [this](const auto& entry) { return entry.second.lastLook != look_; });
+    std::erase_if(known_, [this](const auto& entry) { return entry.second.lastLook + 1 < look_; });
+}
+
+std::vector<CountedConnection> AppUsageTally::connections() const {
+    std::vector<CountedConnection> counted;
+    counted.reserve(known_.size());
+    for (const auto& [cookie, known] : known_) {
+        counted.push_back({cookie, known.received, known.sent, known.application});
+    }
+    return counted;
+}
+
+void AppUsageTally::remember(const std::vector<CountedConnection>& connections) {
+    for (const CountedConnection& connection : connections) {
+        known_[connection.cookie] = {.received = connection.received,
+                                     .sent = connection.sent,
+                                     .application = connection.application,
+                                     .lastLook = look_};
+    }
 }
 
 std::vector<AppDayUsage> AppUsageTally::pending() const {

@@ -30,6 +30,11 @@ class AppUsageTally {
     void forgetPending() { pending_.clear(); }
 
     std::size_t knownConnections() const { return known_.size(); }
+    // The connections known, as far as their bytes were counted.
+    std::vector<CountedConnection> connections() const;
+    // Takes connections counted before (by an earlier run of the program) as known: only what
+    // they move from now on counts.
+    void remember(const std::vector<CountedConnection>& connections);
 
   private:
     struct Known {

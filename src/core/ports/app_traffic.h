@@ -39,6 +39,18 @@ struct AppDayUsage {
     friend bool operator==(const AppDayUsage&, const AppDayUsage&) = default;
 };
 
+// A connection as far as its bytes were counted: its counters at that moment and the
+// application they were counted under (empty when they went to Other traffic). Kept with the
+// counted bytes, so that a start of the program counts only what the connection moves after.
+struct CountedConnection {
+    std::uint64_t cookie = 0;  // the socket's identity, never the same in another boot
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    std::string application;
+
+    friend bool operator==(const CountedConnection&, const CountedConnection&) = default;
+};
+
 // The name under which the bytes of connections that closed before the program first saw them
 // are counted: their owner could no longer be found.
 inline constexpr const char* kClosedBeforeSeen = "(closed before seen)";

@@ -30,6 +30,12 @@ namespace kestro::linux_backend {
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
+// A look that finds the machine's TCP statistics unchanged reuses the connections of the last
+// dump; a dump is made at least at every kLooksPerDump-th look all the same.
+constexpr int kLooksPerDump = 6;
+// Looks in a row at which the owner of one of the user's sockets is looked for before the
+// socket is taken as owned by no application of theirs.
+constexpr int kOwnerLooks = 3;
 // Room in the kernel for the closing notices between two looks.
 constexpr int kNoticeBufferSize = 4 * 1024 * 1024;
 
@@ -50,8 +56,14 @@ struct DiagSocket {
     std::uint32_t inode = 0;
 };
 
+// The kernel numbers its sockets afresh at each boot. A socket's cookie is its number mixed
+// with a value of this boot (from the boot's random id), so that a connection counted before a
+// reboot never stands for one of a later boot.
+std::uint64_t bootSalt();
+
 std::uint64_t cookieOf(const inet_diag_sockid& id) {
-    return std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32);
+    static const std::uint64_t salt = bootSalt();
+    return (std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32)) ^ salt;
 }
 
 PeerScope scopeOf(const inet_diag_msg& message) {
@@ -159,6 +171,19 @@ std::string procText(const std::string& path) {
     return text;
 }
 
+// FNV-1a over the boot's id; 0 when the kernel gives none.
+std::uint64_t bootSalt() {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const std::string id = procText("/proc/sys/kernel/random/boot_id");
+    if (id.empty()) {
+        return 0;
+    }
+    for (const char c : id) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 std::string linkTarget(const std::string& path) {
     std::array<char, 4096> target{};
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -247,31 +272,68 @@ class LinuxSocketUsage::Kernel {
         if (dump_.error() != 0) {
             return false;
         }
-        std::vector<DiagSocket> open;
-        for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
-            if (const int error = dumpFamily(family, open); error != 0) {
-                failure_ = errorText("the connections cannot be read", error);
-                return false;
-            }
+        sample.closed.swap(heldClosings_);
+        const bool noticesComplete = drainClosings(sample.closed);
+        std::string statistics = tcpStatistics();
+        if (lastDumpHolds(statistics, noticesComplete && sample.closed.empty())) {
+            ++looksSinceDump_;
+            sample.open = lastOpen_;
+            return true;
         }
-        nameOwners(open);
-        for (DiagSocket& socket : open) {
-            sample.open.push_back(std::move(socket.counters));
+        if (const int error = dumpOpen(sample.open); error != 0) {
+            failure_ = errorText("the connections cannot be read", error);
+            heldClosings_.swap(sample.closed);  // told with the next look that works
+            lastStatistics_.clear();
+            return false;
         }
-        drainClosings(sample.closed);
-        forgetOwnersNotIn(sample.open);
+        lastStatistics_ = std::move(statistics);
         return true;
     }
 
     const std::string& failure() const { return failure_; }
+    std::uint64_t dumps() const { return dumps_; }
 
   private:
+    // Whether the connections are as the last dump found them: the kernel's TCP statistics are
+    // the same, no closing was heard (nor may one have been missed), no owner is still looked
+    // for, and the last dump is less than kLooksPerDump looks old.
+    bool lastDumpHolds(const std::string& statistics, bool noClosings) const {
+        return noClosings && ownerLooks_.empty() && !statistics.empty() &&
+               statistics == lastStatistics_ && looksSinceDump_ + 1 < kLooksPerDump;
+    }
+
+    // The connections open now with their owners named; they are kept for the looks that
+    // reuse them.
+    int dumpOpen(std::vector<SocketCounters>& sample) {
+        std::vector<DiagSocket> open;
+        if (const int error = dump(open); error != 0) {
+            return error;
+        }
+        ++dumps_;
+        looksSinceDump_ = 0;
+        forgetOwnersNotIn(open);
+        nameOwners(open);
+        for (DiagSocket& socket : open) {
+            sample.push_back(std::move(socket.counters));
+        }
+        lastOpen_ = sample;
+        return 0;
+    }
+
     int listenToClosings() {
         if (notices_.error() != 0) {
             return notices_.error();
         }
         ::setsockopt(notices_.fd(), SOL_SOCKET, SO_RCVBUF, &kNoticeBufferSize,
                      sizeof kNoticeBufferSize);
+        // The kernel sends its notices from port 0 and skips every listener whose own port is
+        // the sender's: an unbound socket (port 0) would hear none. Binding to port 0 has the
+        // kernel give the socket a port of its own.
+        sockaddr_nl self{};
+        self.nl_family = AF_NETLINK;
+        if (::bind(notices_.fd(), reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0) {
+            return errno;
+        }
         for (const int group : {SKNLGRP_INET_TCP_DESTROY, SKNLGRP_INET6_TCP_DESTROY}) {
             if (::setsockopt(notices_.fd(), SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group,
                              sizeof group) != 0) {
@@ -282,17 +344,19 @@ class LinuxSocketUsage::Kernel {
         return 0;
     }
 
-    int dumpFamily(std::uint8_t family, std::vector<DiagSocket>& sockets) {
+    // The TCP sockets of both families in one walk through the kernel's tables (the walk
+    // costs the same for few sockets as for many): the older request of the socket
+    // diagnostics, which the kernel answers with IPv4 and IPv6 sockets alike.
+    int dump(std::vector<DiagSocket>& sockets) {
         struct {
             nlmsghdr header;
-            inet_diag_req_v2 request;
+            inet_diag_req request;
         } message{};
         message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_type = TCPDIAG_GETSOCK;
         message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
         message.header.nlmsg_seq = ++sequence_;
-        message.request.sdiag_family = family;
-        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_family = AF_INET;
         message.request.idiag_ext = 1u << (INET_DIAG_INFO - 1);
         message.request.idiag_states = kCountedStates;
         sockaddr_nl kernel{};
@@ -303,7 +367,7 @@ class LinuxSocketUsage::Kernel {
         }
         const auto each = [&sockets](const nlmsghdr& header) {
             DiagSocket socket;
-            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && readDiagMessage(header, socket)) {
+            if (header.nlmsg_type == TCPDIAG_GETSOCK && readDiagMessage(header, socket)) {
                 sockets.push_back(std::move(socket));
             }
         };
@@ -320,7 +384,26 @@ class LinuxSocketUsage::Kernel {
         }
     }
 
-    // The owner of each of the user's sockets, looked up in the processes once per socket.
+    // The kernel's TCP statistics of this network namespace (segments in and out, resent,
+    // connections opened and reset...), as one line; empty when they cannot be read. While the
+    // line stays the same, no segment was sent or received: no connection's counters grew, and
+    // none was made. A connection that ends without a segment (after its resends gave up) is
+    // told by its closing notice.
+    static std::string tcpStatistics() {
+        const std::string snmp = procText("/proc/thread-self/net/snmp");
+        const std::size_t header = snmp.find("Tcp:");
+        const std::size_t values = snmp.find("Tcp:", header + 1);
+        if (header == std::string::npos || values == std::string::npos) {
+            return {};
+        }
+        return snmp.substr(values, snmp.find('\n', values) - values);
+    }
+
+    // The owner of each of the user's sockets, looked up in the processes until found. A
+    // socket whose owner is not found yet is left out of the look: its process may have let go
+    // of it between the dump and the walk through the processes, and when it closes before the
+    // next look, the notice of its closing counts it whole. After kOwnerLooks looks it is taken
+    // as owned by none of the user's applications (a process whose descriptors cannot be read).
     void nameOwners(std::vector<DiagSocket>& sockets) {
         std::unordered_set<std::uint32_t> unknown;
         for (const DiagSocket& socket : sockets) {
@@ -330,17 +413,25 @@ class LinuxSocketUsage::Kernel {
         }
         const auto found =
             unknown.empty() ? decltype(ownersOf(unknown, uid_)){} : ownersOf(unknown, uid_);
-        for (DiagSocket& socket : sockets) {
+        std::erase_if(sockets, [this, &found](DiagSocket& socket) {
             if (!needsOwner(socket)) {
-                continue;
+                return false;
             }
-            const auto [known, added] = owners_.try_emplace(socket.counters.cookie);
-            if (added) {
+            const std::uint64_t cookie = socket.counters.cookie;
+            if (!owners_.contains(cookie)) {
                 const auto owner = found.find(socket.inode);
-                known->second = owner == found.end() ? std::string() : owner->second;
+                if (owner != found.end()) {
+                    owners_.emplace(cookie, owner->second);
+                } else if (++ownerLooks_[cookie] >= kOwnerLooks) {
+                    owners_.emplace(cookie, std::string());
+                } else {
+                    return true;
+                }
+                ownerLooks_.erase(cookie);
             }
-            socket.counters.application = known->second;
-        }
+            socket.counters.application = owners_.at(cookie);
+            return false;
+        });
     }
 
     bool needsOwner(const DiagSocket& socket) const {
@@ -348,10 +439,13 @@ class LinuxSocketUsage::Kernel {
                socket.counters.scope != PeerScope::Loopback;
     }
 
-    void drainClosings(std::vector<SocketCounters>& closed) {
+    // The notices that came since the last look; false when some may be missing (they are not
+    // heard, or the kernel dropped some while its room for them was full).
+    bool drainClosings(std::vector<SocketCounters>& closed) {
         if (!listening_) {
-            return;
+            return false;
         }
+        bool complete = true;
         const auto each = [&closed](const nlmsghdr& header) {
             DiagSocket socket;
             if (readDiagMessage(header, socket)) {
@@ -361,22 +455,25 @@ class LinuxSocketUsage::Kernel {
         for (;;) {
             const ssize_t length = receiveInto(notices_.fd(), buffer_);
             if (length < 0 && errno == ENOBUFS) {
+                complete = false;
                 continue;  // notices were lost while the buffer was full; read on
             }
             if (length <= 0) {
-                return;
+                return complete;
             }
             walkMessages(buffer_, static_cast<std::size_t>(length), 0, each);
         }
     }
 
-    void forgetOwnersNotIn(const std::vector<SocketCounters>& open) {
+    void forgetOwnersNotIn(const std::vector<DiagSocket>& open) {
         std::unordered_set<std::uint64_t> present;
         present.reserve(open.size());
-        for (const SocketCounters& socket : open) {
-            present.insert(socket.cookie);
+        for (const DiagSocket& socket : open) {
+            present.insert(socket.counters.cookie);
         }
         std::erase_if(owners_,
+                      [&present](const auto& entry) { return !present.contains(entry.first); });
+        std::erase_if(ownerLooks_,
                       [&present](const auto& entry) { return !present.contains(entry.first); });
     }
 
@@ -387,6 +484,12 @@ class LinuxSocketUsage::Kernel {
     std::uint32_t sequence_ = 0;
     uid_t uid_;
     std::unordered_map<std::uint64_t, std::string> owners_;  // by socket cookie
+    std::unordered_map<std::uint64_t, int> ownerLooks_;      // looks without an owner found
+    std::vector<SocketCounters> lastOpen_;  // the connections of the last dump, their owners named
+    std::vector<SocketCounters> heldClosings_;  // heard before a dump that failed
+    std::string lastStatistics_;                // the TCP statistics read before the last dump
+    int looksSinceDump_ = 0;
+    std::uint64_t dumps_ = 0;
     std::string failure_;
 };
 
@@ -399,6 +502,10 @@ bool LinuxSocketUsage::sample(SocketSample& sample) {
 
 const std::string& LinuxSocketUsage::failure() const {
     return kernel_->failure();
+}
+
+std::uint64_t LinuxSocketUsage::dumps() const {
+    return kernel_->dumps();
 }
 
 }  // namespace kestro::linux_backend

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kestro::sqlite {
 namespace {
@@ -22,6 +24,18 @@ constexpr const char* kCreateTable =
     " local_downloaded INTEGER NOT NULL,"
     " local_uploaded INTEGER NOT NULL,"
     " PRIMARY KEY (day, application)) WITHOUT ROWID";
+
+constexpr const char* kCreateConnections =
+    "CREATE TABLE IF NOT EXISTS counted_connections ("
+    " cookie INTEGER PRIMARY KEY,"
+    " received INTEGER NOT NULL,"
+    " sent INTEGER NOT NULL,"
+    " application TEXT NOT NULL)";
+
+constexpr const char* kAddConnection = "INSERT INTO counted_connections VALUES (?1, ?2, ?3, ?4)";
+
+constexpr const char* kReadConnections =
+    "SELECT cookie, received, sent, application FROM counted_connections";
 
 constexpr const char* kAddRow =
     "INSERT INTO app_usage VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
@@ -50,6 +64,44 @@ class Statement {
   private:
     sqlite3_stmt* statement_ = nullptr;
 };
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+// Runs `sql` once for each of `items`, its parameters bound by `bind`; false at the first run
+// that fails.
+template <typename Item, typename Bind>
+bool runForEach(sqlite3* db, const char* sql, const std::vector<Item>& items, Bind bind) {
+    Statement statement(db, sql);
+    bool done = statement.get() != nullptr;
+    for (auto item = items.begin(); done && item != items.end(); ++item) {
+        bind(statement.get(), *item);
+        done = sqlite3_step(statement.get()) == SQLITE_DONE &&
+               sqlite3_reset(statement.get()) == SQLITE_OK;
+    }
+    return done;
+}
+
+std::string textColumn(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr ? text : "";
+}
+
+// Runs the query `sql`, handing each row to `each`; false when it could not run to its end.
+template <typename Each>
+bool selectEach(sqlite3* db, const char* sql, Each each) {
+    Statement select(db, sql);
+    if (select.get() == nullptr) {
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        each(select.get());
+    }
+    return step == SQLITE_DONE;
+}
 
 // SQLite keeps byte counts as signed 64-bit integers; counts beyond that are held at its top.
 sqlite3_int64 stored(std::uint64_t bytes) {
@@ -100,7 +152,8 @@ bool SqliteAppUsageStore::open(const std::string& path, OpenMode mode) {
     }
     // Forgotten rows are overwritten on disk, not left in free pages.
     return execute("PRAGMA journal_mode = WAL") && execute("PRAGMA synchronous = NORMAL") &&
-           execute("PRAGMA secure_delete = ON") && execute(kCreateTable);
+           execute("PRAGMA secure_delete = ON") && execute(kCreateTable) &&
+           execute(kCreateConnections);
 }
 
 bool SqliteAppUsageStore::fail(const std::string& what) {
@@ -115,24 +168,12 @@ bool SqliteAppUsageStore::execute(const char* sql) {
     return true;
 }
 
-bool SqliteAppUsageStore::add(const std::vector<AppDayUsage>& rows) {
+bool SqliteAppUsageStore::add(const std::vector<AppDayUsage>& rows,
+                              const std::vector<CountedConnection>& connections) {
     if (db_ == nullptr || !execute("BEGIN IMMEDIATE")) {
         return false;
     }
-    Statement insert(db_, kAddRow);
-    bool written = insert.get() != nullptr;
-    for (auto row = rows.begin(); written && row != rows.end(); ++row) {
-        sqlite3_stmt* s = insert.get();
-        sqlite3_bind_int64(s, 1, row->key.day);
-        sqlite3_bind_text(s, 2, row->key.application.data(),
-                          static_cast<int>(row->key.application.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(s, 3, stored(row->traffic.downloaded));
-        sqlite3_bind_int64(s, 4, stored(row->traffic.uploaded));
-        sqlite3_bind_int64(s, 5, stored(row->traffic.localDownloaded));
-        sqlite3_bind_int64(s, 6, stored(row->traffic.localUploaded));
-        written = sqlite3_step(s) == SQLITE_DONE && sqlite3_reset(s) == SQLITE_OK;
-    }
-    if (!written) {
+    if (!addRows(rows) || !keepConnections(connections)) {
         fail("cannot add the usage per application");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
@@ -140,28 +181,53 @@ bool SqliteAppUsageStore::add(const std::vector<AppDayUsage>& rows) {
     return execute("COMMIT");
 }
 
+bool SqliteAppUsageStore::addRows(const std::vector<AppDayUsage>& rows) {
+    return runForEach(db_, kAddRow, rows, [](sqlite3_stmt* s, const AppDayUsage& row) {
+        sqlite3_bind_int64(s, 1, row.key.day);
+        bindText(s, 2, row.key.application);
+        sqlite3_bind_int64(s, 3, stored(row.traffic.downloaded));
+        sqlite3_bind_int64(s, 4, stored(row.traffic.uploaded));
+        sqlite3_bind_int64(s, 5, stored(row.traffic.localDownloaded));
+        sqlite3_bind_int64(s, 6, stored(row.traffic.localUploaded));
+    });
+}
+
+// The cookie is kept with its 64 bits as they are (SQLite's integers are signed).
+bool SqliteAppUsageStore::keepConnections(const std::vector<CountedConnection>& connections) {
+    return execute("DELETE FROM counted_connections") &&
+           runForEach(db_, kAddConnection, connections,
+                      [](sqlite3_stmt* s, const CountedConnection& connection) {
+                          sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(connection.cookie));
+                          sqlite3_bind_int64(s, 2, stored(connection.received));
+                          sqlite3_bind_int64(s, 3, stored(connection.sent));
+                          bindText(s, 4, connection.application);
+                      });
+}
+
 std::vector<AppDayUsage> SqliteAppUsageStore::read() {
     std::vector<AppDayUsage> rows;
-    if (db_ == nullptr) {
-        return rows;
-    }
-    Statement select(db_, kReadRows);
-    if (select.get() == nullptr) {
-        fail("cannot read the usage per application");
-        return rows;
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = select.get();
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        rows.push_back({{sqlite3_column_int64(s, 0), name != nullptr ? name : ""},
+    const auto each = [&rows](sqlite3_stmt* s) {
+        rows.push_back({{sqlite3_column_int64(s, 0), textColumn(s, 1)},
                         {loaded(sqlite3_column_int64(s, 2)), loaded(sqlite3_column_int64(s, 3)),
                          loaded(sqlite3_column_int64(s, 4)), loaded(sqlite3_column_int64(s, 5))}});
-    }
-    if (step != SQLITE_DONE) {
+    };
+    if (db_ != nullptr && !selectEach(db_, kReadRows, each)) {
         fail("cannot read the usage per application");
     }
     return rows;
+}
+
+std::vector<CountedConnection> SqliteAppUsageStore::countedConnections() {
+    std::vector<CountedConnection> connections;
+    const auto each = [&connections](sqlite3_stmt* s) {
+        connections.push_back({static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)),
+                               loaded(sqlite3_column_int64(s, 1)),
+                               loaded(sqlite3_column_int64(s, 2)), textColumn(s, 3)});
+    };
+    if (db_ != nullptr && !selectEach(db_, kReadConnections, each)) {
+        fail("cannot read the counted connections");
+    }
+    return connections;
 }
 
 bool SqliteAppUsageStore::forget() {

@@ -83,16 +83,37 @@ TEST(AppUsageTally, ConnectionSeenOpenAndClosedInOneLookCountsOnce) {
     EXPECT_EQ(take(tally), (Rows{usage(kMonday, "dl", 120, 0)}));
 }
 
-TEST(AppUsageTally, ConnectionGoneWithoutNoticeIsForgottenNotCountedAgain) {
+// The kernel's notice of a closing comes a moment after the socket has left the dump: the
+// connection stays known through one look without it, and is forgotten after two.
+struct LateNoticeCase {
+    const char* name;
+    int looksWithoutIt;
+    Rows counted;  // from its notice of 150 bytes received, when it had been seen at 100
+};
+
+class LateNotice : public ::testing::TestWithParam<LateNoticeCase> {};
+
+TEST_P(LateNotice, CountsWhatTheConnectionWasNotCountedFor) {
+    const LateNoticeCase& c = GetParam();
     AppUsageTally tally;
     tally.add(look({socket(5, 100, 0, "dl")}), kMonday);
-    tally.add(look({}), kMonday);
-    EXPECT_EQ(tally.knownConnections(), 0u);
+    for (int i = 0; i < c.looksWithoutIt; ++i) {
+        tally.add(look({}), kMonday);
+    }
     take(tally);
-    // A late notice of it is a connection never seen now.
     tally.add(look({}, {socket(5, 150, 0, "")}), kMonday);
-    EXPECT_EQ(take(tally), (Rows{usage(kMonday, kClosedBeforeSeen, 150, 0)}));
+    EXPECT_EQ(take(tally), c.counted);
+    EXPECT_EQ(tally.knownConnections(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, LateNotice,
+    ::testing::Values(LateNoticeCase{"OneLookLate", 1, {usage(kMonday, "dl", 50, 0)}},
+                      // Its last bytes are not known: a notice later still is of a connection
+                      // never seen.
+                      LateNoticeCase{
+                          "TwoLooksLate", 2, {usage(kMonday, kClosedBeforeSeen, 150, 0)}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AppUsageTally, LoopbackIsNeverCounted) {
     AppUsageTally tally;
