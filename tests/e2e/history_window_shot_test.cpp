@@ -104,7 +104,8 @@ class HistoryShotTest final : public QObject {
             sqlite::SqliteAppUsageStore store(folder + "home.apps.db", sqlite::OpenMode::ReadWrite);
             QVERIFY(store.add({{{day, "Web Browser"}, {1200 * kMiB, 80 * kMiB, 0, 0}},
                                {{day, "mail-sync"}, {400 * kMiB, 150 * kMiB, 0, 0}},
-                               {{day, "nas-backup"}, {20 * kMiB, 900 * kMiB, 0, 900 * kMiB}}}));
+                               {{day, "nas-backup"}, {20 * kMiB, 900 * kMiB, 0, 900 * kMiB}}},
+                              {}));
         }
         posix::PosixFileSystem disk;
         StoredFormLocale locale;

@@ -230,7 +230,8 @@ class HistoryWindowTest final : public QObject {
             sqlite::SqliteAppUsageStore store(folder + "home.apps.db", sqlite::OpenMode::ReadWrite);
             QVERIFY(store.add({{{day, "Web Browser"}, {600, 300, 0, 0}},
                                {{day, "mail"}, {100, 100, 0, 0}},
-                               {{day + 1, "backup"}, {1, 2, 0, 2}}}));
+                               {{day + 1, "backup"}, {1, 2, 0, 2}}},
+                              {}));
         }
         posix::PosixFileSystem disk;
         StoredFormLocale locale;

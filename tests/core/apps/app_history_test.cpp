@@ -24,8 +24,9 @@ class KeptStore final : public AppUsageStore {
   public:
     KeptStore(Rows rows, std::string failure)
         : rows_(std::move(rows)), failure_(std::move(failure)) {}
-    bool add(const Rows&) override { return false; }
+    bool add(const Rows&, const std::vector<CountedConnection>&) override { return false; }
     Rows read() override { return rows_; }
+    std::vector<CountedConnection> countedConnections() override { return {}; }
     bool forget() override { return false; }
     const std::string& failure() const override { return failure_; }
 
