@@ -28,7 +28,7 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    HistoryWindow(FileSystem& files, const LocaleFormat& locale, QWidget* parent = nullptr);
+    explicit HistoryWindow(HistoryModel model, QWidget* parent = nullptr);
 
     // Reads the periods of the account at `location` and shows the active file's.
     void open(const ProfileLocation& location);
