@@ -56,8 +56,8 @@ QString chooseSaveFileWithDialog(QWidget* parent, const QString& caption, const 
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
-HistoryWindow::HistoryWindow(HistoryModel model, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(std::move(model)) {
+HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model) {
     setObjectName("HistoryWindow");
     setWindowTitle("History");
     resize(900, 640);

@@ -28,7 +28,7 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    explicit HistoryWindow(HistoryModel model, QWidget* parent = nullptr);
+    explicit HistoryWindow(HistoryModel& model, QWidget* parent = nullptr);
 
     // Reads the periods of the account at `location` and shows the active file's.
     void open(const ProfileLocation& location);
@@ -66,7 +66,7 @@ class HistoryWindow final : public QWidget {
     QPushButton* btnHistoryClose;
     std::array<ViewCharts, 3> charts_;
 
-    HistoryModel model_;
+    HistoryModel& model_;
 };
 
 }  // namespace kestro::ui

@@ -239,7 +239,7 @@ void MainWindow::buildTrayMenu() {
 
 void MainWindow::showHistory() {
     if (historyWindow_ == nullptr) {
-        historyWindow_ = new HistoryWindow(program_.historyModel(), this);
+        historyWindow_ = new HistoryWindow(program_.history(), this);
     }
     historyWindow_->open(program_.mainWindow().profile);
     historyWindow_->show();

@@ -63,7 +63,8 @@ class HistoryShotTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history{HistoryModel(disk, locale)};
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles({{"Backup 1", folder + "home/1.kst"}, {"home.kst", folder + "home.kst"}});
         history.setGeometry(10, 10, 1000, 740);
         history.show();

@@ -128,7 +128,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history{HistoryModel(disk, locale)};
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         child<QComboBox>(history, "cbPeriod")->setCurrentIndex(period);
         history.show();
@@ -146,7 +147,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history{HistoryModel(disk, locale)};
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         history.show();
         auto* figures = child<QLabel>(history, "lblHistoryFigures");
@@ -168,7 +170,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history{HistoryModel(disk, locale)};
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         history.resize(900, 640);
         history.show();
@@ -219,7 +222,8 @@ class HistoryWindowTest final : public QObject {
     void noPersonalFileShowsEmptyChartsAndSaysSo() {
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history{HistoryModel(disk, locale)};
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.open(ProfileLocation::forPersonalFile("/nonexistent/", '/', ""));
         history.show();
         QCOMPARE(child<QComboBox>(history, "cbPeriod")->count(), 0);

@@ -42,6 +42,7 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
             [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile),
+      history_(ports_.fs, ports_.locale),
       profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
                                     main_.profile, engine_}),
       appUsage_(settings_, ports_.appUsage, main_.profile, ports_.dialogs) {

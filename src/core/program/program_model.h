@@ -130,8 +130,7 @@ class ProgramModel final : private TickSources,
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
-    // A model for a new history window.
-    HistoryModel historyModel() const { return HistoryModel(ports_.fs, ports_.locale); }
+    HistoryModel& history() { return history_; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
 
   private:
@@ -192,6 +191,7 @@ class ProgramModel final : private TickSources,
     CapsModel caps_;
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
+    HistoryModel history_;              // the history window's
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog
     AppUsageModel appUsage_;
     std::function<void(const std::string& folder)> fileListRefresher_;
