@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/net/network_poll.h"
+#include "core/net/ticked_adapters_source.h"
 #include "fake_network_info.h"
 
 namespace kestro {
@@ -12,19 +12,18 @@ constexpr int kAdapters = 16;
 
 void BM_PollNetworkStatus(benchmark::State& state) {
     test::FakeNetworkInfo net;
-    WatchMode mode{false, true, {}};
+    std::vector<std::string> ticked;
     for (int i = 0; i < kAdapters; ++i) {
         const std::string name = "enp" + std::to_string(i) + "s0";
         net.addAdapter(name, static_cast<std::uint32_t>(i + 1),
                        {{"10.0." + std::to_string(i) + ".2", "255.255.255.0"}},
                        (5ULL << 30) + static_cast<std::uint64_t>(i), 1000);
-        mode.checkedAdapters.push_back(name);
+        ticked.push_back(name);
     }
     net.params.dnsServers = {"10.0.0.1", "10.0.0.2"};
-    NetworkPoll poll(net, mode);
+    TickedAdaptersSource source(net, ticked, nullptr);
     for (auto _ : state) {
-        poll.poll();
-        benchmark::DoNotOptimize(poll.reading().adapterOnline);
+        benchmark::DoNotOptimize(source.poll().adapterOnline);
     }
 }
 BENCHMARK(BM_PollNetworkStatus);

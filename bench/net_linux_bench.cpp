@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/net/network_poll.h"
+#include "core/net/ticked_adapters_source.h"
 #include "platform/linux/network_info_linux.h"
 #include "platform/linux/snapshot_network_info.h"
 
@@ -29,13 +29,12 @@ std::string interfaceName(int i) {
 }
 
 void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()> nextPoll = {}) {
-    WatchMode mode{false, true, {}};
+    std::vector<std::string> ticked;
     for (int i = 0; i < 2 * kPairs; ++i) {
-        mode.checkedAdapters.push_back(interfaceName(i));
+        ticked.push_back(interfaceName(i));
     }
-    NetworkPoll poll(net, mode);
-    poll.poll();
-    if (poll.reading().adapterText.empty()) {
+    TickedAdaptersSource source(net, ticked, nullptr);
+    if (source.poll().adapterText.empty()) {
         state.SkipWithError("the veth interfaces are not visible");
     }
     for (auto _ : state) {
@@ -44,8 +43,7 @@ void pollSixteen(benchmark::State& state, NetworkInfo& net, std::function<void()
             nextPoll();
             state.ResumeTiming();
         }
-        poll.poll();
-        benchmark::DoNotOptimize(poll.reading().adapterOnline);
+        benchmark::DoNotOptimize(source.poll().adapterOnline);
     }
 }
 

@@ -20,6 +20,13 @@ namespace {
 
 using namespace kestro;
 
+class IgnoredEvents final : public TrackingObserver {
+  public:
+    void fileListChanged(const std::string&) override {}
+    void trayPictureChanged(int) override {}
+    void recordClosed(const ProfileRecord&) override {}
+};
+
 class SteadySources final : public TickSources {
   public:
     NetworkReading pollNetwork() override {
@@ -27,8 +34,8 @@ class SteadySources final : public TickSources {
         reading.uploadedCounter += 200;
         return reading;
     }
-    bool isConnected() override { return online; }
-    bool connectedEntryIsRecorded() override { return true; }
+    bool anySourceUp() override { return online; }
+    bool spanIsRecorded() override { return true; }
     void checkHourlyAlert(TrackerState&, const std::string&, const std::string&) override {}
 
     NetworkReading reading{true, 0, 0, "ppp0", "192.0.2.10/255.255.255.255"};
@@ -42,7 +49,8 @@ struct Bench {
     StoredFormLocale locale;
     ProfileLocation location = ProfileLocation::forPersonalFile("/p/", '/', "home.kst");
     SteadySources sources;
-    TickEngine engine{fs, clock, dialogs, locale, location, sources};
+    IgnoredEvents events;
+    TickEngine engine{fs, clock, dialogs, locale, location, sources, events};
 
     Bench() {
         fs.createFolders("/p");

@@ -13,11 +13,12 @@ Program::Program(ui::KestroApplication& application, const Options& options)
       backends_(platform::makeBackends({.demo = options.demo, .lockFolder = options.lockFolder})),
       appUsage_(makeAppUsageRecorder()),
       files_(backends_->fileSystem(), appUsage_.get()),
-      model_({files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
-              backends_->network(), backends_->dialup(), backends_->sound(),
-              backends_->instanceLock(), alertHost_, backends_->notifier(), appUsage_.get(),
-              [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); }},
-             ui::designedSetup(options.folder, options.programFile)),
+      model_(
+          {files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
+           backends_->network(), backends_->dialup(), backends_->sound(), backends_->instanceLock(),
+           alertHost_, backends_->notifier(), appUsage_.get(), backends_->tunnelSource(),
+           [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); }},
+          ui::designedSetup(options.folder, options.programFile)),
       demoSeeded_(seedDemo()),
       window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),
       dial_(model_.dialup()) {

@@ -1,10 +1,12 @@
 #pragma once
-// The backends of the ports, chosen in one place: one implementation per platform, selected by
-// the build for the target system, and the scripted network and phone book of the demo run.
+// The backends of the ports, chosen in one place: the build picks the one platform folder
+// whose makeMachineBackends it links (see cmake/KestroPlatform.cmake), and the demo run puts its
+// scripted network and phone book (platform/sim) over that machine at start.
 
 #include <memory>
 #include <string>
 
+#include "core/net/online_source.h"
 #include "core/ports/app_usage_store.h"
 #include "core/ports/clock.h"
 #include "core/ports/desktop_notifier.h"
@@ -48,6 +50,8 @@ class Backends {
     virtual void everySecond() {}
     // The machine's connections with their owners, where the platform can tell them, or none.
     virtual SocketUsageSource* socketUsage() { return nullptr; }
+    // Online through a tunnel interface that is up, where the platform can tell it, or none.
+    virtual OnlineSource* tunnelSource() { return nullptr; }
     // Opens (making it when missing) the store of the usage per application at a path, or none.
     virtual std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& /*path*/) {
         return nullptr;
@@ -58,7 +62,9 @@ class Backends {
     }
 };
 
-// The backends of the platform this program was built for.
+// The backends of the platform this program was built for, or the demo's set over them.
 std::unique_ptr<Backends> makeBackends(const BackendOptions& options);
+// The platform's own backends; each platform folder defines it once.
+std::unique_ptr<Backends> makeMachineBackends(const BackendOptions& options);
 
 }  // namespace kestro::platform

@@ -9,8 +9,8 @@
 
 namespace kestro::ui {
 
-AppUsageGroup::AppUsageGroup(AppUsageModel& model, Dialogs& dialogs, QWidget* parent)
-    : QGroupBox(" Usage per application ", parent), model_(model), dialogs_(dialogs) {
+AppUsageGroup::AppUsageGroup(AppUsageModel& model, QWidget* parent)
+    : QGroupBox(" Usage per application ", parent), model_(model) {
     setObjectName("gbAppUsage");
     auto* layout = new QVBoxLayout(this);
     chkRecordAppUsage = named<QCheckBox>("chkRecordAppUsage", "Record usage per application");
@@ -22,8 +22,7 @@ AppUsageGroup::AppUsageGroup(AppUsageModel& model, Dialogs& dialogs, QWidget* pa
     layout->addWidget(btnForgetAppUsage, 0, Qt::AlignLeft);
     connect(chkRecordAppUsage, &QCheckBox::clicked, this,
             [this](bool on) { model_.setRecording(on); });
-    connect(btnForgetAppUsage, &QPushButton::clicked, this,
-            [this] { dialogs_.showInformation(model_.forget()); });
+    connect(btnForgetAppUsage, &QPushButton::clicked, this, [this] { model_.forgetAndTell(); });
     setVisible(model_.offered());
     showOption();
 }

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 
 #include "core/apps/app_usage_model.h"
-#include "core/ports/dialogs.h"
 
 class QCheckBox;
 class QPushButton;
@@ -17,14 +16,13 @@ class AppUsageGroup final : public QGroupBox {
     Q_OBJECT
 
   public:
-    AppUsageGroup(AppUsageModel& model, Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit AppUsageGroup(AppUsageModel& model, QWidget* parent = nullptr);
 
     // Copies the option's state into the check box.
     void showOption();
 
   private:
     AppUsageModel& model_;
-    Dialogs& dialogs_;
     QCheckBox* chkRecordAppUsage;
     QPushButton* btnForgetAppUsage;
 };

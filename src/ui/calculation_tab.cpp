@@ -57,7 +57,7 @@ struct CalculationTab::Job {
 };
 
 CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
-    : QObject(page), program_(program), files_(program.ports().fs, program.mainWindow().profile()) {
+    : QObject(page), program_(program), tab_(program.summaryTab()) {
     setObjectName("CalculationTab");
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -82,7 +82,7 @@ CalculationTab::CalculationTab(ProgramModel& program, QWidget* page)
     connect(fileListBox, &QListWidget::itemActivated, this, &CalculationTab::summarizeChosenFile);
 
     messageOut_ =
-        std::make_unique<DetailWindow>(program.settings(), program.ports().dialogs, screenHeight());
+        std::make_unique<DetailWindow>(program.settings(), tab_.dialogs(), screenHeight());
     program.setFileListRefresher([this](const std::string& folder) { rebuild(folder); });
 }
 
@@ -148,9 +148,9 @@ QWidget* CalculationTab::buildFigures() {
 }
 
 void CalculationTab::rebuild(const std::string& folder) {
-    files_.rebuild(folder);
+    tab_.files().rebuild(folder);
     fileListBox->clear();
-    for (const std::string& item : files_.items()) {
+    for (const std::string& item : tab_.files().items()) {
         fileListBox->addItem(qs(item));
     }
 }
@@ -160,21 +160,18 @@ void CalculationTab::summarizeChosenFile() {
     if (selected.isEmpty()) {
         return;
     }
-    summarize(files_.chosen(selected.front()->text().toStdString()));
+    summarize(tab_.files().chosen(selected.front()->text().toStdString()));
 }
 
 void CalculationTab::summarize(const ChosenFile& file) {
     stopSummary();
     auto job = std::make_shared<Job>();
     job->file = file;
-    job->listing = std::make_shared<KeptListing>(program_.ports().locale);
+    job->listing = tab_.newListing();
     job_ = job;
     running_.start();
     progressTimer_->start();
-    FileSystem& fs = program_.ports().fs;
-    const LocaleFormat& locale = program_.ports().locale;
-    worker_ = std::jthread([this, job, &fs, &locale](std::stop_token stop) {
-        const PeriodSummarizer summarizer(fs, locale);
+    worker_ = std::jthread([this, job](std::stop_token stop) {
         SummaryOptions options;
         options.listing = job->listing.get();
         options.stop = stop;
@@ -182,7 +179,7 @@ void CalculationTab::summarize(const ChosenFile& file) {
             job->total.store(total, std::memory_order_relaxed);
             job->done.store(done, std::memory_order_relaxed);
         };
-        job->result = summarizer.summarize(job->file.path, options);
+        job->result = tab_.summarize(job->file.path, options);
         QMetaObject::invokeMethod(
             this, [this, job] { finish(job); }, Qt::QueuedConnection);
     });
@@ -217,7 +214,7 @@ void CalculationTab::finish(const std::shared_ptr<Job>& job) {
 }
 
 void CalculationTab::showFigures(const PeriodFigures& figures) {
-    const SummaryLabels labels = summaryLabels(figures, program_.ports().locale);
+    const SummaryLabels labels = tab_.labels(figures);
     setText(lblFileCreated, labels.fileCreated);
     setText(lblFrom, labels.from);
     setText(lblTo, labels.to);
@@ -239,7 +236,7 @@ void CalculationTab::showProgress() {
 }
 
 void CalculationTab::btnSearchDirClick() {
-    FolderChooser chooser(program_.folderHistory(), program_.settings(), program_.ports().dialogs,
+    FolderChooser chooser(program_.folderHistory(), program_.settings(), tab_.dialogs(),
                           fileListBox->window());
     chooser.exec();
     const std::optional<QString> folder = chooser.chosenFolder();
@@ -249,7 +246,7 @@ void CalculationTab::btnSearchDirClick() {
 }
 
 void CalculationTab::refresh() {
-    rebuild(files_.searchFolder());
+    rebuild(tab_.files().searchFolder());
 }
 
 void CalculationTab::btnDetailClick() {
@@ -257,8 +254,7 @@ void CalculationTab::btnDetailClick() {
 }
 
 void CalculationTab::fail(const std::string& message) {
-    program_.ports().dialogs.beep();
-    program_.ports().dialogs.showError(message);
+    tab_.fail(message);
 }
 
 }  // namespace kestro::ui

@@ -38,7 +38,7 @@ class CalculationTab final : public QObject {
     void refresh();
 
     bool summarizing() const { return job_ != nullptr; }
-    const PersonalFileList& fileList() const { return files_; }
+    const PersonalFileList& fileList() const { return tab_.files(); }
     DetailWindow& messageOut() { return *messageOut_; }
 
   signals:
@@ -74,7 +74,7 @@ class CalculationTab final : public QObject {
     QLabel* lblSentBytes;
 
     ProgramModel& program_;
-    PersonalFileList files_;
+    SummaryTabModel& tab_;
     std::unique_ptr<DetailWindow> messageOut_;
     std::shared_ptr<Job> job_;
     std::jthread worker_;

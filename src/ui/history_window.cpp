@@ -57,9 +57,8 @@ QString chooseSaveFileWithDialog(QWidget* parent, const QString& caption, const 
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
-HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale,
-                             AppHistory::StoreReader readAppUsage, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(files, locale), apps_(files, locale, readAppUsage) {
+HistoryWindow::HistoryWindow(HistoryModel& model, AppHistory* apps, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model), apps_(apps) {
     setObjectName("HistoryWindow");
     setWindowTitle("History");
     resize(900, 640);
@@ -80,7 +79,7 @@ HistoryWindow::HistoryWindow(FileSystem& files, const LocaleFormat& locale,
                       "Hours of the day");
     pcHistory->addTab(buildPage(charts_[2], "tabPeriods", "chvPeriodsBytes", "chvPeriodsTime"),
                       "Periods");
-    if (readAppUsage) {
+    if (apps_ != nullptr) {
         pcHistory->addTab(buildApplicationsPage(), "Applications");
     }
 
@@ -140,7 +139,7 @@ QWidget* HistoryWindow::buildApplicationsPage() {
     layout->addWidget(chvApplications, 1);
     connect(cbApplicationsDay, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
-            apps_.chooseDay(static_cast<std::size_t>(index));
+            apps_->chooseDay(static_cast<std::size_t>(index));
             fillApplicationsChart();
         }
     });
@@ -162,13 +161,13 @@ void HistoryWindow::showApplicationsOfPeriod() {
         return;
     }
     if (const PeriodHistory* period = model_.chosen()) {
-        apps_.show(*period);
+        apps_->show(*period);
     } else {
-        apps_.clear();
+        apps_->clear();
     }
     const QSignalBlocker quiet(cbApplicationsDay);
     cbApplicationsDay->clear();
-    for (const std::string& choice : apps_.dayChoices()) {
+    for (const std::string& choice : apps_->dayChoices()) {
         cbApplicationsDay->addItem(qs(choice));
     }
     cbApplicationsDay->setCurrentIndex(0);
@@ -178,7 +177,7 @@ void HistoryWindow::showApplicationsOfPeriod() {
 // A horizontal bar per application, the first at the top: the axis counts from the bottom, so
 // the bars go in from the last.
 void HistoryWindow::fillApplicationsChart() {
-    const std::vector<AppDayUsage>& bars = apps_.bars();
+    const std::vector<AppDayUsage>& bars = apps_->bars();
     std::uint64_t highest = 0;
     for (const AppDayUsage& bar : bars) {
         highest = std::max({highest, bar.traffic.downloaded, bar.traffic.uploaded});
@@ -203,7 +202,7 @@ void HistoryWindow::fillApplicationsChart() {
     series->append(uploaded);
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(bars.empty() ? qs(apps_.statusText())
+    chart->setTitle(bars.empty() ? qs(apps_->statusText())
                                  : QStringLiteral("Bytes per application"));
     auto* categories = new QBarCategoryAxis;
     categories->append(names);
@@ -228,11 +227,11 @@ void HistoryWindow::fillApplicationsChart() {
 void HistoryWindow::showApplicationFigures(bool hovered, int index) {
     if (!hovered || index < 0) {
         lblHistoryFigures->setText(
-            qs(apps_.statusText().empty() ? model_.statusText() : apps_.statusText()));
+            qs(apps_->statusText().empty() ? model_.statusText() : apps_->statusText()));
         QToolTip::hideText();
         return;
     }
-    const QString text = qs(apps_.figuresText(static_cast<std::size_t>(index)));
+    const QString text = qs(apps_->figuresText(static_cast<std::size_t>(index)));
     lblHistoryFigures->setText(text);
     QToolTip::showText(QCursor::pos(), text, this);
 }
@@ -366,7 +365,7 @@ void HistoryWindow::saveData() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string csv = applicationsShown() ? apps_.csv() : model_.csv(shownView());
+    const std::string csv = applicationsShown() ? apps_->csv() : model_.csv(shownView());
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(csv.data(), static_cast<qint64>(csv.size())) ==

@@ -30,9 +30,9 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    // Without `readAppUsage` there is no Applications page.
-    HistoryWindow(FileSystem& files, const LocaleFormat& locale,
-                  AppHistory::StoreReader readAppUsage = {}, QWidget* parent = nullptr);
+    // Without the usage per application (`apps`) there is no Applications page.
+    explicit HistoryWindow(HistoryModel& model, AppHistory* apps = nullptr,
+                           QWidget* parent = nullptr);
 
     // Reads the periods of the account at `location` and shows the active file's.
     void open(const ProfileLocation& location);
@@ -40,7 +40,6 @@ class HistoryWindow final : public QWidget {
     void openFiles(std::vector<HistoryFile> files);
 
     const HistoryModel& model() const { return model_; }
-    const AppHistory& applications() const { return apps_; }
     // Shows the Applications page, where there is one.
     void showApplications();
     // Where "Save picture" and "Save data" write. A deliberate injection point: the toolkit's
@@ -81,8 +80,8 @@ class HistoryWindow final : public QWidget {
     QComboBox* cbApplicationsDay = nullptr;
     QChartView* chvApplications = nullptr;
 
-    HistoryModel model_;
-    AppHistory apps_;
+    HistoryModel& model_;
+    AppHistory* apps_;
 };
 
 }  // namespace kestro::ui

@@ -147,44 +147,57 @@ void MainWindow::handle(Handler&& handler) {
     refresh();
 }
 
-// Names the command a menu item runs and wires the item to it.
-void MainWindow::wireMenuItem(QAction* action, std::string_view name) {
-    const std::map<std::string_view, std::function<void()>> commands{
-        {"mmClose",
-         [this] {
-             storePosition();
-             program_.mainWindow().closeFromMenu();
-         }},
-        {"mmDial",
-         [this] {
-             program_.mainWindow().dialFromMenu();
-             emit dialWindowRequested();
-         }},
-        {"mnuDialUp",
-         [this] {
-             program_.mainWindow().dialFromTray();
-             emit dialWindowRequested();
-         }},
-        {"mnuOpen", [this] { program_.mainWindow().openFromTray(); }},
-        {"mmHistory", [this] { showHistory(); }},
-        {"mnuHistory", [this] { showHistory(); }},
-        {"mnuDisabled", [this] { program_.mainWindow().toggleDisabledFromMenu(); }},
-        {"mnuRemove", [this] { program_.mainWindow().removeFromTray(); }},
-        {"mmAbout", [this] { emit aboutRequested(); }},
-        {"mnuAbout", [this] { emit aboutRequested(); }},
-        {"mmKestroHelp", [this] { emit openHelp(); }},
-        {"mnuHelp", [this] { emit openHelp(); }},
-        {"mmHomePage", [this] { emit openHomePage(); }},
-    };
-    action->setObjectName(qs(name));
-    auto command = commands.find(name);
-    if (command != commands.end()) {
-        connect(action, &QAction::triggered, this, [this, run = command->second] { handle(run); });
+// Names the item and wires it to its command.
+void MainWindow::wireMenuItem(QAction* action, const MenuItem& item) {
+    action->setObjectName(qs(item.name));
+    if (item.command != MenuCommand::None) {
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command] { handle([=, this] { run(command); }); });
+    }
+}
+
+void MainWindow::run(MenuCommand command) {
+    MainWindowModel& m = program_.mainWindow();
+    switch (command) {
+        case MenuCommand::None:
+            return;
+        case MenuCommand::Close:
+            storePosition();
+            m.closeFromMenu();
+            return;
+        case MenuCommand::DialFromMenu:
+            m.dialFromMenu();
+            emit dialWindowRequested();
+            return;
+        case MenuCommand::DialFromTray:
+            m.dialFromTray();
+            emit dialWindowRequested();
+            return;
+        case MenuCommand::Open:
+            m.openFromTray();
+            return;
+        case MenuCommand::History:
+            showHistory();
+            return;
+        case MenuCommand::ToggleDisabled:
+            m.toggleDisabledFromMenu();
+            return;
+        case MenuCommand::Remove:
+            m.removeFromTray();
+            return;
+        case MenuCommand::About:
+            emit aboutRequested();
+            return;
+        case MenuCommand::Help:
+            emit openHelp();
+            return;
+        case MenuCommand::HomePage:
+            emit openHomePage();
+            return;
     }
 }
 
 void MainWindow::buildMenuBar() {
-    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     std::map<std::string_view, QMenu*> submenus;
     for (const MenuItem& item : kMainMenu) {
         QMenu* parent = item.parent.empty() ? nullptr : submenus.at(item.parent);
@@ -192,21 +205,21 @@ void MainWindow::buildMenuBar() {
             submenus[item.name] = menuBar()->addMenu(qs(item.caption));
             submenus[item.name]->setObjectName(qs(item.name));
         } else if (item.caption == "-") {
-            wire(parent->addSeparator(), item.name);
+            wireMenuItem(parent->addSeparator(), item);
         } else {
-            wire(parent ? parent->addAction(qs(item.caption))
-                        : menuBar()->addAction(qs(item.caption)),
-                 item.name);
+            wireMenuItem(parent ? parent->addAction(qs(item.caption))
+                                : menuBar()->addAction(qs(item.caption)),
+                         item);
         }
     }
 }
 
 void MainWindow::buildTrayMenu() {
-    auto wire = [this](QAction* action, std::string_view name) { wireMenuItem(action, name); };
     trayMenu = named<QMenu>("PopupMenu1", this);
     for (const MenuItem& item : kTrayMenu) {
-        wire(item.caption == "-" ? trayMenu->addSeparator() : trayMenu->addAction(qs(item.caption)),
-             item.name);
+        wireMenuItem(
+            item.caption == "-" ? trayMenu->addSeparator() : trayMenu->addAction(qs(item.caption)),
+            item);
     }
     mnuDisabled = findChild<QAction*>("mnuDisabled");
     mnuDisabled->setCheckable(true);
@@ -226,8 +239,7 @@ void MainWindow::buildTrayMenu() {
 
 void MainWindow::showHistory() {
     if (historyWindow_ == nullptr) {
-        historyWindow_ = new HistoryWindow(program_.ports().fs, program_.ports().locale,
-                                           program_.ports().readAppUsage, this);
+        historyWindow_ = new HistoryWindow(program_.history(), program_.appHistory(), this);
     }
     historyWindow_->open(program_.mainWindow().profile());
     historyWindow_->show();
@@ -272,6 +284,7 @@ void MainWindow::connectSettings() {
     bind(chkAlertNoSound, [&m](bool on) { m.alerts().setSilentAlert(on); });
     bind(chkAfterDisconnection, [&m](bool on) { m.alerts().setAlertAfterDisconnection(on); });
     bind(chkDesktopNotifications, [&m](bool on) { m.alerts().setDesktopNotifications(on); });
+    bind(chkTunnelInterfaces, [this](bool on) { program_.adapters().setCountTunnels(on); });
     bind(chkKeepAlertSet, [&m](bool on) {
         m.alerts().setKeepTimedAlert(on);
         m.alerts().saveKeepTimedAlert();
@@ -296,8 +309,8 @@ void MainWindow::connectAdapters() {
                         item->checkState() == Qt::Checked);
         });
     });
-    const std::pair<QRadioButton*, WatchButton> radios[] = {
-        {rbRAS, WatchButton::RAS}, {rbAll, WatchButton::All}, {rbFromList, WatchButton::FromList}};
+    const std::pair<QRadioButton*, WatchMode> radios[] = {
+        {rbRAS, WatchMode::Dialup}, {rbAll, WatchMode::All}, {rbFromList, WatchMode::FromList}};
     for (const auto& [widget, button] : radios) {
         connect(widget, &QRadioButton::clicked, this,
                 [this, &s, b = button] { handle([&] { s.chooseButton(b); }); });
@@ -508,6 +521,7 @@ void MainWindow::refreshAdapters() {
     showRadio(rbRAS, s.dialupButton());
     showRadio(rbAll, s.allButton());
     showRadio(rbFromList, s.fromListButton());
+    chkTunnelInterfaces->setChecked(s.countsTunnels());
 }
 
 void MainWindow::refreshTray() {

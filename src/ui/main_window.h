@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/program/program_model.h"
+#include "core/windows/main_menus.h"
 #include "ui/profile_dialog.h"
 
 class QAction;
@@ -104,7 +105,8 @@ class MainWindow final : public QMainWindow {
     QWidget* buildSettings2Tab();
     void buildMenuBar();
     void buildTrayMenu();
-    void wireMenuItem(QAction* action, std::string_view name);
+    void wireMenuItem(QAction* action, const MenuItem& item);
+    void run(MenuCommand command);
     void buildTimers();
     void connectSettings();
     void connectAdapters();
@@ -177,6 +179,7 @@ class MainWindow final : public QMainWindow {
     QRadioButton* rbRAS = nullptr;
     QRadioButton* rbAll = nullptr;
     QRadioButton* rbFromList = nullptr;
+    QCheckBox* chkTunnelInterfaces = nullptr;  // a tunnel interface that is up counts as online
     QPushButton* btnAdaptersApply = nullptr;
     QPushButton* btnAdaptersRefresh = nullptr;
     CapSettingsGroup* gbCapSettings = nullptr;

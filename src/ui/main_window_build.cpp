@@ -187,7 +187,7 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(buildAdapterGroup());
     gbCapSettings = new CapSettingsGroup(program_.caps());
     layout->addWidget(gbCapSettings);
-    gbAppUsage = new AppUsageGroup(program_.appUsage(), program_.ports().dialogs);
+    gbAppUsage = new AppUsageGroup(program_.appUsage());
     layout->addWidget(gbAppUsage);
     return page;
 }
@@ -233,6 +233,9 @@ QWidget* MainWindow::buildAdapterGroup() {
         rb->setAutoExclusive(false);  // the model decides, also that none is checked
         side->addWidget(rb);
     }
+    chkTunnelInterfaces =
+        named<QCheckBox>("chkTunnelInterfaces", qs(AdapterGroupCaptions::TunnelInterfaces));
+    side->addWidget(chkTunnelInterfaces);
     btnAdaptersApply = named<QPushButton>("btnAdaptersApply", qs(AdapterGroupCaptions::Apply));
     btnAdaptersRefresh =
         named<QPushButton>("btnAdaptersRefresh", qs(AdapterGroupCaptions::Refresh));

@@ -65,7 +65,8 @@ class HistoryShotTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles({{"Backup 1", folder + "home/1.kst"}, {"home.kst", folder + "home.kst"}});
         history.setGeometry(10, 10, 1000, 740);
         history.show();
@@ -109,9 +110,11 @@ class HistoryShotTest final : public QObject {
         }
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale, [](const std::string& path) {
+        HistoryModel model(disk, locale);
+        AppHistory apps(disk, locale, [](const std::string& path) {
             return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
         });
+        ui::HistoryWindow history(model, &apps);
         history.openFiles({{"Backup 1", folder + "home/1.kst"}, {"home.kst", folder + "home.kst"}});
         history.setGeometry(10, 10, 1000, 740);
         history.show();

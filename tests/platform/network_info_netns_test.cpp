@@ -14,9 +14,12 @@
 #include <memory>
 #include <set>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/if_tun.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -25,6 +28,7 @@
 
 #include "core/net/ip_helper.h"
 #include "network_info_fixture.h"
+#include "platform/linux/tunnel_source.h"
 #include "veth_namespaces.h"
 
 namespace kestro::test {
@@ -365,6 +369,156 @@ TEST_F(KernelInterfaces, ATunDeviceCountsWhileAProgramHoldsItOpen) {
     ::close(fd);
     probe = probeUntil(net, "ktn", false);
     EXPECT_FALSE(probe.online) << linkLine("ktn");
+}
+
+// The tunnel source on a real tun device, whichever program makes it: it lists the device once
+// it is there, is up while a program holds it open with its address, counts what the device
+// carries both ways, and is down again when the program lets go.
+class TunDevice {
+  public:
+    explicit TunDevice(const char* name) : name_(name) {}
+    ~TunDevice() { close(); }
+    TunDevice(const TunDevice&) = delete;
+    TunDevice& operator=(const TunDevice&) = delete;
+
+    bool open() {
+        fd_ = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        ifreq request{};
+        std::strncpy(request.ifr_name, name_, IFNAMSIZ - 1);
+        request.ifr_flags = IFF_TUN | IFF_NO_PI;
+        return fd_ >= 0 && ::ioctl(fd_, TUNSETIFF, &request) == 0;
+    }
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    // What the kernel sends out through the device, as the holding program reads it.
+    std::size_t readAll() {
+        std::array<char, 2048> packet{};
+        std::size_t total = 0;
+        for (ssize_t n; (n = ::read(fd_, packet.data(), packet.size())) > 0;) {
+            total += static_cast<std::size_t>(n);
+        }
+        return total;
+    }
+    // A packet that comes in through the device, as a program hands it to the kernel.
+    bool write(const std::vector<std::uint8_t>& packet) {
+        return ::write(fd_, packet.data(), packet.size()) == static_cast<ssize_t>(packet.size());
+    }
+
+  private:
+    const char* name_;
+    int fd_ = -1;
+};
+
+// An IPv4 header of 20 bytes and 8 bytes of UDP from 10.80.0.9 to 10.80.0.1, port 9.
+std::vector<std::uint8_t> udpPacketToTheDevice() {
+    std::vector<std::uint8_t> p{0x45, 0, 0,  28, 0, 1, 0, 0, 64, 17, 0, 0, 10, 80,
+                                0,    9, 10, 80, 0, 1, 0, 9, 0,  9,  0, 8, 0,  0};
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) {
+        sum += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    const auto check = static_cast<std::uint16_t>(~sum);
+    p[10] = static_cast<std::uint8_t>(check >> 8);
+    p[11] = static_cast<std::uint8_t>(check & 0xFF);
+    return p;
+}
+
+bool sendDatagramTo(const char* address) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    const bool sent =
+        fd >= 0 && ::inet_pton(AF_INET, address, &to.sin_addr) == 1 &&
+        ::sendto(fd, "kestro", 6, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 6;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return sent;
+}
+
+void pollUntil(linux_backend::TunnelSource& source, bool up) {
+    eventually([&] {
+        source.poll();
+        return source.isUp() == up;
+    });
+}
+
+TEST_F(KernelInterfaces, TheTunnelSourceFollowsARealTunDevice) {
+    if (::access("/dev/net/tun", R_OK | W_OK) != 0 && !inner()) {
+        GTEST_SKIP() << "no /dev/net/tun here";
+    }
+    if (ranInsideNamespace()) {
+        return;
+    }
+    linux_backend::LinuxNetworkInfo net;
+    linux_backend::TunnelSource source(net);
+    source.poll();
+    EXPECT_FALSE(source.isUp());
+    EXPECT_EQ(source.reading().adapterText, "") << "a veth pair is no tunnel";
+
+    mustRun("ip tuntap add dev ktu mode tun");
+    mustRun("ip address add 10.80.0.1/24 dev ktu");
+    mustRun("ip link set ktu up");
+    source.poll();
+    EXPECT_EQ(source.reading().adapterText, "ktu");
+    EXPECT_FALSE(source.isUp()) << "no program holds it: " << linkLine("ktu");
+
+    TunDevice device("ktu");
+    ASSERT_TRUE(device.open()) << std::strerror(errno);
+    pollUntil(source, true);
+    ASSERT_TRUE(source.isUp()) << linkLine("ktu");
+    EXPECT_EQ(source.reading().ipText, "10.80.0.1/255.255.255.0");
+    ASSERT_TRUE(source.reading().counters.has_value());
+    const ByteCounters before = *source.reading().counters;
+
+    ASSERT_TRUE(device.write(udpPacketToTheDevice())) << std::strerror(errno);
+    ASSERT_TRUE(sendDatagramTo("10.80.0.2")) << std::strerror(errno);  // leaves through it
+    EXPECT_GT(device.readAll(), 0u);
+    EXPECT_TRUE(eventually([&] {
+        source.poll();
+        return source.reading().counters->downloaded >= before.downloaded + 28 &&
+               source.reading().counters->uploaded > before.uploaded;
+    })) << "downloaded "
+        << source.reading().counters->downloaded << ", uploaded "
+        << source.reading().counters->uploaded;
+
+    device.close();
+    pollUntil(source, false);
+    EXPECT_FALSE(source.isUp()) << linkLine("ktu");
+}
+
+// Only the interfaces whose folder holds "tun_flags" are tunnels; a folder that cannot be read
+// lists none.
+TEST(TunnelSource, ListsTheInterfacesThatAreTunOrTapDevices) {
+    TempFolder folder;
+    for (const char* name : {"eth0", "tun0", "tap3"}) {
+        std::filesystem::create_directories(folder.file(name));
+    }
+    writeFile(folder.file("tun0") + "/tun_flags", "0x1001\n");
+    writeFile(folder.file("tap3") + "/tun_flags", "0x1002\n");
+    LinuxNetworkFixture machine;
+    machine.listInterface("eth0", 2, LinuxNetworkFixture::kUpFlags, {},
+                          {{"192.168.1.5", "255.255.255.0"}});
+    machine.listInterface("tun0", 7, LinuxNetworkFixture::kUpFlags, {},
+                          {{"10.8.0.2", "255.255.255.0"}}, 500, 60);
+    linux_backend::LinuxNetworkInfo net = machine.make();
+    linux_backend::TunnelSource source(net, folder.path().string());
+    source.poll();
+    EXPECT_TRUE(source.isUp()) << "by its address alone, with no DNS server";
+    EXPECT_EQ(source.reading().adapterText, "tun0");
+    ASSERT_TRUE(source.reading().counters.has_value());
+    EXPECT_EQ(source.reading().counters->downloaded, 500u);
+
+    linux_backend::TunnelSource nowhere(net, folder.file("missing"));
+    nowhere.poll();
+    EXPECT_FALSE(nowhere.isUp());
+    EXPECT_EQ(nowhere.reading().adapterText, "");
 }
 
 struct NamespaceResolver {

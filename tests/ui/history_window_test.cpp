@@ -130,7 +130,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         child<QComboBox>(history, "cbPeriod")->setCurrentIndex(period);
         history.show();
@@ -148,7 +149,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         history.show();
         auto* figures = child<QLabel>(history, "lblHistoryFigures");
@@ -170,7 +172,8 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(folder);
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.openFiles(accountFiles(folder));
         history.resize(900, 640);
         history.show();
@@ -235,9 +238,11 @@ class HistoryWindowTest final : public QObject {
         }
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale, [](const std::string& path) {
+        HistoryModel model(disk, locale);
+        AppHistory apps(disk, locale, [](const std::string& path) {
             return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
         });
+        ui::HistoryWindow history(model, &apps);
         history.openFiles(accountFiles(folder));
         history.resize(900, 640);
         history.show();
@@ -290,7 +295,8 @@ class HistoryWindowTest final : public QObject {
     void withoutAReaderThereIsNoApplicationsPage() {
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         QVERIFY(history.findChild<QWidget*>("tabApplications") == nullptr);
         QCOMPARE(child<QTabWidget>(history, "pcHistory")->count(), 3);
     }
@@ -298,7 +304,8 @@ class HistoryWindowTest final : public QObject {
     void noPersonalFileShowsEmptyChartsAndSaysSo() {
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
-        ui::HistoryWindow history(disk, locale);
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model);
         history.open(ProfileLocation::forPersonalFile("/nonexistent/", '/', ""));
         history.show();
         QCOMPARE(child<QComboBox>(history, "cbPeriod")->count(), 0);

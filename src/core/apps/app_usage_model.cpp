@@ -3,8 +3,8 @@
 namespace kestro {
 
 AppUsageModel::AppUsageModel(Settings& settings, AppUsageRecorder* recorder,
-                             const ProfileLocation& profile)
-    : settings_(settings), recorder_(recorder), profile_(profile) {
+                             const ProfileLocation& profile, Dialogs& dialogs)
+    : settings_(settings), recorder_(recorder), profile_(profile), dialogs_(dialogs) {
     record_.onChange([this] {
         // Loading the stored state writes nothing back.
         if (settings_.flag(Setting::CheckRecordAppUsage) != record_.checked()) {

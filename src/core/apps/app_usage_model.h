@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/apps/app_usage_recorder.h"
+#include "core/ports/dialogs.h"
 #include "core/settings/check_box.h"
 #include "core/settings/settings_access.h"
 #include "core/store/profile_location.h"
@@ -15,7 +16,8 @@ namespace kestro {
 
 class AppUsageModel {
   public:
-    AppUsageModel(Settings& settings, AppUsageRecorder* recorder, const ProfileLocation& profile);
+    AppUsageModel(Settings& settings, AppUsageRecorder* recorder, const ProfileLocation& profile,
+                  Dialogs& dialogs);
 
     // "Record usage per application"; turning it off writes what was counted.
     bool recording() const { return record_.checked(); }
@@ -30,12 +32,15 @@ class AppUsageModel {
     // "Forget application usage": the running period's usage per application is dropped. The
     // answer is the text to show.
     std::string forget();
+    // The same, its answer shown in a box.
+    void forgetAndTell() { dialogs_.showInformation(forget()); }
 
   private:
     Settings& settings_;
     AppUsageRecorder* recorder_;
     const ProfileLocation& profile_;
     CheckBox record_;
+    Dialogs& dialogs_;
 };
 
 }  // namespace kestro

@@ -9,7 +9,7 @@ namespace kestro {
 namespace {
 
 struct ButtonDesign {
-    WatchButton button;
+    WatchMode button;
     std::string_view caption;
     int tag;
     bool visible;
@@ -17,16 +17,16 @@ struct ButtonDesign {
 
 // In the order Apply looks for the checked one.
 constexpr std::array<ButtonDesign, 3> kButtons{{
-    {WatchButton::RAS, "RAS", kWatchModeRas, true},
-    {WatchButton::All, "All", kWatchModeAll, false},
-    {WatchButton::FromList, "From list", kWatchModeFromList, true},
+    {WatchMode::Dialup, "RAS", kWatchModeRas, true},
+    {WatchMode::All, "All", kWatchModeAll, false},
+    {WatchMode::FromList, "From list", kWatchModeFromList, true},
 }};
 
 // A settings file could in principle hold an endless run of numbered values; a list longer
 // than this is not one the program wrote.
 constexpr int kMaxStoredNames = 65536;
 
-const ButtonDesign& designOf(WatchButton button) {
+const ButtonDesign& designOf(WatchMode button) {
     return *std::find_if(kButtons.begin(), kButtons.end(),
                          [button](const ButtonDesign& d) { return d.button == button; });
 }
@@ -34,7 +34,14 @@ const ButtonDesign& designOf(WatchButton button) {
 }  // namespace
 
 AdapterSelection::AdapterSelection(NetworkInfo& net, Settings& settings, bool legacyWindows)
-    : net_(net), settings_(settings), legacyWindows_(legacyWindows) {}
+    : net_(net), settings_(settings), legacyWindows_(legacyWindows) {
+    countTunnels_.onChange([this] {
+        // Loading the stored state writes nothing back.
+        if (settings_.flag(Setting::CheckTunnelInterfaces) != countTunnels_.checked()) {
+            settings_.writeFlag(Setting::CheckTunnelInterfaces, countTunnels_.checked());
+        }
+    });
+}
 
 void AdapterSelection::rebuildAdapterList() {
     items_.clear();
@@ -52,7 +59,7 @@ void AdapterSelection::rebuildAdapterList() {
 }
 
 void AdapterSelection::restoreStoredTicks() {
-    mode_.checkedAdapters.clear();
+    checkedAdapters_.clear();
     if (items_.empty() && !legacyWindows_) {
         return;
     }
@@ -64,21 +71,17 @@ void AdapterSelection::restoreStoredTicks() {
         } else {
             continue;  // not shown and not watched, but it stays stored until the next Apply
         }
-        mode_.checkedAdapters.push_back(name);
+        checkedAdapters_.push_back(name);
     }
 }
 
 void AdapterSelection::apply() {
-    mode_.checkedAdapters.clear();
+    checkedAdapters_.clear();
     if (!items_.empty()) {
         storeTicks();
     }
     const int tag = watchButtonTag();
-    mode_.dialupMode = false;
-    mode_.listMode = false;
-    if (checkedButton_) {
-        setMode(*checkedButton_);
-    }
+    mode_ = checkedButton_;
     settings_.writeNumber(Setting::CheckOptionsAdapters, tag);
 }
 
@@ -93,7 +96,7 @@ void AdapterSelection::setTicked(std::size_t item, bool checked) {
     }
 }
 
-void AdapterSelection::chooseButton(WatchButton button) {
+void AdapterSelection::chooseButton(WatchMode button) {
     checkedButton_ = button;
 }
 
@@ -105,7 +108,7 @@ void AdapterSelection::loadWatchMode(std::optional<int> tag) {
     for (const ButtonDesign& design : kButtons) {
         if (tag == design.tag) {
             checkedButton_ = design.button;
-            setMode(design.button);
+            mode_ = design.button;
         }
     }
 }
@@ -114,6 +117,10 @@ void AdapterSelection::loadAlwaysRecordSetting() {
     if (!settings_.flag(Setting::CheckAlwaysRecord)) {
         alwaysRecord_.setChecked(false);
     }
+}
+
+void AdapterSelection::loadTunnelSetting() {
+    countTunnels_.setChecked(settings_.flag(Setting::CheckTunnelInterfaces));
 }
 
 void AdapterSelection::tickStoredPhoneBookEntries() {
@@ -128,14 +135,9 @@ int AdapterSelection::watchButtonTag() const {
     return checkedButton_ ? designOf(*checkedButton_).tag : kNoWatchButton;
 }
 
-RadioButton AdapterSelection::radio(WatchButton button) const {
+RadioButton AdapterSelection::radio(WatchMode button) const {
     const ButtonDesign& design = designOf(button);
     return {design.caption, design.tag, design.visible, checkedButton_ == button};
-}
-
-void AdapterSelection::setMode(WatchButton button) {
-    mode_.dialupMode = button == WatchButton::RAS;
-    mode_.listMode = button == WatchButton::FromList;
 }
 
 // The stored list is rewritten from scratch, numbered without gaps. A name that could not be
@@ -149,7 +151,7 @@ void AdapterSelection::storeTicks() {
         if (!item.checked) {
             continue;
         }
-        mode_.checkedAdapters.push_back(item.text);
+        checkedAdapters_.push_back(item.text);
         if (!item.text.empty() && settings_.store().writeValue(key, std::to_string(n), item.text)) {
             ++n;
         }

@@ -25,8 +25,6 @@ struct CheckListItem {
     bool checked = false;
 };
 
-enum class WatchButton { RAS, All, FromList };
-
 // What a radio button of the group shows.
 struct RadioButton {
     std::string_view caption;
@@ -43,6 +41,7 @@ struct AdapterGroupCaptions {
         " Record data for checked phone book entries only ";
     static constexpr std::string_view AlwaysRecord = "Always record data for all";
     static constexpr std::string_view PhoneBookSave = "&Save";
+    static constexpr std::string_view TunnelInterfaces = "Also online through a tunnel interface";
 };
 
 // The watch-mode number Apply stores when no radio button is checked.
@@ -61,33 +60,38 @@ class AdapterSelection {
     void rebuildAdapterList();
     // Ticks the stored names and rebuilds checkedAdapters from them.
     void restoreStoredTicks();
-    // Stores the ticks and the chosen radio button, and sets the mode flags from them.
+    // Stores the ticks and the chosen radio button, and sets the watch mode from them.
     void apply();
     void refresh();
     // The user ticks or unticks an item; an index past the list is ignored.
     void setTicked(std::size_t item, bool checked);
     // The user chooses a radio button; the mode changes only on Apply.
-    void chooseButton(WatchButton button);
+    void chooseButton(WatchMode button);
 
     // Start-up load: "Check Options Adapters" chooses a button and sets the mode when it holds
     // one of the tags; "Check Always Record" = "0" unticks alwaysRecord.
     void loadWatchModeSetting();
     void loadAlwaysRecordSetting();
+    // "Check Tunnel Interfaces" = "1" ticks countTunnels.
+    void loadTunnelSetting();
     // The same for a tag already read: one of the buttons' tags checks that button and sets
     // the mode; anything else changes nothing.
     void loadWatchMode(std::optional<int> tag);
     // Ticks the phone-book items named under phoneBooksKey.
     void tickStoredPhoneBookEntries();
 
-    const WatchMode& watchMode() const { return mode_; }
-    bool dialupMode() const { return mode_.dialupMode; }
-    bool listMode() const { return mode_.listMode; }
-    const std::vector<std::string>& checkedAdapters() const { return mode_.checkedAdapters; }
+    // The watch mode in effect; none after an Apply with no button checked.
+    std::optional<WatchMode> watchMode() const { return mode_; }
+    bool watches(WatchMode mode) const { return mode_ == mode; }
+    bool dialupMode() const { return watches(WatchMode::Dialup); }
+    bool listMode() const { return watches(WatchMode::FromList); }
+    // The ticked adapter names as last applied or restored, in list order.
+    const std::vector<std::string>& checkedAdapters() const { return checkedAdapters_; }
 
     const std::vector<CheckListItem>& adapterItems() const { return items_; }
-    RadioButton dialupButton() const { return radio(WatchButton::RAS); }
-    RadioButton allButton() const { return radio(WatchButton::All); }
-    RadioButton fromListButton() const { return radio(WatchButton::FromList); }
+    RadioButton dialupButton() const { return radio(WatchMode::Dialup); }
+    RadioButton allButton() const { return radio(WatchMode::All); }
+    RadioButton fromListButton() const { return radio(WatchMode::FromList); }
     // The tag Apply would store now: the checked button's, or kNoWatchButton.
     int watchButtonTag() const;
 
@@ -99,10 +103,14 @@ class AdapterSelection {
         phoneBookItems_ = std::move(items);
     }
     bool alwaysRecord() const { return alwaysRecord_.checked(); }
+    const CheckBox& alwaysRecordBox() const { return alwaysRecord_; }
+    // A tunnel interface that is up (a tun or tap device, whoever brought it up) also counts as
+    // online. Stored when the user changes it.
+    bool countsTunnels() const { return countTunnels_.checked(); }
+    void setCountTunnels(bool on) { countTunnels_.setChecked(on); }
 
   private:
-    RadioButton radio(WatchButton button) const;
-    void setMode(WatchButton button);
+    RadioButton radio(WatchMode button) const;
     void storeTicks();
     static std::optional<std::size_t> findItem(const std::vector<CheckListItem>& items,
                                                const std::string& text);
@@ -113,11 +121,13 @@ class AdapterSelection {
     Settings& settings_;
     bool legacyWindows_;
     PhoneBookNames phoneBook_ = nullptr;
-    WatchMode mode_;
+    std::optional<WatchMode> mode_ = WatchMode::Dialup;
+    std::vector<std::string> checkedAdapters_;
     std::vector<CheckListItem> items_;
-    std::optional<WatchButton> checkedButton_ = WatchButton::RAS;
+    std::optional<WatchMode> checkedButton_ = WatchMode::Dialup;
     std::vector<CheckListItem> phoneBookItems_;
     CheckBox alwaysRecord_{true};
+    CheckBox countTunnels_{false};
 };
 
 }  // namespace kestro

@@ -1,18 +1,14 @@
 #pragma once
-// What counts as online: a dial-up connection (RAS mode), the adapters the user ticked (list
-// mode), or nothing at all (neither). Set at start and by Apply in the adapter group.
+// What counts as online by the user's choice of radio button in the adapter group: a dial-up
+// connection (RAS), the adapters the user ticked (From list), or nothing (All, whose button the
+// window hides). Set at start and by Apply.
 
 #include <string>
 #include <vector>
 
 namespace kestro {
 
-struct WatchMode {
-    bool dialupMode = true;
-    bool listMode = false;
-    // The ticked adapter names as last applied or restored, in list order.
-    std::vector<std::string> checkedAdapters;
-};
+enum class WatchMode { Dialup, All, FromList };
 
 // The dial-up window's phone-book entry names in list order; null while that window does not
 // exist.

@@ -24,30 +24,41 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       settings_(ports_.settings, keys_),
       runAtLogon_(ports_.settings, ports_.fs, ports_.dialogs),
       selection_(ports_.net, settings_, setup_.legacyWindows),
-      poll_(ports_.net, selection_.watchMode()),
       trayMenu_(trayMenuCaptions()),
       main_(settings_, runAtLogon_, ports_.dialogs, *this,
             MainWindowSetup{setup_.programFolder, setup_.separator, setup_.designedTop,
                             setup_.designedLeft, setup_.programFile}),
       dial_(ports_.ras, ports_.dialogs, *this, trayMenu_),
+      dialupSource_(ports_.net, dial_),
+      tickedSource_(ports_.net, selection_.checkedAdapters(), &dial_.controls().entries.items),
+      sources_(selection_.alwaysRecordBox()),
       alertHost_(ports_.alertWindows, main_.alerts(), ports_.notifier),
       alertSound_(ports_.fs, ports_.sound, setup_.programFolder, alertHost_, *this),
       alertWindows_(ports_.clock, alertSound_),
       hourlyAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
-      engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile(), *this),
+      engine_(ports_.fs, ports_.clock, ports_.dialogs, ports_.locale, main_.profile(), *this,
+              *this),
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
             [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
+      summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
+      history_(ports_.fs, ports_.locale),
+      appHistory_(ports_.fs, ports_.locale, ports_.readAppUsage),
       profileDialog_(ProfileContext{ports_.fs, ports_.clock, ports_.dialogs, settings_,
                                     main_.profile(), engine_}),
-      appUsage_(settings_, ports_.appUsage, main_.profile()) {
-    engine_.whenTrayPictureChanges([this](int picture) { main_.setTrayPicture(picture); });
-    engine_.whenRecordCloses([this](const ProfileRecord& record) {
-        caps_.recordClosed(record);
-        appUsage_.writeNow();
-    });
+      appUsage_(settings_, ports_.appUsage, main_.profile(), ports_.dialogs) {
+    registerOnlineSources();
     alertSound_.whenPlayFails([this](const std::string& text) { engine_.setStatusLine(text); });
+}
+
+// Each kind of online, with the choice that switches it on.
+void ProgramModel::registerOnlineSources() {
+    sources_.add(dialupSource_, [this] { return selection_.watches(WatchMode::Dialup); });
+    sources_.add(tickedSource_, [this] { return selection_.watches(WatchMode::FromList); });
+    if (ports_.tunnel != nullptr) {
+        sources_.add(*ports_.tunnel, [this] { return selection_.countsTunnels(); });
+    }
 }
 
 bool ProgramModel::start() {
@@ -72,30 +83,26 @@ bool ProgramModel::takeInstanceLock() {
 
 void ProgramModel::startTracking() {
     engine_.setMinuteScale(setup_.pointerHome, setup_.scaleStep);
-    poll_.poll();  // before the dial-up window exists: no phone-book names yet
+    sources_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
     caps_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
+    selection_.loadTunnelSetting();
     syncTrackingOptions();
     engine_.reload();
     caps_.update(engine_, main_.profile());
     main_.enableTick();
 
     dial_.start();
-    const auto* phoneBook = &dial_.controls().entries.items;
-    poll_.attachPhoneBook(phoneBook);
-    selection_.attachPhoneBook(phoneBook);
+    selection_.attachPhoneBook(&dial_.controls().entries.items);
     selection_.rebuildAdapterList();
 }
 
 void ProgramModel::syncTrackingOptions() {
     TrackingOptions o = engine_.options();
-    o.dialupMode = selection_.dialupMode();
-    o.listMode = selection_.listMode();
     o.trayInUse = main_.trayInUse();
-    o.alwaysRecord = selection_.alwaysRecord();
     o.disabled = main_.disabled();
     engine_.setOptions(o);
 }
@@ -128,6 +135,17 @@ void ProgramModel::saveRunningSpanNow() {
 void ProgramModel::checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                                     const std::string& uploadedText) {
     hourlyAlert_.checkHourlyAlert(state, downloadedText, uploadedText);
+}
+
+void ProgramModel::fileListChanged(const std::string& folder) {
+    if (fileListRefresher_) {
+        fileListRefresher_(folder);
+    }
+}
+
+void ProgramModel::recordClosed(const ProfileRecord& record) {
+    caps_.recordClosed(record);
+    appUsage_.writeNow();
 }
 
 void ProgramModel::addDisconnectItem() {

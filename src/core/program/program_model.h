@@ -17,9 +17,11 @@
 #include "core/caps/cap_alert.h"
 #include "core/caps/caps_model.h"
 #include "core/dialup/dial_model.h"
+#include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
-#include "core/net/network_poll.h"
+#include "core/net/online_sources.h"
+#include "core/net/ticked_adapters_source.h"
 #include "core/ports/desktop_notifier.h"
 #include "core/ports/instance_lock.h"
 #include "core/ports/network_info.h"
@@ -28,6 +30,8 @@
 #include "core/ports/sound_player.h"
 #include "core/profile/profile_dialog_model.h"
 #include "core/reports/folder_history.h"
+#include "core/reports/history_model.h"
+#include "core/reports/summary_tab_model.h"
 #include "core/settings/run_at_logon.h"
 #include "core/settings/settings_access.h"
 #include "core/tracking/tick_engine.h"
@@ -50,6 +54,8 @@ struct ProgramPorts {
     DesktopNotifier* notifier = nullptr;
     // The recorder of the usage per application, where the platform can tell it, or none.
     AppUsageRecorder* appUsage = nullptr;
+    // Online through a tunnel interface that is up, where the platform can tell it, or none.
+    OnlineSource* tunnel = nullptr;
     // Opens a kept usage per application to be read, where the platform keeps it; else empty.
     AppHistory::StoreReader readAppUsage = {};
 };
@@ -66,6 +72,7 @@ struct ProgramSetup {
 };
 
 class ProgramModel final : private TickSources,
+                           private TrackingObserver,
                            private MainWindowPeers,
                            private DialupHost,
                            private ApplicationWindow {
@@ -101,7 +108,7 @@ class ProgramModel final : private TickSources,
     void autoMinuteTick() { engine_.autoMinuteTick(); }
     // Called when the summary tab's file list must be built again for a folder.
     void setFileListRefresher(std::function<void(const std::string& folder)> refresher) {
-        engine_.whenFileListIsStale(std::move(refresher));
+        fileListRefresher_ = std::move(refresher);
     }
 
     // The minute clock of the tray: 1..12 by the span's minutes.
@@ -125,18 +132,27 @@ class ProgramModel final : private TickSources,
     const CapsModel& caps() const { return caps_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
-    const ProgramPorts& ports() const { return ports_; }
+    SummaryTabModel& summaryTab() { return summaryTab_; }
+    HistoryModel& history() { return history_; }
+    // The history window's usage per application, where the platform keeps it; else none.
+    AppHistory* appHistory() { return ports_.readAppUsage ? &appHistory_ : nullptr; }
     bool anotherCopyRuns() const { return anotherCopyRuns_; }
 
   private:
     void syncTrackingOptions();
+    void registerOnlineSources();
 
     // TickSources
-    NetworkReading pollNetwork() override { return poll_.poll(); }
-    bool isConnected() override { return dial_.isConnected(); }
-    bool connectedEntryIsRecorded() override { return dial_.connectedEntryIsRecorded(); }
+    NetworkReading pollNetwork() override { return sources_.poll(); }
+    bool anySourceUp() override { return sources_.anyUp(); }
+    bool spanIsRecorded() override { return sources_.spanIsRecorded(); }
     void checkHourlyAlert(TrackerState& state, const std::string& downloadedText,
                           const std::string& uploadedText) override;
+
+    // TrackingObserver
+    void fileListChanged(const std::string& folder) override;
+    void trayPictureChanged(int picture) override { main_.setTrayPicture(picture); }
+    void recordClosed(const ProfileRecord& record) override;
 
     // MainWindowPeers
     bool isConnected() const override { return dial_.isConnected(); }
@@ -165,10 +181,12 @@ class ProgramModel final : private TickSources,
     Settings settings_;
     RunAtLogon runAtLogon_;
     AdapterSelection selection_;
-    NetworkPoll poll_;
     TrayMenu trayMenu_;
     MainWindowModel main_;
     DialModel dial_;
+    DialupSource dialupSource_;
+    TickedAdaptersSource tickedSource_;
+    OnlineSources sources_;
     NotifyingAlertHost alertHost_;  // the alert windows, and the notices beside them
     AlertSound alertSound_;
     AlertWindows alertWindows_;
@@ -177,8 +195,12 @@ class ProgramModel final : private TickSources,
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
     FolderHistory folderHistory_;
+    SummaryTabModel summaryTab_;
+    HistoryModel history_;              // the history window's
+    AppHistory appHistory_;             // the history window's Applications page
     ProfileDialogModel profileDialog_;  // the "Create / Modify" dialog
     AppUsageModel appUsage_;
+    std::function<void(const std::string& folder)> fileListRefresher_;
     bool anotherCopyRuns_ = false;
 };
 

@@ -122,6 +122,9 @@ struct PeriodHistory {
 class HistoryReader {
   public:
     explicit HistoryReader(FileSystem& files) : files_(files), summarizer_(files, locale_) {}
+    // The summarizer keeps the reader's own locale: a copy or a move would leave it behind.
+    HistoryReader(const HistoryReader&) = delete;
+    HistoryReader& operator=(const HistoryReader&) = delete;
 
     PeriodHistory read(const std::string& path) const;
     PeriodHistory readOpenFile(const std::string& name, RecordFile& file) const;

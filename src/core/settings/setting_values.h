@@ -39,6 +39,7 @@ enum class Setting : std::size_t {
     CapWarningFirst,
     CapWarningSecond,
     CheckRecordAppUsage,
+    CheckTunnelInterfaces,
 };
 
 enum class ValueRule {
@@ -90,6 +91,7 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CapWarningFirst,          "Cap Warning First",         "80",          ValueRule::CapPercent},
     SettingValue{Setting::CapWarningSecond,         "Cap Warning Second",        "100",         ValueRule::CapPercent},
     SettingValue{Setting::CheckRecordAppUsage,      "Check Record App Usage",    "1",           ValueRule::FlagUnlessZero},
+    SettingValue{Setting::CheckTunnelInterfaces,    "Check Tunnel Interfaces",   "0",           ValueRule::Flag},
 };
 // clang-format on
 

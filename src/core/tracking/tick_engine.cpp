@@ -21,11 +21,13 @@ std::string statusWord(const std::string& word) {
 }  // namespace
 
 TickEngine::TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
-                       const ProfileLocation& location, TickSources& sources)
+                       const ProfileLocation& location, TickSources& sources,
+                       TrackingObserver& observer)
     : clock_(clock),
       location_(location),
       locale_(locale),
       sources_(sources),
+      observer_(observer),
       writer_(StoreContext{fs, clock, dialogs, *this, location}),
       backups_(StoreContext{fs, clock, dialogs, *this, location}),
       period_(StoreContext{fs, clock, dialogs, *this, location}, state_, writer_, backups_) {}
@@ -76,9 +78,7 @@ void TickEngine::reloadPeriod() {
 }
 
 void TickEngine::refreshFileList(const std::string& folder) {
-    if (onRefreshFileList_) {
-        onRefreshFileList_(folder);
-    }
+    observer_.fileListChanged(folder);
 }
 
 void TickEngine::setTray(int picture) {
@@ -86,9 +86,7 @@ void TickEngine::setTray(int picture) {
         return;
     }
     view_.trayPicture = picture;
-    if (onTrayPicture_) {
-        onTrayPicture_(picture);
-    }
+    observer_.trayPictureChanged(picture);
 }
 
 std::string TickEngine::displayStamp(const std::string& stamp) const {
@@ -118,8 +116,7 @@ void TickEngine::writeUsedTimeDiagnostic() {
 }
 
 bool TickEngine::isOnline() {
-    return (options_.dialupMode && sources_.isConnected()) ||
-           (options_.listMode && lastReading_.adapterOnline);
+    return sources_.anySourceUp();
 }
 
 void TickEngine::tick() {
@@ -162,7 +159,7 @@ void TickEngine::tick() {
         setStatusLine(noFileStatus());
         return;
     }
-    if (!sources_.connectedEntryIsRecorded() && !options_.alwaysRecord) {
+    if (!sources_.spanIsRecorded()) {
         setStatusLine(texts::decode(texts::NotRecordedStatus));
         if (state_.spanOpen) {
             closeSpan();
@@ -267,9 +264,7 @@ FsStatus TickEngine::writeNumbered(const std::int32_t& recordNumber, const Profi
 // next span) gets the number after it.
 void TickEngine::closeRecord() {
     unsaved_.push_back({state_.spanRecord, currentRecord()});
-    if (onRecordClosed_) {
-        onRecordClosed_(unsaved_.back().record);
-    }
+    observer_.recordClosed(unsaved_.back().record);
     state_.spanRecord = recordAfter(state_.spanRecord);
 }
 

@@ -11,7 +11,6 @@
 // first start, at its own record number. The status line tells the failure and one box tells
 // each episode (see RecordWriter). A new billing period waits until nothing waits to be written.
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "core/tracking/active_file_control.h"
 #include "core/tracking/span_bytes.h"
 #include "core/tracking/tick_sources.h"
+#include "core/tracking/tracking_observer.h"
 #include "core/windows/tray_pictures.h"
 
 namespace kestro {
@@ -43,19 +43,16 @@ struct TrackingView {
 
 // Options and states of other parts of the main window that the tick reads.
 struct TrackingOptions {
-    bool dialupMode = true;
-    bool listMode = false;
     bool trayInUse = true;
-    bool alwaysRecord = true;  // "Always record data for all"
-    bool disabled = false;     // the Stop button is down
-    int pointerHome = 0;       // left edge of the minute pointer at minute 0
-    float scaleStep = 1.0f;    // pixels per minute on the scale
+    bool disabled = false;   // the Stop button is down
+    int pointerHome = 0;     // left edge of the minute pointer at minute 0
+    float scaleStep = 1.0f;  // pixels per minute on the scale
 };
 
 class TickEngine final : private StoreView, public ActiveFileControl {
   public:
     TickEngine(FileSystem& fs, Clock& clock, Dialogs& dialogs, const LocaleFormat& locale,
-               const ProfileLocation& location, TickSources& sources);
+               const ProfileLocation& location, TickSources& sources, TrackingObserver& observer);
 
     // The once-a-second tick.
     void tick();
@@ -96,19 +93,6 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     bool autoMinuteEnabled() const { return autoMinuteEnabled_; }
     bool testOnline() const { return testOnline_; }
 
-    // Called when the summary tab's file list must be built again for a folder.
-    void whenFileListIsStale(std::function<void(const std::string& folder)> call) {
-        onRefreshFileList_ = std::move(call);
-    }
-    // Called when the tray icon's picture changes.
-    void whenTrayPictureChanges(std::function<void(int picture)> call) {
-        onTrayPicture_ = std::move(call);
-    }
-    // Called when a span record is complete (the span ended, or went on in the next record),
-    // before its save is tried.
-    void whenRecordCloses(std::function<void(const ProfileRecord& record)> call) {
-        onRecordClosed_ = std::move(call);
-    }
     // Counts the times the user chose, created or let go of the active file: what was known of
     // the file before may no longer hold.
     std::uint64_t fileChanges() const { return fileChanges_; }
@@ -147,6 +131,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     const ProfileLocation& location_;
     const LocaleFormat& locale_;
     TickSources& sources_;
+    TrackingObserver& observer_;
     TrackerState state_;
     TrackingView view_;
     TrackingOptions options_;
@@ -164,9 +149,6 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     bool autoMinuteEnabled_ = false;
     bool testOnline_ = false;
     std::uint64_t fileChanges_ = 0;
-    std::function<void(const std::string& folder)> onRefreshFileList_;
-    std::function<void(int picture)> onTrayPicture_;
-    std::function<void(const ProfileRecord& record)> onRecordClosed_;
 };
 
 }  // namespace kestro

@@ -1,6 +1,6 @@
 #pragma once
-// What the tick engine asks of the other subsystems once a second: the network poll, the
-// connection watch and the hourly alert. The application wires the real models in; tests
+// What the tick engine asks of the other subsystems once a second: the online sources and the
+// hourly alert. The application wires the real models in; tests
 // script them.
 
 #include <string>
@@ -13,11 +13,12 @@ namespace kestro {
 class TickSources {
   public:
     virtual ~TickSources() = default;
+    // Polls the online sources: their adapters, addresses and what they counted.
     virtual NetworkReading pollNetwork() = 0;
-    // Asked only in RAS mode.
-    virtual bool isConnected() = 0;
-    // The connected phone-book entry is one whose spans are recorded.
-    virtual bool connectedEntryIsRecorded() = 0;
+    // Any online source is up now.
+    virtual bool anySourceUp() = 0;
+    // A span online now is recorded (by the source itself or by "Always record data for all").
+    virtual bool spanIsRecorded() = 0;
     // Runs on every tick on which a span is being recorded, before its minutes advance. The
     // texts are the main window's Downloaded and Uploaded fields as shown.
     virtual void checkHourlyAlert(TrackerState& state, const std::string& downloadedText,

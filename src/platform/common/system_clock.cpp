@@ -2,26 +2,10 @@
 
 #include <ctime>
 
-#ifdef _WIN32
-#include <QDateTime>
-#endif
-
 namespace kestro::platform {
 
 namespace {
 
-#ifdef _WIN32
-std::int64_t systemSecond() {
-    return QDateTime::currentSecsSinceEpoch();
-}
-
-LocalDateTime localTimeOf(std::int64_t second, bool /*zoneMayHaveChanged*/) {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(second);
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
-}
-#else
 std::int64_t systemSecond() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
@@ -38,7 +22,6 @@ LocalDateTime localTimeOf(std::int64_t second, bool zoneMayHaveChanged) {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
-#endif
 
 }  // namespace
 

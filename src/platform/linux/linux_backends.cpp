@@ -3,8 +3,7 @@
 // local resolver's servers where resolv.conf names only its stub), the network manager's
 // connection profiles as the phone book, and the desktop's sound, document opener, notifications
 // and tray protocol, the TCP connections with their owners and the SQLite file of the usage per
-// application. The demo run replaces the network and the phone book by scripted ones, and has
-// no usage per application.
+// application, and the tunnel interfaces that are up.
 
 #include <chrono>
 
@@ -25,8 +24,8 @@
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #include "platform/linux/snapshot_network_info.h"
 #include "platform/linux/socket_usage_linux.h"
+#include "platform/linux/tunnel_source.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/sim/demo_network.h"
 #include "platform/sqlite/sqlite_app_usage_store.h"
 
 namespace kestro::platform {
@@ -44,38 +43,24 @@ class LinuxBackends final : public Backends {
           lock_(options.lockFolder),
           snapshot_(kernel_, kSnapshotLife) {
         kernel_.askStubResolver(&resolver_);
-        if (options.demo) {
-            demoNetwork_ = sim::demoNetwork(clock_);
-            demoPhoneBook_ = sim::demoPhoneBook();
-            return;
-        }
-        manager_ = std::make_unique<nm::NmRasService>();
-        kernel_.nameDialupAdapters([manager = manager_.get()](const AdapterInfo& adapter) {
-            return manager->connectionCarriedBy(adapter);
-        });
     }
 
     Clock& clock() override { return clock_; }
     FileSystem& fileSystem() override { return fs_; }
     SettingsStore& settings() override { return settings_; }
     InstanceLock& instanceLock() override { return lock_; }
+    // The network's dial-up adapters carry the names of the network manager's profiles.
     NetworkInfo& network() override {
-        return demoNetwork_ ? *demoNetwork_ : static_cast<NetworkInfo&>(snapshot_);
+        manager();
+        return snapshot_;
     }
-    RasService& dialup() override {
-        return demoPhoneBook_ ? static_cast<RasService&>(*demoPhoneBook_) : *manager_;
-    }
+    RasService& dialup() override { return manager(); }
     SoundPlayer& sound() override { return sound_; }
     Shell& shell() override { return shell_; }
     DesktopNotifier* notifier() override { return &notifier_; }
     bool trayActivationOpensWindow() override { return statusNotifierHostPresent(); }
-    void everySecond() override {
-        if (demoPhoneBook_) {
-            demoPhoneBook_->advanceSeconds(1);
-        }
-    }
-
-    SocketUsageSource* socketUsage() override { return demoNetwork_ ? nullptr : &sockets_; }
+    SocketUsageSource* socketUsage() override { return &sockets_; }
+    OnlineSource* tunnelSource() override { return &tunnels_; }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
         return openStore(path, sqlite::OpenMode::ReadWrite);
     }
@@ -89,6 +74,16 @@ class LinuxBackends final : public Backends {
         auto store = std::make_unique<sqlite::SqliteAppUsageStore>(path, mode);
         return store->isOpen() ? std::move(store) : nullptr;
     }
+    // Made at the first use only: a demo run over these backends never talks to the manager.
+    nm::NmRasService& manager() {
+        if (!manager_) {
+            manager_ = std::make_unique<nm::NmRasService>();
+            kernel_.nameDialupAdapters([manager = manager_.get()](const AdapterInfo& adapter) {
+                return manager->connectionCarriedBy(adapter);
+            });
+        }
+        return *manager_;
+    }
 
     SystemClock clock_;
     posix::PosixFileSystem fs_;
@@ -98,8 +93,10 @@ class LinuxBackends final : public Backends {
     linux_backend::LinuxNetworkInfo kernel_;
     linux_backend::SnapshotNetworkInfo snapshot_;
     std::unique_ptr<nm::NmRasService> manager_;
-    std::unique_ptr<NetworkInfo> demoNetwork_;
-    std::unique_ptr<sim::ScriptedRasService> demoPhoneBook_;
+    // Its own reading of the kernel's tables: tunnels keep their interface names, also where
+    // the network manager's profile carries them.
+    linux_backend::LinuxNetworkInfo tunnelKernel_;
+    linux_backend::TunnelSource tunnels_{tunnelKernel_};
     LoadedSoundPlayer sound_;
     QtShell shell_;
     DBusDesktopNotifier notifier_;
@@ -108,7 +105,7 @@ class LinuxBackends final : public Backends {
 
 }  // namespace
 
-std::unique_ptr<Backends> makeBackends(const BackendOptions& options) {
+std::unique_ptr<Backends> makeMachineBackends(const BackendOptions& options) {
     return std::make_unique<LinuxBackends>(options);
 }
 

@@ -95,7 +95,7 @@ TEST_F(AdapterSelectionTest, ApplyStoresTheTicksAndTheModeAndARestartRestoresThe
     restart();
     tick("tun0");
     tick("wlan0");
-    selection->chooseButton(WatchButton::FromList);
+    selection->chooseButton(WatchMode::FromList);
     EXPECT_TRUE(selection->dialupMode());  // a click alone changes no mode
 
     selection->apply();
@@ -235,7 +235,7 @@ TEST_F(AdapterSelectionTest, NamesThatCannotBeStoredLeaveNoGap) {
 TEST_F(AdapterSelectionTest, AnUnwritableKeyStillSetsTheMode) {
     restart();
     tick("eth0");
-    selection->chooseButton(WatchButton::FromList);
+    selection->chooseButton(WatchMode::FromList);
     store.readOnlyKeys = {keys.adaptersKey, keys.settingsKey};
     selection->apply();
     EXPECT_TRUE(selection->listMode());

@@ -46,7 +46,8 @@ class ProfileRig {
   public:
     explicit ProfileRig(const std::string& personalFile = "home.kst")
         : store(personalFile),
-          engine(store.disk.fs, store.clock, store.dialogs, locale, store.location, sources),
+          engine(store.disk.fs, store.clock, store.dialogs, locale, store.location, sources,
+                 observer),
           settings(settingsStore, SettingsKeys::decode()),
           model(ProfileContext{store.disk.fs, store.clock, store.dialogs, settings, store.location,
                                engine}) {
@@ -58,7 +59,7 @@ class ProfileRig {
     // Reads the active file's header the way start-up does.
     void startUp() { engine.reload(); }
     void online(bool on = true) {
-        sources.connected = on;
+        sources.sourceUp = on;
         sources.reading.adapterOnline = on;
     }
     void tickOnce() {
@@ -77,6 +78,7 @@ class ProfileRig {
     StoreEnv<Root> store;
     StoredFormLocale locale;
     ScriptedSources sources;
+    RecordingObserver observer;
     TickEngine engine;
     MemorySettingsStore settingsStore;
     Settings settings;

@@ -17,6 +17,7 @@
 #include "fake_sound_player.h"
 #include "memory_settings_store.h"
 #include "platform/sim/scripted_ras_service.h"
+#include "scripted_online_source.h"
 #include "settable_locale.h"
 
 namespace kestro::test {
@@ -73,6 +74,7 @@ class ProgramRig {
     SharedLock lock{lockHeld};
     RecordingAlertHost alertHost;
     RecordingNotifier notifier;
+    ScriptedOnlineSource tunnel;  // the platform's tunnel interfaces
     std::unique_ptr<ProgramModel> program;
 
     const std::string key = "Software\\Qor\\Kestro v3.2";
@@ -91,7 +93,7 @@ class ProgramRig {
     bool start() {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{store.disk.fs, store.clock, store.dialogs, locale, settings, net, ras,
-                         sound, lock, alertHost, &notifier},
+                         sound, lock, alertHost, &notifier, nullptr, &tunnel},
             ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }

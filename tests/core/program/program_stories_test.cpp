@@ -235,6 +235,50 @@ TEST(ProgramStories, ASaveRequestOfTheSessionSavesTheSpanAndTrackingGoesOn) {
     }
 }
 
+// A tunnel interface that is up (a program of the user's made it) counts only once the user
+// ticks its option; until then nothing is recorded and nothing is stored.
+TEST(ProgramStories, ATunnelThatIsUpRecordsOnlyWithItsOptionTicked) {
+    struct Case {
+        const char* name;
+        const char* stored;  // "Check Tunnel Interfaces", or null
+        bool tickedByTheUser;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"never ticked", nullptr, false, 1},
+        {"stored unticked", "0", false, 1},
+        {"stored ticked", "1", false, 2},
+        {"ticked by the user", nullptr, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRig rig("2024/03/20 10:00:00");
+        rig.personalFile();
+        if (c.stored != nullptr) {
+            rig.setting("Check Tunnel Interfaces", c.stored);
+        }
+        rig.tunnel.reading = {true, "tun0", "10.8.0.2/255.255.255.0", ByteCounters{100, 10}};
+        rig.tunnel.up = true;
+        ASSERT_TRUE(rig.start());
+        const int writesBefore = rig.settings.writes;
+        if (c.tickedByTheUser) {
+            rig.program->adapters().countTunnels.setChecked(true);
+        }
+        rig.play({{"2024/03/20 10:01:00", [&] { rig.tunnel.moved(4100, 610); }},
+                  {"2024/03/20 10:02:30", [&] { rig.tunnel.up = false; }}},
+                 "2024/03/20 10:03:00");
+        const auto records = rig.records();
+        ASSERT_EQ(records.size(), c.records);
+        if (c.records == 2) {
+            EXPECT_EQ(records[1],
+                      span("2024/03/20, 10:00:01 am", "2024/03/20, 10:02:30 am", 2, 4000, 600));
+        }
+        EXPECT_EQ(rig.settings.writes - writesBefore, c.tickedByTheUser ? 1 : 0);
+        EXPECT_EQ(readSetting(rig.settings, rig.key, "Check Tunnel Interfaces"),
+                  c.tickedByTheUser ? "1" : (c.stored ? c.stored : ""));
+    }
+}
+
 TEST(ProgramStories, FirstStartWithNothingStoredWritesNothing) {
     ProgramRig rig;
     ASSERT_TRUE(rig.start());

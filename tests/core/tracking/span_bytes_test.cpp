@@ -33,8 +33,6 @@ TEST(SpanBytes, OverflowCarriesTheRest) {
 TEST(SpanBytesInRecords, EachSpanStoresOnlyItsOwnTraffic) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.setOption(&TrackingOptions::dialupMode, false);
-    rig.setOption(&TrackingOptions::listMode, true);
     // The adapter stays up with running counters across two spans (recording paused between).
     auto counters = [&](std::uint64_t down, std::uint64_t up) {
         return [&rig, down, up] {
@@ -62,8 +60,6 @@ TEST(SpanBytesInRecords, EachSpanStoresOnlyItsOwnTraffic) {
 TEST(SpanBytesInRecords, MoreThanARecordHoldsContinuesInTheNextRecord) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.setOption(&TrackingOptions::dialupMode, false);
-    rig.setOption(&TrackingOptions::listMode, true);
     const std::uint64_t fiveGiB = 5ull << 30;
     rig.play({{"2024/03/20 10:00:10", rig.online()},
               {"2024/03/20 10:30:00", [&] { rig.sources.reading.downloadedCounter = fiveGiB; }},
@@ -86,8 +82,6 @@ TEST(SpanBytesInRecords, MoreThanARecordHoldsContinuesInTheNextRecord) {
 TEST(SpanBytesInRecords, TheUserSeesOneSpanAcrossTheSplit) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.setOption(&TrackingOptions::dialupMode, false);
-    rig.setOption(&TrackingOptions::listMode, true);
     const std::uint64_t fiveGiB = 5ull << 30;
     const std::uint64_t sent = 3ull << 20;
     rig.play({{"2024/03/20 10:00:10", rig.online()},

@@ -38,17 +38,16 @@ TEST(TickEngine, Situations) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TrackingRig rig("2024/03/20 10:00:00");
-        rig.setOption(&TrackingOptions::alwaysRecord, r.recordingAllowed);
-        rig.sources.phoneBookRecorded = false;
+        rig.sources.recorded = r.recordingAllowed;
         if (r.headerValid) {
             // Days 21..31 leave the 20th outside the period.
             rig.createFile(r.inPeriod || r.spanOpenBefore ? 1 : 21, 31, "2024/03/01", "2024/04/01");
         }
         if (r.spanOpenBefore) {
-            rig.setOption(&TrackingOptions::alwaysRecord, true);
+            rig.sources.recorded = true;
             rig.play({{"2024/03/20 10:00:01", rig.online()}}, "2024/03/20 10:00:01");
             ASSERT_TRUE(rig.state().spanOpen);
-            rig.setOption(&TrackingOptions::alwaysRecord, r.recordingAllowed);
+            rig.sources.recorded = r.recordingAllowed;
             rig.state().inPeriod = r.inPeriod;
         }
         rig.view().statusLine = kNoStatusChange;
@@ -67,8 +66,7 @@ TEST(TickEngine, Situations) {
 TEST(TickEngine, FirstOnlineTickWritesTheSpanRecordAndSetsTheClock) {
     TrackingRig rig("2024/03/20 10:00:45");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    std::vector<int> pictures;
-    rig.engine.whenTrayPictureChanges([&](int p) { pictures.push_back(p); });
+    const std::vector<int>& pictures = rig.observer.pictures;
     rig.setOption(&TrackingOptions::pointerHome, 17);
     rig.play({{"2024/03/20 10:00:50", rig.online()}}, "2024/03/20 10:00:50");
     const auto records = rig.records();
@@ -173,38 +171,19 @@ TEST(TickEngine, NotInPeriodEndsTheSpanWithTheShortSequence) {
     EXPECT_EQ(rig.state().spanRecord, 2);
 }
 
-TEST(TickEngine, RasModeIgnoresAdaptersAndNoModeIsAlwaysOffline) {
-    TrackingRig rig;
-    rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.sources.reading.adapterOnline = true;
-    rig.play({}, "2024/03/20 10:00:05");
-    EXPECT_EQ(rig.records().size(), 1u);
-    rig.setOption(&TrackingOptions::dialupMode, false);
-    rig.setOption(&TrackingOptions::listMode, false);
-    rig.sources.connected = true;
-    rig.play({}, "2024/03/20 10:00:10");
-    EXPECT_EQ(rig.records().size(), 1u);
-    rig.setOption(&TrackingOptions::listMode, true);
-    rig.play({}, "2024/03/20 10:00:11");
-    EXPECT_EQ(rig.records().size(), 2u);
-}
-
 TEST(TickEngine, TrayIsLeftAloneWithoutTheTrayIcon) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     rig.setOption(&TrackingOptions::trayInUse, false);
-    int changes = 0;
-    rig.engine.whenTrayPictureChanges([&](int) { ++changes; });
     rig.play({{"2024/03/20 10:00:01", rig.online()}, {"2024/03/20 10:30:00", rig.offline()}},
              "2024/03/20 10:30:01");
-    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(rig.observer.pictures.empty());
 }
 
 TEST(TickEngine, MinuteClockPictures) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    std::vector<int> pictures;
-    rig.engine.whenTrayPictureChanges([&](int p) { pictures.push_back(p); });
+    const std::vector<int>& pictures = rig.observer.pictures;
     rig.setOption(&TrackingOptions::scaleStep, 2.5f);
     rig.play({{"2024/03/20 10:00:01", rig.online()}}, "2024/03/20 11:00:01");
     // 0 then 1 at the start; 2..12 at every fifth minute; 1 again at the sixtieth.
@@ -264,13 +243,10 @@ TEST(TickEngine, ResetDuringARasSpanRestartsItInItsOwnRecord) {
     EXPECT_EQ(rig.records()[1], span("2024/03/20, 10:42:20 am", "2024/03/20, 10:45:00 am", 3));
 }
 
-TEST(TickEngine, ResetInListModeAlsoRestartsTheSpan) {
+TEST(TickEngine, ResetWhileASourceIsUpRestartsTheSpan) {
     TrackingRig rig("2024/03/20 10:00:00");
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
-    rig.setOption(&TrackingOptions::dialupMode, false);
-    rig.setOption(&TrackingOptions::listMode, true);
     rig.play({{"2024/03/20 10:00:10", rig.online()}}, "2024/03/20 10:30:20");
-    rig.sources.connected = false;  // no dial-up connection: only the adapter is up
     rig.engine.resetSpan();
     rig.play({}, "2024/03/20 10:40:00");
     const ProfileRecord r = rig.records()[1];

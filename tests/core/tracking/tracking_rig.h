@@ -32,18 +32,30 @@ class ScriptedSources final : public TickSources {
         ++polls;
         return reading;
     }
-    bool isConnected() override { return connected; }
-    bool connectedEntryIsRecorded() override { return phoneBookRecorded; }
+    bool anySourceUp() override { return sourceUp; }
+    bool spanIsRecorded() override { return recorded; }
     void checkHourlyAlert(TrackerState& state, const std::string& down,
                           const std::string& up) override {
         alertChecks.push_back({state.spanMinutes, down + "|" + up});
     }
 
     NetworkReading reading;
-    bool connected = false;
-    bool phoneBookRecorded = true;
+    bool sourceUp = false;
+    bool recorded = true;
     int polls = 0;
     std::vector<std::pair<int, std::string>> alertChecks;
+};
+
+// What the engine told its observer, in order.
+class RecordingObserver final : public TrackingObserver {
+  public:
+    void fileListChanged(const std::string& folder) override { folders.push_back(folder); }
+    void trayPictureChanged(int picture) override { pictures.push_back(picture); }
+    void recordClosed(const ProfileRecord& record) override { closed.push_back(record); }
+
+    std::vector<std::string> folders;
+    std::vector<int> pictures;
+    std::vector<ProfileRecord> closed;
 };
 
 inline LocalDateTime at(const std::string& text) {
@@ -64,7 +76,8 @@ class TrackingRigOn {
   public:
     explicit TrackingRigOn(const std::string& start = "2024/03/20 10:00:00")
         : store_(),
-          engine(store_.disk.fs, store_.clock, store_.dialogs, locale, store_.location, sources) {
+          engine(store_.disk.fs, store_.clock, store_.dialogs, locale, store_.location, sources,
+                 observer) {
         store_.clock.set(at(start));
     }
 
@@ -89,13 +102,13 @@ class TrackingRigOn {
     using Step = std::function<void()>;
     Step online() {
         return [this] {
-            sources.connected = true;
+            sources.sourceUp = true;
             sources.reading.adapterOnline = true;
         };
     }
     Step offline() {
         return [this] {
-            sources.connected = false;
+            sources.sourceUp = false;
             sources.reading.adapterOnline = false;
         };
     }
@@ -127,6 +140,7 @@ class TrackingRigOn {
 
     StoredFormLocale locale;
     ScriptedSources sources;
+    RecordingObserver observer;
 
   private:
     StoreEnv<Root> store_;
