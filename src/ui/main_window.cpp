@@ -179,6 +179,10 @@ void MainWindow::run(MenuCommand command) {
         case MenuCommand::History:
             showHistory();
             return;
+        case MenuCommand::Applications:
+            showHistory();
+            historyWindow_->showApplications();
+            return;
         case MenuCommand::ToggleDisabled:
             m.toggleDisabledFromMenu();
             return;

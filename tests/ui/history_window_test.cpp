@@ -71,6 +71,24 @@ class HistoryWindowTest final : public QObject {
         QCOMPARE(rig.window->findChildren<ui::HistoryWindow*>().size(), 1);
     }
 
+    void theApplicationsItemOpensTheHistoryOnItsApplicationsPage() {
+        MainWindowRig rig;
+        writeHistoryAccount(rig.temp.path().string() + "/");
+        rig.setting("Personal Account", "home.kst");
+        rig.clock.set({2024, 12, 3, 12, 0, 0});
+        rig.readAppUsage = [](const std::string& path) {
+            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
+        };
+        QVERIFY(rig.start());
+        child<QAction>(*rig.window, "mmApplications")->trigger();
+        auto& history = *child<ui::HistoryWindow>(*rig.window, "HistoryWindow");
+        QVERIFY(history.isVisible());
+        QCOMPARE(child<QTabWidget>(history, "pcHistory")->currentWidget()->objectName(),
+                 QString("tabApplications"));
+        QCOMPARE(child<QLabel>(history, "lblHistoryFigures")->text(), QString("2 periods read."));
+        QCOMPARE(categoriesOf(history, "chvApplications"), QStringList());
+    }
+
     void barsHoldTheFiguresOfTheChosenPeriod_data() {
         QTest::addColumn<int>("period");
         QTest::addColumn<QString>("view");

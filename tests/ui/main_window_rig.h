@@ -54,6 +54,7 @@ class MainWindowRig {
     OneCopyLock lock;
     ui::QtAlertHost alertHost;
     AppUsageRecorder* appUsage = nullptr;  // where a test gives the program one
+    AppUsageStoreOpener readAppUsage;      // where a test lets the program read the kept usage
     std::unique_ptr<ProgramModel> program;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<ui::DialController> dial;
@@ -107,7 +108,7 @@ class MainWindowRig {
     bool start(bool trayAvailable = true) {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost,
-                         nullptr, appUsage},
+                         nullptr, appUsage, nullptr, readAppUsage},
             ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
         dial = std::make_unique<ui::DialController>(program->dialup(), dialWindowBuild);

@@ -18,6 +18,7 @@ enum class MenuCommand {
     DialFromTray,
     Open,
     History,
+    Applications,  // the History window's Applications page
     ToggleDisabled,
     Remove,
     About,
@@ -37,6 +38,7 @@ inline constexpr std::array kMainMenu{
     MenuItem{"mmClose",      "Close",           "",       MenuCommand::Close},
     MenuItem{"mmDial",       "Dial",            "",       MenuCommand::DialFromMenu},
     MenuItem{"mmHistory",    "History",         "",       MenuCommand::History},
+    MenuItem{"mmApplications", "Applications",  "",       MenuCommand::Applications},
     MenuItem{"mmHelp",       "Help",            ""},
     MenuItem{"mmKestroHelp", "Kestro Help",     "mmHelp", MenuCommand::Help},
     MenuItem{"mmHelpLine",   "-",               "mmHelp"},
