@@ -262,7 +262,7 @@ TEST(ProgramStories, ATunnelThatIsUpRecordsOnlyWithItsOptionTicked) {
         ASSERT_TRUE(rig.start());
         const int writesBefore = rig.settings.writes;
         if (c.tickedByTheUser) {
-            rig.program->adapters().countTunnels.setChecked(true);
+            rig.program->adapters().setCountTunnels(true);
         }
         rig.play({{"2024/03/20 10:01:00", [&] { rig.tunnel.moved(4100, 610); }},
                   {"2024/03/20 10:02:30", [&] { rig.tunnel.up = false; }}},
