@@ -204,7 +204,7 @@ class MainWindowTest final : public QObject {
         }
         QCOMPARE(tabs, (QStringList{"Main", "Calculation", "Settings", "Alert", "Settings 2"}));
         QCOMPARE(captionsOf(w.menuBar()->actions()),
-                 (QStringList{"Close", "Dial", "History", "Help"}));
+                 (QStringList{"Close", "Dial", "History", "Applications", "Help"}));
         QCOMPARE(captionsOf(child<QMenu>(w, "mmHelp")->actions()),
                  (QStringList{"Kestro Help", "-", "Qor's Home Page", "About"}));
         QCOMPARE(captionsOf(child<QMenu>(w, "PopupMenu1")->actions()),
