@@ -824,7 +824,7 @@ TEST(ReportToolHistory, DailyOfAStreamIsTheDailyOfTheFile) {
     for (const Delivery how :
          {Delivery::DashFromPipe, Delivery::FifoWriterFirst, Delivery::FifoWriterLeaves}) {
         const ProgramRun run = delivered(how, "--daily", bytes);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 0) << "delivery " << static_cast<int>(how) << ": " << run.err;
         EXPECT_EQ(run.out, kSampleDaily);
     }
 }
