@@ -111,9 +111,7 @@ class HistoryShotTest final : public QObject {
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
         HistoryModel model(disk, locale);
-        AppHistory apps(disk, locale, [](const std::string& path) {
-            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
-        });
+        AppHistory apps(disk, locale, keptAppUsageReader());
         ui::HistoryWindow history(model, &apps);
         history.openFiles({{"Backup 1", folder + "home/1.kst"}, {"home.kst", folder + "home.kst"}});
         history.setGeometry(10, 10, 1000, 740);

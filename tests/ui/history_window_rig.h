@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ports/app_usage_store.h"
 #include "core/store/profile_record.h"
 #include "find_widget.h"
+#include "platform/sqlite/sqlite_app_usage_store.h"
 #include "sample_period.h"
 #include "temp_folder.h"
 
@@ -36,6 +38,13 @@ inline void writeHistoryAccount(const std::string& folder) {
               recordBytes({makeHeaderRecord("2024/10/05", "2024/11/05", 5, 4),
                            makeSpanRecord(100, 20, "2024/10/31, 11:00:00 pm",
                                           "2024/11/01, 01:00:00 am", 120)}));
+}
+
+// Reads the usage per application kept in a real SQLite file, as the program does.
+inline AppUsageStoreOpener keptAppUsageReader() {
+    return [](const std::string& path) -> std::unique_ptr<AppUsageStore> {
+        return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
+    };
 }
 
 // The bar set named `set` ("bsDownloaded", "bsUploaded", "bsOnline") of the chart view named

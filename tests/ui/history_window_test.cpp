@@ -76,9 +76,7 @@ class HistoryWindowTest final : public QObject {
         writeHistoryAccount(rig.temp.path().string() + "/");
         rig.setting("Personal Account", "home.kst");
         rig.clock.set({2024, 12, 3, 12, 0, 0});
-        rig.readAppUsage = [](const std::string& path) {
-            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
-        };
+        rig.readAppUsage = keptAppUsageReader();
         QVERIFY(rig.start());
         child<QAction>(*rig.window, "mmApplications")->trigger();
         auto& history = *child<ui::HistoryWindow>(*rig.window, "HistoryWindow");
@@ -257,9 +255,7 @@ class HistoryWindowTest final : public QObject {
         posix::PosixFileSystem disk;
         StoredFormLocale locale;
         HistoryModel model(disk, locale);
-        AppHistory apps(disk, locale, [](const std::string& path) {
-            return std::make_unique<sqlite::SqliteAppUsageStore>(path, sqlite::OpenMode::ReadOnly);
-        });
+        AppHistory apps(disk, locale, keptAppUsageReader());
         ui::HistoryWindow history(model, &apps);
         history.openFiles(accountFiles(folder));
         history.resize(900, 640);

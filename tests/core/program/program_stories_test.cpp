@@ -13,6 +13,20 @@
 namespace kestro::test {
 namespace {
 
+// Dials "Office" from the dial-up window at 10:00:00 with the password "secret" and plays on
+// until `until`.
+void dialTheOfficeAtTen(ProgramRig& rig, const char* until) {
+    DialModel& dial = rig.program->dialup();
+    rig.play({{"2024/03/20 10:00:00",
+               [&] {
+                   dial.show();
+                   dial.passwordEdited("secret");
+                   dial.dialPressed();
+                   dial.dialChosenEntry();
+               }}},
+             until);
+}
+
 TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     ProgramRig rig("2024/03/20 09:59:00");
     rig.personalFile();
@@ -25,14 +39,7 @@ TEST(ProgramStories, BusyLineTwiceThenConnectedForAnHourAndAQuarter) {
     ASSERT_TRUE(rig.program->mainWindow().tickEnabled());
 
     DialModel& dial = rig.program->dialup();
-    rig.play({{"2024/03/20 10:00:00",
-               [&] {
-                   dial.show();
-                   dial.passwordEdited("secret");
-                   dial.dialPressed();
-                   dial.dialChosenEntry();
-               }}},
-             "2024/03/20 10:01:00");
+    dialTheOfficeAtTen(rig, "2024/03/20 10:01:00");
     ASSERT_TRUE(dial.isConnected());
     ASSERT_EQ(rig.ras.dials.size(), 3u) << "two busy lines, then the call that connects";
     EXPECT_EQ(rig.program->trayMenu().captions().back(), "Disconnect Office");
@@ -64,15 +71,7 @@ bool startAndDialTheOfficeAtTen(ProgramRig& rig) {
     if (!rig.start()) {
         return false;
     }
-    DialModel& dial = rig.program->dialup();
-    rig.play({{"2024/03/20 10:00:00",
-               [&] {
-                   dial.show();
-                   dial.passwordEdited("secret");
-                   dial.dialPressed();
-                   dial.dialChosenEntry();
-               }}},
-             "2024/03/20 10:00:00");
+    dialTheOfficeAtTen(rig, "2024/03/20 10:00:00");
     return true;
 }
 
