@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -575,13 +577,38 @@ TEST_F(ProgramAgainstNetworkManager, ADeadServerTimesOutWithNoSpanAndNothingLeft
         << processesOfThisNamespace().join(" ").toStdString();
 }
 
-// A password the server refuses: the plug-in reports the refused login, the manager ends the
+// The failures a VPN plug-in announces on the bus, heard as the program hears them.
+class PluginFailures : public QObject {
+    Q_OBJECT
+  public:
+    PluginFailures() {
+        QDBusConnection::systemBus().connect(
+            QString(), QString(), QStringLiteral("org.freedesktop.NetworkManager.VPN.Plugin"),
+            QStringLiteral("Failure"), this, SLOT(heard(uint)));
+    }
+    bool loginRefused() const { return heard_.contains(kLoginFailed); }
+    QList<uint> all() const { return heard_; }
+
+  public slots:
+    void heard(uint failure) { heard_.append(failure); }
+
+  private:
+    static constexpr uint kLoginFailed = 0;
+    QList<uint> heard_;
+};
+
+// A password the server refuses. The plug-in reports the refused login, the manager ends the
 // VPN without a reason of its own, and the dial ends with access denied; the server was offered
-// the typed password once, nothing is redialled and nothing recorded.
+// the typed password once, nothing is redialled and nothing recorded. The plug-in does not
+// always tell: when its openvpn has ended before the plug-in reads the refusal, the plug-in just
+// stops and the manager ends the VPN as "service stopped". The program then has no refusal to
+// show and reports the device error the manager gave, with the redial that follows such an
+// error; it never claims a refusal it was not told of.
 TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) {
     RunningProgram& p = *program_;
     ASSERT_TRUE(waitFor([&] { return p.status() == "Not connected"; }, 5s));
     const std::string authBefore = readFile(rig().value("RIG_AUTH_LOG"));
+    const PluginFailures plugin;
     p.prepareDial(vpn_, user_, "wrong " + password_);
     if (HasFatalFailure()) {
         return;
@@ -589,16 +616,33 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
     p.clickConnect();
     const QString denied =
         "Access was denied because the user name or password is not valid for the domain.";
-    ASSERT_TRUE(waitFor([&] { return p.status() == denied; }, 30s))
-        << "status: " << p.status().toStdString() << "\nlog:\n"
-        << p.log().join("\n").toStdString();
-    EXPECT_TRUE(p.log().contains(denied + "  Error code = 691"))
-        << p.log().join("\n").toStdString();
+    const auto ended = [&] {
+        return std::any_of(p.log().begin(), p.log().end(),
+                           [](const QString& line) { return line.contains("  Error code = "); });
+    };
+    ASSERT_TRUE(waitFor(ended, 30s)) << "status: " << p.status().toStdString() << "\nlog:\n"
+                                     << p.log().join("\n").toStdString();
     EXPECT_EQ(readFile(rig().value("RIG_AUTH_LOG")),
               authBefore + user_.toStdString() + " wrong " + password_.toStdString() + "\n")
         << "the server was offered the typed password once";
-    EXPECT_FALSE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive())
-        << "access denied is not redialled";
+    if (plugin.loginRefused()) {
+        EXPECT_EQ(p.status(), denied) << p.log().join("\n").toStdString();
+        EXPECT_TRUE(p.log().contains(denied + "  Error code = 691"))
+            << p.log().join("\n").toStdString();
+        EXPECT_FALSE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive())
+            << "access denied is not redialled";
+    } else {
+        std::cout << "the plug-in stopped without telling the refused login; it told:";
+        for (const uint failure : plugin.all()) {
+            std::cout << " " << failure;
+        }
+        std::cout << "\n";
+        EXPECT_NE(p.status(), denied) << "a refusal the program was not told of";
+        // The manager's own reason: "service stopped" is the device error.
+        EXPECT_TRUE(p.log().contains(p.status() + "  Error code = 651") || !plugin.all().isEmpty())
+            << p.log().join("\n").toStdString();
+        QTest::mouseClick(p.control<QPushButton>(p.dialWindow(), "btnExit"), Qt::LeftButton);
+    }
     ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 10s)) << activeConnections();
     QTest::qWait(1500);
     EXPECT_EQ(p.recordCount(), 1u) << "no span";
@@ -676,3 +720,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "program_nm_test.moc"
