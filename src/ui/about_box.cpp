@@ -88,14 +88,19 @@ AboutBox::AboutBox(HelpCommands& commands, const QIcon& programIcon) : commands_
     OKButton->setDefault(true);  // Escape is the dialog's own cancel
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The box keeps its designed size: the room the rows leave is shared between them.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(imgQor, 0, Qt::AlignHCenter);
     auto* name = new QHBoxLayout;
     name->addWidget(imgMainIcon);
     name->addWidget(lblProgNameVer, 1);
+    layout->addWidget(imgQor, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     layout->addLayout(name);
+    layout->addStretch(1);
     layout->addWidget(lblWare, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     layout->addWidget(lblCpyRightAuthor);
+    layout->addStretch(1);
     layout->addWidget(buildLinks());
     layout->addStretch(1);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);

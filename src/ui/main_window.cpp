@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -326,6 +327,12 @@ void MainWindow::connectAdapters() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !placedOnScreen_ &&
+        windowHandle()->isExposed()) {
+        placedOnScreen_ = true;
+        windowHandle()->removeEventFilter(this);
+        placeFrame();
+    }
     // A text that changes its length every second (the status line's dots) asks every layout
     // up to the tab widget to be done again, and the tab widget then repaints all of itself,
     // which the raster engine spreads over the GUI thread pool. While its tabs keep their size
@@ -365,7 +372,7 @@ void MainWindow::start() {
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { saveForSessionEnd(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { sessionEnding(true); });
-    move(program_.mainWindow().window().left, program_.mainWindow().window().top);
+    placeFrame();
     refreshWidgets();  // the window starts with its fields right, shown or not
     refresh();
 }
@@ -419,6 +426,9 @@ void MainWindow::refreshWidgets() {
 void MainWindow::showEvent(QShowEvent* event) {
     if (widgetsStale_) {
         refreshWidgets();
+    }
+    if (!placedOnScreen_ && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);  // till the frame is known: see placeFrame()
     }
     QMainWindow::showEvent(event);
     settleLiveFieldsSoon();
@@ -575,6 +585,17 @@ void MainWindow::refreshWindow() {
         raise();
         activateWindow();
         program_.mainWindow().focusTaken();
+    }
+}
+
+// The stored place is the frame's, title bar included. Until the window is first on the screen,
+// the frame a window manager puts around it is not known and the place goes to the window's
+// inside: the title bar would lie above the screen's edge, and come one bar higher at every
+// start. Placed again once it is shown, the frame goes there.
+void MainWindow::placeFrame() {
+    const auto& place = program_.mainWindow().window();
+    if (pos() != QPoint(place.left, place.top)) {
+        move(place.left, place.top);
     }
 }
 

@@ -124,6 +124,7 @@ class MainWindow final : public QMainWindow {
     void refreshTray();
     void refreshCaps();
     void refreshWindow();
+    void placeFrame();
     void storePosition();
     void endIfRequested();
     // The fields that change every second while the window is shown paint their own
@@ -211,7 +212,8 @@ class MainWindow final : public QMainWindow {
     bool trayAvailable_;
     bool openOnTrayActivation_ = false;
     bool ended_ = false;
-    bool widgetsStale_ = false;  // the models changed while the window was hidden
+    bool widgetsStale_ = false;    // the models changed while the window was hidden
+    bool placedOnScreen_ = false;  // placed as the frame, once it was first shown
     bool liveFieldsSettled_ = false;
     QStyle* liveFieldStyle_ = nullptr;  // owned by the window
     // The folder the summary tab is to list once it is built.

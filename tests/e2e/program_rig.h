@@ -169,6 +169,12 @@ class ProgramRig {
         Settings(store, SettingsKeys::decode()).writeFlag(option, on);
     }
 
+    // A program on the rig's display, such as a window manager.
+    std::unique_ptr<BackgroundProcess> startOnDisplay(const std::string& command) const {
+        return std::make_unique<BackgroundProcess>("env DISPLAY=" + display_.name() + " " +
+                                                   command);
+    }
+
     std::unique_ptr<BackgroundProcess> startTrayHost() const {
         return std::make_unique<BackgroundProcess>(
             "env DISPLAY=" + display_.name() +

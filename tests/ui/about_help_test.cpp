@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "app/bundled_files.h"
@@ -92,6 +93,36 @@ class AboutHelpTest final : public QObject {
         QVERIFY(menu->openAboutBox() == nullptr);
         QVERIFY(aboutBoxes().isEmpty());
         QVERIFY(shell.opened.empty());
+    }
+
+    // The box keeps its designed size; the room its rows do not need is shared between them,
+    // not left as one empty band above the button.
+    void theAboutBoxSharesItsRoomBetweenItsRows() {
+        QList<int> gaps;
+        whileModal([&] {
+            ui::AboutBox* box = menu->openAboutBox();
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->size(), QSize(353, 451));
+            QWidget* previous = nullptr;
+            for (const char* row : {"imgQor", "lblProgNameVer", "lblWare", "lblCpyRightAuthor",
+                                    "GroupBox1", "OKButton"}) {
+                QWidget* widget = child<QWidget>(*box, row);
+                if (previous != nullptr) {
+                    gaps.append(widget->geometry().top() - previous->geometry().bottom());
+                }
+                previous = widget;
+            }
+            QTest::mouseClick(child<QPushButton>(*box, "OKButton"), Qt::LeftButton);
+        });
+        trigger(*rig->window, "mmAbout");
+        QCOMPARE(gaps.size(), 5);
+        const auto [least, most] = std::minmax_element(gaps.begin(), gaps.end());
+        QVERIFY2(*least >= 0, "rows overlap");
+        QStringList shown;
+        for (const int gap : gaps) {
+            shown << QString::number(gap);
+        }
+        QVERIFY2(*most - *least <= 24, qPrintable("gaps between the rows: " + shown.join(" ")));
     }
 
     void theAboutBoxLinksWriteAMailAndOpenTheHomePage_data() {

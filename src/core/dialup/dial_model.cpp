@@ -48,7 +48,8 @@ void DialModel::listPhoneBookEntries() {
     setPassword("");
     RasResult<std::vector<std::string>> entries = ras_.enumEntries();
     if (!entries.ok()) {
-        log(text(dialtext::CannotRetrieveEntries), true);
+        log(text(dialtext::CannotRetrieveEntries), false);
+        log(text(dialtext::ErrorPrefix) + rasErrorText(ras_, entries.error), true);
         return;
     }
     for (std::string& name : entries.value) {

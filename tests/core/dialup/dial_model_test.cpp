@@ -302,7 +302,13 @@ TEST(DialWindow, StoredParamsAndTheirFailures) {
     rig.ras.fail.getParams = 0;
     rig.ras.fail.enumEntries = 5;
     rig.dial.refresh();
-    EXPECT_TRUE(rig.logHas("Error : Cannot retrieve entry names"));
+    // The reason follows the fixed line, in the window and not only in a log.
+    const std::vector<std::string>& lines = rig.c().log.lines;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Error : Cannot retrieve entry names",
+                                        "Error : Dial-up error 5."}));
+    EXPECT_EQ(rig.c().log.scrolledTo, static_cast<int>(lines.size()) - 1);
     EXPECT_TRUE(rig.c().entries.items.empty());
     EXPECT_EQ(rig.host.adapterRebuilds, 1);
 
