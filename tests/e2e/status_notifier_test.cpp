@@ -27,6 +27,7 @@
 #include "../platform/ras_nm_mock.h"
 #include "core/settings/setting_values.h"
 #include "core/settings/settings_access.h"
+#include "panel_client.h"
 #include "platform/linux/ini_settings_store.h"
 #include "temp_folder.h"
 #include "virtual_display.h"
@@ -36,40 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kItemIface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString kMenuIface = QStringLiteral("com.canonical.dbusmenu");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr uint kActivated = 2;  // the network manager's state of a connection that is up
-
-// One entry of an exported menu, as GetLayout gives it.
-struct MenuEntry {
-    int id = 0;
-    QVariantMap properties;
-    std::vector<MenuEntry> children;
-
-    QString label() const { return properties.value("label").toString(); }
-    bool separator() const { return properties.value("type").toString() == "separator"; }
-    // What a panel shows: absent properties take their defaults (enabled, visible, no check).
-    bool enabled() const { return properties.value("enabled", true).toBool(); }
-    bool visible() const { return properties.value("visible", true).toBool(); }
-    QString toggleType() const { return properties.value("toggle-type").toString(); }
-    int toggleState() const { return properties.value("toggle-state", -1).toInt(); }
-};
-
-MenuEntry readMenuEntry(const QDBusArgument& argument) {
-    MenuEntry entry;
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        entry.children.push_back(readMenuEntry(child.variant().value<QDBusArgument>()));
-    }
-    argument.endArray();
-    argument.endStructure();
-    return entry;
-}
 
 struct Picture {
     int width = 0;
@@ -219,78 +187,19 @@ class StatusNotifierRig {
         processEventsUntil([&] { return pollWatcher() || !programRunning(); }, 20s);
         return item_;
     }
-    QString itemService() const { return item_.section('/', 0, 0); }
-    QString itemPath() const { return "/" + item_.section('/', 1); }
+    QString itemService() const { return panel().itemService(); }
+    QString itemPath() const { return panel().itemPath(); }
 
-    QVariant itemProperty(const QString& name) {
-        QDBusMessage get =
-            QDBusMessage::createMethodCall(itemService(), itemPath(), kProperties, "Get");
-        get.setArguments({kItemIface, name});
-        const QDBusMessage reply = client_->call(get, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            ADD_FAILURE() << "Get " << name.toStdString() << ": "
-                          << reply.errorMessage().toStdString();
-            return {};
-        }
-        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    PanelClient panel() const { return PanelClient(*client_, item_); }
+    QVariant itemProperty(const QString& name) const { return panel().itemProperty(name); }
+    QString menuPath() const { return panel().menuPath(); }
+    std::optional<MenuEntry> menu() const { return panel().menu(); }
+    QStringList menuLabels() const { return panel().menuLabels(); }
+    std::optional<MenuEntry> menuItem(const QString& label) const {
+        return panel().menuItem(label);
     }
-
-    QString menuPath() { return itemProperty("Menu").value<QDBusObjectPath>().path(); }
-
-    // The menu as a panel reads it when it opens it.
-    std::optional<MenuEntry> menu() {
-        QDBusMessage layout =
-            QDBusMessage::createMethodCall(itemService(), menuPath(), kMenuIface, "GetLayout");
-        layout.setArguments({0, -1, QStringList()});
-        const QDBusMessage reply = client_->call(layout, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
-            return std::nullopt;
-        }
-        return readMenuEntry(reply.arguments().at(1).value<QDBusArgument>());
-    }
-
-    // The labels of the menu's items, "-" for a separator, top to bottom.
-    QStringList menuLabels() {
-        QStringList labels;
-        if (const auto root = menu()) {
-            for (const MenuEntry& entry : root->children) {
-                labels << (entry.separator() ? QStringLiteral("-") : entry.label());
-            }
-        }
-        return labels;
-    }
-
-    std::optional<MenuEntry> menuItem(const QString& label) {
-        if (const auto root = menu()) {
-            for (const MenuEntry& entry : root->children) {
-                if (entry.label() == label) {
-                    return entry;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The user picks an item of the menu in the panel.
-    bool clickMenuItem(const QString& label) {
-        const auto entry = menuItem(label);
-        if (!entry) {
-            return false;
-        }
-        QDBusMessage event =
-            QDBusMessage::createMethodCall(itemService(), menuPath(), kMenuIface, "Event");
-        event.setArguments({entry->id, QStringLiteral("clicked"),
-                            QVariant::fromValue(QDBusVariant(QString())), 0u});
-        return client_->call(event, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
-    }
-
-    // The user clicks the item in the panel.
-    bool activateItem() {
-        QDBusMessage activate =
-            QDBusMessage::createMethodCall(itemService(), itemPath(), kItemIface, "Activate");
-        activate.setArguments({100, 10});
-        return client_->call(activate, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
-    }
+    bool clickMenuItem(const QString& label) const { return panel().clickMenuItem(label); }
+    bool activateItem() const { return panel().activateItem(); }
 
     void listenToItem(PanelSignals& panelSignals) {
         client_->connect(itemService(), itemPath(), kItemIface, "NewToolTip", &panelSignals,
