@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ ProgramSetup designedSetup(std::string programFolder, std::string programFile) {
     setup.programFile = std::move(programFile);
     setup.pointerHome = kScaleLeft - kPointerWidth / 2;
     setup.scaleStep = static_cast<float>(kScaleWidth) / 60.0f;
+    setup.noticesByDefault = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     return setup;
 }
 

@@ -27,7 +27,7 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       trayMenu_(trayMenuCaptions()),
       main_(settings_, runAtLogon_, ports_.dialogs, *this,
             MainWindowSetup{setup_.programFolder, setup_.separator, setup_.designedTop,
-                            setup_.designedLeft, setup_.programFile}),
+                            setup_.designedLeft, setup_.programFile, setup_.noticesByDefault}),
       dial_(ports_.ras, ports_.dialogs, *this, trayMenu_),
       dialupSource_(ports_.net, dial_),
       tickedSource_(ports_.net, selection_.checkedAdapters(), &dial_.controls().entries.items),

@@ -68,6 +68,9 @@ struct ProgramSetup {
     int pointerHome = 0;     // the minute pointer's left edge at minute 0
     float scaleStep = 1.0f;  // the minute scale's width / 60
     bool legacyWindows = false;
+    // The display lets no window choose its place (a Wayland compositor puts it where it
+    // likes): the desktop's notifications are then on until the user chooses.
+    bool noticesByDefault = false;
     std::string programFile = {};  // the running executable, which the run-at-logon entry starts
 };
 

@@ -6,7 +6,10 @@
 
 namespace kestro {
 
-AlertOptions::AlertOptions(Settings& settings) : settings_(settings) {
+AlertOptions::AlertOptions(Settings& settings, bool noticesByDefault)
+    : desktopNotifications_(noticesByDefault),  // the default is no choice: never written
+      settings_(settings),
+      noticesByDefault_(noticesByDefault) {
     bindWriteBack(alertEveryHour_, Setting::CheckSixtyMinsToAlert);
     bindWriteBack(autoCloseAlert_, Setting::CheckAutoClose60MinsForm);
     bindWriteBack(alertAfterDisconnection_, Setting::CheckAfterDisconnection);
@@ -79,7 +82,9 @@ void AlertOptions::load() {
         position_ = alertPositionItem(stored);
     }
     silentAlert_.setChecked(settings_.flag(Setting::CheckAlertNoSound));
-    desktopNotifications_.setChecked(settings_.flag(Setting::CheckDesktopNotifications));
+    const bool chosen = !settings_.stored(Setting::CheckDesktopNotifications).empty();
+    desktopNotifications_.setChecked(chosen ? settings_.flag(Setting::CheckDesktopNotifications)
+                                            : noticesByDefault_);
 }
 
 }  // namespace kestro

@@ -14,7 +14,8 @@ namespace kestro {
 
 class AlertOptions {
   public:
-    explicit AlertOptions(Settings& settings);
+    // `noticesByDefault`: desktop notifications are on while the user has not chosen.
+    AlertOptions(Settings& settings, bool noticesByDefault = false);
 
     // The boxes, read and set the way a user ticks them; every change but "Keep this setting"
     // is stored at once ("Keep this setting" on mouse-up or key-up only: saveKeepTimedAlert).
@@ -66,6 +67,7 @@ class AlertOptions {
     void storePosition();
 
     Settings& settings_;
+    bool noticesByDefault_;
 };
 
 }  // namespace kestro

@@ -6,7 +6,7 @@ namespace kestro {
 
 MainWindowModel::MainWindowModel(Settings& settings, RunAtLogon& runAtLogon, Dialogs& dialogs,
                                  MainWindowPeers& peers, MainWindowSetup setup)
-    : alerts_(settings),
+    : alerts_(settings, setup.noticesByDefault),
       settings_(settings),
       runAtLogon_(runAtLogon),
       dialogs_(dialogs),

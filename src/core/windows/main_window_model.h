@@ -40,7 +40,8 @@ struct MainWindowSetup {
     char separator = '/';
     int designedTop = 0;
     int designedLeft = 0;
-    std::string programFile = {};  // the running program, which the run-at-logon entry starts
+    std::string programFile = {};   // the running program, which the run-at-logon entry starts
+    bool noticesByDefault = false;  // desktop notifications on until the user chooses
 };
 
 struct TrayIcon {

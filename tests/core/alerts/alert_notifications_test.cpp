@@ -124,6 +124,33 @@ TEST(DesktopNotificationsOption, OffByDefaultStoredAtOnceAndLoaded) {
     }
 }
 
+// Where the display lets no window choose its place, notifications are on until the user
+// chooses; a choice the user stored holds on every display.
+TEST(DesktopNotificationsOption, OnByDefaultWhereWindowsCannotChooseTheirPlace) {
+    const struct {
+        const char* stored;  // "" when the user never chose
+        bool noticesByDefault;
+        bool ticked;
+    } rows[] = {
+        {"", true, true},   {"0", true, false}, {"1", true, true},
+        {"", false, false}, {"1", false, true},
+    };
+    for (const auto& row : rows) {
+        MemorySettingsStore store;
+        Settings settings{store, SettingsKeys::decode()};
+        if (*row.stored != '\0') {
+            store.keys[settings.keys().settingsKey]["Check Desktop Notifications"] = row.stored;
+        }
+        AlertOptions options(settings, row.noticesByDefault);
+        options.load();
+        EXPECT_EQ(options.desktopNotifications(), row.ticked)
+            << "stored \"" << row.stored << "\", by default " << row.noticesByDefault;
+        EXPECT_EQ(store.keys[settings.keys().settingsKey].count("Check Desktop Notifications"),
+                  *row.stored != '\0' ? 1u : 0u)
+            << "loading wrote the default as a choice";
+    }
+}
+
 TEST(NoticeBody, TakesEachLineBreakAsOneNewline) {
     const std::pair<std::string, std::string> rows[] = {
         {"2 hours\r\n\r\nDownloaded Bytes: 1 KB", "2 hours\n\nDownloaded Bytes: 1 KB"},
