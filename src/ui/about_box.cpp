@@ -52,11 +52,10 @@ QPixmap drawLogo() {
     return logo;
 }
 
+// A link in the desktop's link colour, which stays readable on a dark palette.
 QLabel* linkLabel(const char* name) {
     auto* label = named<QLabel>(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
+    label->setForegroundRole(QPalette::Link);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }

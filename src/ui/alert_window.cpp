@@ -37,10 +37,14 @@ QColor lightYellow() {
                   static_cast<int>((kStored >> 16) & 0xFFu));
 }
 
+// The panel keeps its own light ground on a dark desktop too, so its texts are dark on it.
 void paintBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Base, colour);
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(text, Qt::black);
+    }
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -200,7 +201,7 @@ void HistoryWindow::fillApplicationsChart() {
     auto* series = new QHorizontalBarSeries;
     series->append(downloaded);
     series->append(uploaded);
-    auto* chart = new QChart;
+    QChart* chart = newChart();
     chart->addSeries(series);
     chart->setTitle(bars.empty() ? qs(apps_->statusText())
                                  : QStringLiteral("Bytes per application"));
@@ -222,6 +223,33 @@ void HistoryWindow::fillApplicationsChart() {
     QChart* old = chvApplications->chart();
     chvApplications->setChart(chart);
     delete old;
+}
+
+// A chart in the theme of the window's palette: light text on a dark ground where the desktop
+// is dark, so that every label stays readable.
+QChart* HistoryWindow::newChart() const {
+    auto* chart = new QChart;
+    followPalette(*chart);
+    return chart;
+}
+
+void HistoryWindow::followPalette(QChart& chart) const {
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QChart::ChartTheme theme = dark ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    if (chart.theme() != theme) {
+        chart.setTheme(theme);
+    }
+}
+
+void HistoryWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        for (QChartView* view : findChildren<QChartView*>()) {
+            if (view->chart() != nullptr) {
+                followPalette(*view->chart());
+            }
+        }
+    }
 }
 
 void HistoryWindow::showApplicationFigures(bool hovered, int index) {
@@ -302,7 +330,7 @@ void HistoryWindow::fillCharts(const ViewCharts& charts) {
         for (QBarSet* set : sets) {
             series->append(set);
         }
-        auto* chart = new QChart;
+        QChart* chart = newChart();
         chart->addSeries(series);
         chart->setTitle(title);
         auto* categories = new QBarCategoryAxis;

@@ -13,6 +13,7 @@
 #include "core/apps/app_history.h"
 #include "core/reports/history_model.h"
 
+class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -46,6 +47,9 @@ class HistoryWindow final : public QWidget {
     // dialog by default; tests put their answer here.
     SaveFileChooser chooseSaveFile = chooseSaveFileWithDialog;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     struct ViewCharts {
         HistoryView view;
@@ -58,6 +62,8 @@ class HistoryWindow final : public QWidget {
     void showPeriods();
     void showCharts();
     void fillCharts(const ViewCharts& charts);
+    QChart* newChart() const;
+    void followPalette(QChart& chart) const;
     void showFigures(HistoryView view, bool hovered, int index);
     HistoryView shownView() const;
     QWidget* buildApplicationsPage();

@@ -81,9 +81,9 @@ MainWindow::MainWindow(ProgramModel& program, bool trayAvailable, WidgetBuild bu
                    (trayAvailable_ ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     program_.mainWindow().setTrayHostAvailable(trayAvailable_);
     for (int i = 0; i < static_cast<int>(ilOnlineMin.size()); ++i) {
-        ilOnlineMin[static_cast<std::size_t>(i)] = drawTrayPicture(i);
+        ilOnlineMin[static_cast<std::size_t>(i)] = trayIcon(i);
     }
-    setWindowIcon(QIcon(ilOnlineMin[0]));
+    setWindowIcon(ilOnlineMin[0]);
     buildTrayMenu();
     buildTimers();
     if (build == WidgetBuild::Now) {
@@ -554,7 +554,7 @@ void MainWindow::refreshTray() {
         const int index = t.picture >= 0 && t.picture < static_cast<int>(ilOnlineMin.size())
                               ? t.picture
                               : TrayPicture::Offline;
-        TrayIcon->setIcon(QIcon(ilOnlineMin[static_cast<std::size_t>(index)]));
+        TrayIcon->setIcon(ilOnlineMin[static_cast<std::size_t>(index)]);
         shownPicture_ = t.picture;
     }
     // Set only when it changes: every hint set is sent to the panel.

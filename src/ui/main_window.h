@@ -4,6 +4,7 @@
 // each event and each timer tick refresh() copies the models' state into the tray icon and,
 // while the window is shown, into the widgets (a hidden window catches up as it is shown).
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
@@ -200,7 +201,7 @@ class MainWindow final : public QMainWindow {
     QAction* mnuDisconnect =
         nullptr;  // "Disconnect " + entry, in the popup while a connection is up
     QSystemTrayIcon* TrayIcon = nullptr;
-    std::array<QPixmap, 15> ilOnlineMin;
+    std::array<QIcon, 15> ilOnlineMin;
 
     // ---- timers ----
     QTimer* MainTimer = nullptr;

@@ -55,12 +55,22 @@ void drawConnecting(QPainter& p) {
 
 }  // namespace
 
-QPixmap drawTrayPicture(int index) {
-    QPixmap picture(kTrayPictureSize, kTrayPictureSize);
+QPixmap drawTrayPicture(int index, qreal ratio) {
+    const int side = qRound(kTrayPictureSize * ratio);
+    QPixmap picture(side, side);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     paintTrayPicture(p, index);
     return picture;
+}
+
+QIcon trayIcon(int index) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(drawTrayPicture(index, ratio));
+    }
+    return icon;
 }
 
 void paintTrayPicture(QPainter& p, int index) {

@@ -3,6 +3,9 @@
 // chart and its data are saved where the user says.
 
 #include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "core/reports/usage_history.h"
@@ -42,6 +46,33 @@ QSet<QString> usedRows(const QString& csv) {
     return rows;
 }
 
+// The colour of a chart's ground: its brush's, or the middle of its gradient.
+QColor groundOf(const QBrush& brush) {
+    if (const QGradient* gradient = brush.gradient(); gradient && !gradient->stops().isEmpty()) {
+        const QGradientStops stops = gradient->stops();
+        const QColor first = stops.first().second;
+        const QColor last = stops.last().second;
+        return QColor::fromRgbF((first.redF() + last.redF()) / 2,
+                                (first.greenF() + last.greenF()) / 2,
+                                (first.blueF() + last.blueF()) / 2);
+    }
+    return brush.color();
+}
+
+// The contrast of two colours as readers of a screen see it: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
 class HistoryWindowTest final : public QObject {
@@ -69,6 +100,52 @@ class HistoryWindowTest final : public QObject {
         child<QAction>(*rig.window, "mnuHistory")->trigger();
         QVERIFY(history.isVisible());
         QCOMPARE(rig.window->findChildren<ui::HistoryWindow*>().size(), 1);
+    }
+
+    // On a dark palette the charts take the dark theme, also when the palette turns dark while
+    // the window is open: their titles and axis labels stay readable on their ground.
+    void theChartsFollowADarkPalette() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        for (const auto& [role, colour] :
+             {std::pair{QPalette::Window, QColor(40, 40, 40)},
+              std::pair{QPalette::WindowText, QColor(230, 230, 230)},
+              std::pair{QPalette::Base, QColor(30, 30, 30)},
+              std::pair{QPalette::Text, QColor(230, 230, 230)},
+              std::pair{QPalette::Button, QColor(50, 50, 50)},
+              std::pair{QPalette::ButtonText, QColor(230, 230, 230)}}) {
+            dark.setColor(role, colour);
+        }
+        MainWindowRig rig;
+        writeHistoryAccount(rig.temp.path().string() + "/");
+        rig.setting("Personal Account", "home.kst");
+        rig.clock.set({2024, 12, 3, 12, 0, 0});
+        QVERIFY(rig.start());
+        child<QAction>(*rig.window, "mmHistory")->trigger();
+        auto& history = *child<ui::HistoryWindow>(*rig.window, "HistoryWindow");
+        const auto expectTheme = [&](QChart::ChartTheme theme) {
+            const QList<QChartView*> views = history.findChildren<QChartView*>();
+            QVERIFY(views.size() >= 6);
+            for (QChartView* view : views) {
+                QChart* chart = view->chart();
+                QCOMPARE(chart->theme(), theme);
+                const QColor ground = groundOf(chart->backgroundBrush());
+                for (QAbstractAxis* axis : chart->axes()) {
+                    const double ratio = contrast(axis->labelsBrush().color(), ground);
+                    QVERIFY2(ratio >= 4.5, qPrintable(view->objectName() + " axis labels " +
+                                                      QString::number(ratio)));
+                }
+                QVERIFY2(contrast(chart->titleBrush().color(), ground) >= 4.5,
+                         qPrintable(view->objectName()));
+            }
+        };
+        expectTheme(QChart::ChartThemeLight);
+        history.setPalette(dark);
+        expectTheme(QChart::ChartThemeDark);
+        child<QComboBox>(history, "cbPeriod")->setCurrentIndex(0);  // charts made anew
+        expectTheme(QChart::ChartThemeDark);
+        history.setPalette(light);
+        expectTheme(QChart::ChartThemeLight);
     }
 
     void theApplicationsItemOpensTheHistoryOnItsApplicationsPage() {
