@@ -12,7 +12,7 @@
 #include "core/ports/file_system.h"
 #include "core/ports/locale_format.h"
 #include "core/store/profile_record.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

@@ -26,7 +26,7 @@
 #include "core/reports/listing.h"
 #include "core/reports/period_summary.h"
 #include "core/store/profile_location.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 
