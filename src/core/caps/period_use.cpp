@@ -18,7 +18,7 @@ class TotalsBefore final : public ListingSink {
     void reset() override { totals_ = {}; }
     void addSpan(const ListedSpan& span) override {
         if (span.recordNumber < limit_) {
-            totals_ = {span.totalTime.inSeconds(), span.totalDownloaded, span.totalUploaded};
+            totals_ = span.total;
         }
     }
     const Usage& totals() const { return totals_; }
@@ -74,8 +74,7 @@ bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t
     }
     mayLoadLater_ = false;
     const PeriodFigures& f = result.figures;
-    closed_ =
-        openRecord ? before.totals() : Usage{f.totalTime.inSeconds(), f.downloaded, f.uploaded};
+    closed_ = openRecord ? before.totals() : f.total;
     created_ = header.creationDate;
     rollover_ = header.rolloverDate;
     known_ = true;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "core/ports/usage.h"
 #include "core/store/stamp.h"
 
 namespace kestro {
@@ -71,28 +72,37 @@ TEST(SpanTime, SecondsThatAreNotDigitsStopTheWork) {
     EXPECT_THROW(spanTime(at("10:00:10 am"), "", 0), ConversionError);
 }
 
-TEST(TimeTotal, FoldsCarriedSecondsIntoMinutes) {
-    TimeTotal total;
-    total.add({2, 30});
-    EXPECT_EQ(total.text(), "00:02:30");
-    total.add({0, 45});
-    EXPECT_EQ(total.text(), "00:03:15");
-    EXPECT_EQ(total.inSeconds(), 195);
+// The spans' times add up as one figure in seconds; the total's text folds them into minutes.
+TEST(TotalTime, FoldsCarriedSecondsIntoMinutes) {
+    Usage total;
+    total.add({SpanTime{2, 30}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "00:02:30");
+    total.add({SpanTime{0, 45}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "00:03:15");
+    EXPECT_EQ(total.seconds, 195);
 }
 
-TEST(TimeTotal, HoursAreNotLimitedToTwoDigits) {
-    TimeTotal total;
-    total.add({7204, 39});
-    total.add({0, 30});
-    EXPECT_EQ(total.text(), "120:05:09");
+TEST(TotalTime, HoursAreNotLimitedToTwoDigits) {
+    Usage total;
+    total.add({SpanTime{7204, 39}.inSeconds(), 0, 0});
+    total.add({SpanTime{0, 30}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "120:05:09");
 }
 
-TEST(TimeTotal, SumsPastTheRangeOfThirtyTwoBits) {
-    TimeTotal total;
+TEST(TotalTime, SumsPastTheRangeOfThirtyTwoBits) {
+    Usage total;
     for (int i = 0; i < 3; ++i) {
-        total.add({INT32_MAX, 0});
+        total.add({SpanTime{INT32_MAX, 0}.inSeconds(), 0, 0});
     }
-    EXPECT_EQ(total.minutes(), 3 * std::int64_t{INT32_MAX});
+    EXPECT_EQ(total.seconds, 3 * std::int64_t{INT32_MAX} * 60);
+    EXPECT_EQ(totalTimeText(total.seconds), "107374182:21:00");
+}
+
+// A total below zero (a damaged file's) still carries seconds from 0 to 59, as the minutes
+// round down.
+TEST(TotalTime, ANegativeTotalRoundsItsMinutesDown) {
+    EXPECT_EQ(totalTimeText(-90), timeText(-2, 30));
+    EXPECT_EQ(totalTimeText(-60), timeText(-1, 0));
 }
 
 }  // namespace
