@@ -44,11 +44,6 @@ std::uint64_t capFigure(const Usage& use, CapKind kind) {
     return 0;
 }
 
-Usage useOfRecord(const ProfileRecord& record) {
-    const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-    return {time.inSeconds(), record.downloaded(), record.uploaded()};
-}
-
 bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t> openRecord) {
     forget();
     mayLoadLater_ = true;
@@ -94,7 +89,7 @@ void PeriodUseCounter::addClosedRecord(const ProfileRecord& record) {
         return;
     }
     try {
-        closed_.add(useOfRecord(record));
+        closed_.add(spanUsage(record));
     } catch (const ConversionError&) {
         forget();  // never written so by the engine; the next load counts the file afresh
     }
@@ -103,7 +98,7 @@ void PeriodUseCounter::addClosedRecord(const ProfileRecord& record) {
 Usage PeriodUseCounter::use(const std::optional<ProfileRecord>& openRecord) const {
     Usage use = closed_;
     if (known_ && openRecord) {
-        use.add(useOfRecord(*openRecord));  // the engine's own stamps
+        use.add(spanUsage(*openRecord));  // the engine's own stamps
     }
     return use;
 }

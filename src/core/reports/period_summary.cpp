@@ -132,7 +132,7 @@ class SummaryRun {
             figures_.lastRecord = std::string(record.endStamp);
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-        const Usage usage{time.inSeconds(), record.downloaded(), record.uploaded()};
+        const Usage usage = spanUsage(record, time);
         figures_.total.add(usage);
         ++figures_.spans;
         if (listing_ != nullptr) {

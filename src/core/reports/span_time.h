@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/ports/usage.h"
+#include "core/store/profile_record.h"
+
 namespace kestro {
 
 struct SpanTime {
@@ -29,6 +32,18 @@ inline std::string timeText(SpanTime t) {
 }
 // The same text, appended to `out`.
 void appendTimeText(std::string& out, std::int64_t minutes, int seconds);
+
+// The figure one span record stands for: its bytes, and the time worked out from its stamps and
+// counted minutes (given as `time` where the caller has it already). Throws ConversionError as
+// spanTime does.
+template <class Text>
+Usage spanUsage(const BasicProfileRecord<Text>& record, SpanTime time) {
+    return {time.inSeconds(), record.downloaded(), record.uploaded()};
+}
+template <class Text>
+Usage spanUsage(const BasicProfileRecord<Text>& record) {
+    return spanUsage(record, spanTime(record.startStamp, record.endStamp, record.minutes));
+}
 
 // The text of a total time in seconds, such as the spans of a period add up to: its whole
 // minutes and the seconds carried towards the next minute, as timeText writes them.

@@ -67,6 +67,18 @@ TEST(SpanTime, HugeCountedMinutesNeitherOverflowNorWrap) {
     EXPECT_EQ(timeText(t), "35791394:06:30");
 }
 
+// A span record stands for the time its stamps and counted minutes give, and its own bytes; a
+// record read in place stands for the same.
+TEST(SpanUsage, TakesTheWorkedTimeAndTheRecordsBytes) {
+    const ProfileRecord record =
+        makeSpanRecord(4'000'000'000u, 7, at("09:59:30 am"), at("11:15:45 am"), 76);
+    const Usage expected{76 * 60 + 15, 4'000'000'000u, 7};
+    EXPECT_EQ(spanUsage(record), expected);
+    EXPECT_EQ(spanUsage(viewRecord(encodeRecord(record))), expected);
+    EXPECT_THROW(spanUsage(makeSpanRecord(1, 1, at("10:00:x0 am"), at("10:00:40 am"), 0)),
+                 ConversionError);
+}
+
 TEST(SpanTime, SecondsThatAreNotDigitsStopTheWork) {
     EXPECT_THROW(spanTime(at("10:00:x0 am"), at("10:00:40 am"), 0), ConversionError);
     EXPECT_THROW(spanTime(at("10:00:10 am"), "", 0), ConversionError);
