@@ -67,7 +67,7 @@ void summarize(benchmark::State& state, ListingSink* listing) {
             state.SkipWithError(result.message.c_str());
             return;
         }
-        benchmark::DoNotOptimize(result.figures.totalTime);
+        benchmark::DoNotOptimize(result.figures.total);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (kSpans + 1)));
     state.SetBytesProcessed(

@@ -30,15 +30,15 @@ class IgnoredEvents final : public TrackingObserver {
 class SteadySources final : public TickSources {
   public:
     NetworkReading pollNetwork() override {
-        reading.downloadedCounter += 1500;
-        reading.uploadedCounter += 200;
+        reading.counters.downloaded += 1500;
+        reading.counters.uploaded += 200;
         return reading;
     }
     bool anySourceUp() override { return online; }
     bool spanIsRecorded() override { return true; }
     void checkHourlyAlert(TrackerState&, const std::string&, const std::string&) override {}
 
-    NetworkReading reading{true, 0, 0, "ppp0", "192.0.2.10/255.255.255.255"};
+    NetworkReading reading{true, {}, "ppp0", "192.0.2.10/255.255.255.255"};
     bool online = true;
 };
 

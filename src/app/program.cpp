@@ -16,7 +16,7 @@ Program::Program(ui::KestroApplication& application, const Options& options)
       model_(
           {files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
            backends_->network(), backends_->dialup(), backends_->sound(), backends_->instanceLock(),
-           alertHost_, backends_->notifier(), appUsage_.get(), backends_->tunnelSource(),
+           alertHost_, backends_->notifier(), appUsage_.get(), backends_->onlineSources(),
            [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); }},
           ui::designedSetup(options.folder, options.programFile)),
       demoSeeded_(seedDemo()),

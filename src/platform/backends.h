@@ -5,8 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "core/net/online_source.h"
+#include "core/net/platform_sources.h"
 #include "core/ports/app_usage_store.h"
 #include "core/ports/clock.h"
 #include "core/ports/desktop_notifier.h"
@@ -50,8 +51,8 @@ class Backends {
     virtual void everySecond() {}
     // The machine's connections with their owners, where the platform can tell them, or none.
     virtual SocketUsageSource* socketUsage() { return nullptr; }
-    // Online through a tunnel interface that is up, where the platform can tell it, or none.
-    virtual OnlineSource* tunnelSource() { return nullptr; }
+    // The kinds of online this platform adds to the core's own, each with its option, or none.
+    virtual std::vector<PlatformSource> onlineSources() { return {}; }
     // Opens (making it when missing) the store of the usage per application at a path, or none.
     virtual std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& /*path*/) {
         return nullptr;

@@ -475,7 +475,7 @@ TEST_F(KernelInterfaces, TheTunnelSourceFollowsARealTunDevice) {
     ASSERT_TRUE(source.isUp()) << linkLine("ktu");
     EXPECT_EQ(source.reading().ipText, "10.80.0.1/255.255.255.0");
     ASSERT_TRUE(source.reading().counters.has_value());
-    const ByteCounters before = *source.reading().counters;
+    const Usage before = *source.reading().counters;
 
     ASSERT_TRUE(device.write(udpPacketToTheDevice())) << std::strerror(errno);
     ASSERT_TRUE(sendDatagramTo("10.80.0.2")) << std::strerror(errno);  // leaves through it

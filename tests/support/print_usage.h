@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

@@ -20,7 +20,7 @@ class ScriptedOnlineSource final : public OnlineSource {
 
     // Its interface's running counters.
     void moved(std::uint64_t downloaded, std::uint64_t uploaded) {
-        reading.counters = ByteCounters{downloaded, uploaded};
+        reading.counters = Usage{.downloaded = downloaded, .uploaded = uploaded};
     }
 
     SourceReading reading;

@@ -108,7 +108,7 @@ class MainWindowRig {
     bool start(bool trayAvailable = true) {
         program = std::make_unique<ProgramModel>(
             ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost,
-                         nullptr, appUsage, nullptr, readAppUsage},
+                         nullptr, appUsage, {}, readAppUsage},
             ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
         dial = std::make_unique<ui::DialController>(program->dialup(), dialWindowBuild);

@@ -144,10 +144,6 @@ void dailyJson(Output& out, const PeriodHistory& history) {
 
 // ---- --periods ----
 
-Usage periodTotals(const PeriodFigures& f) {
-    return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
-}
-
 void appendPeriodRow(std::string& text, std::string_view created, std::string_view rollover,
                      std::string_view spans, std::string_view time, std::string_view down,
                      std::string_view up, std::string_view file) {
@@ -173,11 +169,11 @@ void periodsText(Output& out, const std::vector<PeriodHistory>& periods) {
         const PeriodFigures& f = p.figures();
         std::string down;
         std::string up;
-        bytes.appendTo(down, f.downloaded);
-        bytes.appendTo(up, f.uploaded);
+        bytes.appendTo(down, f.total.downloaded);
+        bytes.appendTo(up, f.total.uploaded);
         out.write([&](std::string& text) {
             appendPeriodRow(text, shownText(f.created), shownText(f.rolloverDate), number(f.spans),
-                            f.totalTime.text(), down, up, p.path);
+                            totalTimeText(f.total.seconds), down, up, p.path);
         });
     }
 }
@@ -188,7 +184,7 @@ void periodsCsv(Output& out, const std::vector<PeriodHistory>& periods) {
         "downloaded,uploaded");
     for (const PeriodHistory& p : periods) {
         const PeriodFigures& f = p.figures();
-        const Usage t = periodTotals(f);
+        const Usage t = f.total;
         out << csvField(escaped(p.path)) << "," << csvField(escaped(f.created)) << ","
             << csvField(escaped(f.rolloverDate)) << ","
             << (f.hasHeader ? number(std::uint64_t{f.startingDay}) : "") << ","
@@ -219,7 +215,7 @@ void periodsJson(Output& out, const std::vector<PeriodHistory>& periods) {
             << ", \"header\": " << jsonPeriodHeader(f)
             << ", \"firstRecord\": " << jsonOptional(f.firstRecord)
             << ", \"lastRecord\": " << jsonOptional(f.lastRecord)
-            << ", \"spans\": " << number(f.spans) << ", \"totals\": " << jsonUsage(periodTotals(f));
+            << ", \"spans\": " << number(f.spans) << ", \"totals\": " << jsonUsage(f.total);
         if (!p.summary.completed()) {
             out << ", \"error\": " << jsonError(p.summary);
         }

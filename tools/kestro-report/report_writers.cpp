@@ -38,10 +38,11 @@ std::string jsonHeader(const PeriodFigures& f) {
 }
 
 std::string jsonTotals(const PeriodFigures& f) {
-    return "{\"spans\": " + number(f.spans) + ", \"time\": " + jsonString(f.totalTime.text()) +
-           ", \"seconds\": " + number(f.totalTime.inSeconds()) +
-           ", \"downloaded\": " + number(f.downloaded) + ", \"uploaded\": " + number(f.uploaded) +
-           "}";
+    return "{\"spans\": " + number(f.spans) +
+           ", \"time\": " + jsonString(totalTimeText(f.total.seconds)) +
+           ", \"seconds\": " + number(f.total.seconds) +
+           ", \"downloaded\": " + number(f.total.downloaded) +
+           ", \"uploaded\": " + number(f.total.uploaded) + "}";
 }
 
 std::string jsonError(const SummaryResult& result) {
@@ -101,11 +102,11 @@ void CsvListing::addSpan(const ListedSpan& span) {
         row += ',';
         appendNumber(row, span.countedMinutes);
         row += ',';
-        appendNumber(row, span.time.inSeconds());
+        appendNumber(row, span.usage.seconds);
         row += ',';
-        appendNumber(row, span.downloaded);
+        appendNumber(row, span.usage.downloaded);
         row += ',';
-        appendNumber(row, span.uploaded);
+        appendNumber(row, span.usage.uploaded);
         row.append(span.endBeforeStart ? ",1\n" : ",0\n");
     });
 }
@@ -113,8 +114,8 @@ void CsvListing::addSpan(const ListedSpan& span) {
 void CsvListing::finish(const SummaryResult& result) {
     const PeriodFigures& f = result.figures;
     out_ << "total," << csvField(escaped(f.firstRecord.value_or(""))) << ","
-         << csvField(escaped(f.lastRecord.value_or(""))) << ",," << number(f.totalTime.inSeconds())
-         << "," << number(f.downloaded) << "," << number(f.uploaded) << ",\n";
+         << csvField(escaped(f.lastRecord.value_or(""))) << ",," << number(f.total.seconds) << ","
+         << number(f.total.downloaded) << "," << number(f.total.uploaded) << ",\n";
 }
 
 void JsonListing::reset() {
@@ -134,11 +135,11 @@ void JsonListing::addSpan(const ListedSpan& span) {
         text.append(", \"minutes\": ");
         appendNumber(text, span.countedMinutes);
         text.append(", \"spanSeconds\": ");
-        appendNumber(text, span.time.inSeconds());
+        appendNumber(text, span.usage.seconds);
         text.append(", \"downloaded\": ");
-        appendNumber(text, span.downloaded);
+        appendNumber(text, span.usage.downloaded);
         text.append(", \"uploaded\": ");
-        appendNumber(text, span.uploaded);
+        appendNumber(text, span.usage.uploaded);
         text.append(", \"endBeforeStart\": ");
         text.append(span.endBeforeStart ? "true}" : "false}");
     });

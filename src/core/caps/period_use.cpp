@@ -18,7 +18,7 @@ class TotalsBefore final : public ListingSink {
     void reset() override { totals_ = {}; }
     void addSpan(const ListedSpan& span) override {
         if (span.recordNumber < limit_) {
-            totals_ = {span.totalTime.inSeconds(), span.totalDownloaded, span.totalUploaded};
+            totals_ = span.total;
         }
     }
     const Usage& totals() const { return totals_; }
@@ -42,11 +42,6 @@ std::uint64_t capFigure(const Usage& use, CapKind kind) {
             return use.seconds > 0 ? static_cast<std::uint64_t>(use.seconds) : 0;
     }
     return 0;
-}
-
-Usage useOfRecord(const ProfileRecord& record) {
-    const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-    return {time.inSeconds(), record.downloaded(), record.uploaded()};
 }
 
 bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t> openRecord) {
@@ -74,8 +69,7 @@ bool PeriodUseCounter::load(const std::string& path, std::optional<std::uint64_t
     }
     mayLoadLater_ = false;
     const PeriodFigures& f = result.figures;
-    closed_ =
-        openRecord ? before.totals() : Usage{f.totalTime.inSeconds(), f.downloaded, f.uploaded};
+    closed_ = openRecord ? before.totals() : f.total;
     created_ = header.creationDate;
     rollover_ = header.rolloverDate;
     known_ = true;
@@ -95,7 +89,7 @@ void PeriodUseCounter::addClosedRecord(const ProfileRecord& record) {
         return;
     }
     try {
-        closed_.add(useOfRecord(record));
+        closed_.add(spanUsage(record));
     } catch (const ConversionError&) {
         forget();  // never written so by the engine; the next load counts the file afresh
     }
@@ -104,7 +98,7 @@ void PeriodUseCounter::addClosedRecord(const ProfileRecord& record) {
 Usage PeriodUseCounter::use(const std::optional<ProfileRecord>& openRecord) const {
     Usage use = closed_;
     if (known_ && openRecord) {
-        use.add(useOfRecord(*openRecord));  // the engine's own stamps
+        use.add(spanUsage(*openRecord));  // the engine's own stamps
     }
     return use;
 }

@@ -11,17 +11,13 @@
 #include "core/caps/cap_rules.h"
 #include "core/ports/file_system.h"
 #include "core/ports/locale_format.h"
+#include "core/ports/usage.h"
 #include "core/store/profile_record.h"
-#include "core/store/usage.h"
 
 namespace kestro {
 
 // The figure a cap of this kind is measured by: bytes, or seconds online.
 std::uint64_t capFigure(const Usage& use, CapKind kind);
-
-// The use one span record stands for, its time worked out as the summary works it out.
-// Throws ConversionError when a stamp's seconds are not digits.
-Usage useOfRecord(const ProfileRecord& record);
 
 class PeriodUseCounter {
   public:

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/net/platform_sources.h"
 #include "core/net/watch_mode.h"
 #include "core/ports/network_info.h"
 #include "core/settings/check_box.h"
@@ -108,6 +109,14 @@ class AdapterSelection {
     // online. Stored when the user changes it.
     bool countsTunnels() const { return countTunnels_.checked(); }
     void setCountTunnels(bool on) { countTunnels_.setChecked(on); }
+    // Whether the option that switches an added source on is ticked.
+    bool countsSource(SourceOption option) const {
+        switch (option) {
+            case SourceOption::TunnelInterfaces:
+                return countsTunnels();
+        }
+        return false;
+    }
 
   private:
     RadioButton radio(WatchMode button) const;

@@ -162,12 +162,12 @@ std::string macText(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::optional<ByteCounters> readAdapterCounters(NetworkInfo& net, std::uint32_t index) {
+std::optional<Usage> readAdapterCounters(NetworkInfo& net, std::uint32_t index) {
     std::vector<InterfaceInfo> rows;
     if (readInterfaceRows(net, rows) != NetStatus::Ok || rows.empty()) {
         return std::nullopt;
     }
-    ByteCounters counters;
+    Usage counters;
     bool matched = false;
     for (const InterfaceInfo& row : rows) {
         if (row.index == index) {
@@ -176,7 +176,7 @@ std::optional<ByteCounters> readAdapterCounters(NetworkInfo& net, std::uint32_t 
             matched = true;
         }
     }
-    return matched ? std::optional<ByteCounters>(counters) : std::nullopt;
+    return matched ? std::optional<Usage>(counters) : std::nullopt;
 }
 
 std::vector<std::string> listInterfaceNames(NetworkInfo& net) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ports/network_info.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 
@@ -39,14 +40,10 @@ NetStatus readAdapterRows(NetworkInfo& net, std::vector<AdapterInfo>& rows);
 // "00-1A-2B-3C-4D-5E": at most the first 8 bytes; no bytes give "00-00-00-00-00-00".
 std::string macText(std::span<const std::uint8_t> bytes);
 
-// Bytes received and sent as the user sees them: downloaded and uploaded.
-struct ByteCounters {
-    std::uint64_t downloaded = 0;
-    std::uint64_t uploaded = 0;
-};
-// The sums of the counters of every interface row with this index; nullopt when the table
-// cannot be read, is empty, or has no row with the index.
-std::optional<ByteCounters> readAdapterCounters(NetworkInfo& net, std::uint32_t index);
+// The sums of the counters of every interface row with this index, bytes received as downloaded
+// and bytes sent as uploaded; nullopt when the table cannot be read, is empty, or has no row
+// with the index.
+std::optional<Usage> readAdapterCounters(NetworkInfo& net, std::uint32_t index);
 
 // The interface descriptions for the selection list, in table order; a failure or an empty
 // table gives one line that says so.
@@ -54,7 +51,7 @@ std::vector<std::string> listInterfaceNames(NetworkInfo& net);
 
 struct InterfaceCounters {
     std::uint32_t index = 0;  // the interface the counters belong to
-    ByteCounters counters;
+    Usage counters;
 };
 
 struct ProbeResult {

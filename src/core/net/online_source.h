@@ -16,7 +16,7 @@ struct SourceReading {
     std::string adapterText;     // its adapters found, joined by ","
     std::string ipText;          // one "address/mask | address/mask" group per such adapter
     // The running counters of its interface; nullopt when none could be read.
-    std::optional<ByteCounters> counters;
+    std::optional<Usage> counters;
 };
 
 class OnlineSource {

@@ -16,11 +16,6 @@ void appendListed(std::string& list, const std::string& more) {
     list += more;
 }
 
-// What a running counter grew by; one that went down was reset and counts from zero.
-std::uint64_t growth(std::uint64_t before, std::uint64_t now) {
-    return now >= before ? now - before : now;
-}
-
 }  // namespace
 
 void OnlineSources::add(OnlineSource& source, Switch isOn) {
@@ -51,16 +46,11 @@ void OnlineSources::pollOne(Registered& entry) {
     // A source's last poll before it goes down still counts: a span ends with those bytes.
     if (found.counters) {
         if (entry.lastCounters && (up || entry.wasUp)) {
-            count(entry, *found.counters);
+            reading_.counters.add(counterGrowth(*entry.lastCounters, *found.counters));
         }
         entry.lastCounters = found.counters;
     }
     entry.wasUp = up;
-}
-
-void OnlineSources::count(Registered& entry, const ByteCounters& now) {
-    reading_.downloadedCounter += growth(entry.lastCounters->downloaded, now.downloaded);
-    reading_.uploadedCounter += growth(entry.lastCounters->uploaded, now.uploaded);
 }
 
 bool OnlineSources::anyUp() const {

@@ -36,11 +36,10 @@ class OnlineSources {
     struct Registered {
         OnlineSource* source;
         Switch isOn;
-        std::optional<ByteCounters> lastCounters;
+        std::optional<Usage> lastCounters;
         bool wasUp = false;
     };
     void pollOne(Registered& entry);
-    void count(Registered& entry, const ByteCounters& now);
 
     const CheckBox& alwaysRecord_;
     std::vector<Registered> sources_;

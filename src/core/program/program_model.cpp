@@ -56,8 +56,9 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
 void ProgramModel::registerOnlineSources() {
     sources_.add(dialupSource_, [this] { return selection_.watches(WatchMode::Dialup); });
     sources_.add(tickedSource_, [this] { return selection_.watches(WatchMode::FromList); });
-    if (ports_.tunnel != nullptr) {
-        sources_.add(*ports_.tunnel, [this] { return selection_.countsTunnels(); });
+    for (const PlatformSource& added : ports_.addedSources) {
+        sources_.add(*added.source,
+                     [this, option = added.option] { return selection_.countsSource(option); });
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/dialup/tray_menu.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/online_sources.h"
+#include "core/net/platform_sources.h"
 #include "core/net/ticked_adapters_source.h"
 #include "core/ports/desktop_notifier.h"
 #include "core/ports/instance_lock.h"
@@ -54,8 +55,8 @@ struct ProgramPorts {
     DesktopNotifier* notifier = nullptr;
     // The recorder of the usage per application, where the platform can tell it, or none.
     AppUsageRecorder* appUsage = nullptr;
-    // Online through a tunnel interface that is up, where the platform can tell it, or none.
-    OnlineSource* tunnel = nullptr;
+    // The kinds of online the platform adds (a tunnel interface that is up, …), or none.
+    std::vector<PlatformSource> addedSources = {};
     // Opens a kept usage per application to be read, where the platform keeps it; else empty.
     AppHistory::StoreReader readAppUsage = {};
 };

@@ -187,8 +187,7 @@ std::vector<HistoryBar> HistoryModel::periodBars() const {
     std::vector<HistoryBar> bars;
     for (const std::size_t i : periodOrder_) {
         const PeriodFigures& f = histories_[i].figures();
-        bars.push_back(
-            {periodLabel(histories_[i]), {f.totalTime.inSeconds(), f.downloaded, f.uploaded}});
+        bars.push_back({periodLabel(histories_[i]), f.total});
     }
     return bars;
 }
@@ -252,7 +251,7 @@ std::string HistoryModel::csv(HistoryView view) const {
                 appendCsvText(out, f.rolloverDate);
                 out += ',';
                 out += std::to_string(f.spans);
-                appendUsage(out, {f.totalTime.inSeconds(), f.downloaded, f.uploaded});
+                appendUsage(out, f.total);
             }
             break;
     }

@@ -23,9 +23,7 @@ constexpr std::uint64_t kMostReservedSpans = 4'000'000;
 void KeptListing::reset() {
     spans_.clear();
     stamps_.clear();
-    totalTime_ = {};
-    totalDownloaded_ = 0;
-    totalUploaded_ = 0;
+    total_ = {};
 }
 
 void KeptListing::expectSpans(std::uint64_t spans) {
@@ -42,11 +40,10 @@ void KeptListing::addSpan(const ListedSpan& span) {
     spans_.push_back({stamps_.size(), static_cast<std::uint8_t>(start.size()),
                       static_cast<std::uint8_t>(end.size()), span.endBeforeStart,
                       static_cast<std::int8_t>(span.time.seconds), span.time.minutes,
-                      span.downloaded, span.uploaded});
+                      static_cast<std::uint32_t>(span.usage.downloaded),
+                      static_cast<std::uint32_t>(span.usage.uploaded)});
     stamps_.append(start).append(end);
-    totalTime_ = span.totalTime;
-    totalDownloaded_ = span.totalDownloaded;
-    totalUploaded_ = span.totalUploaded;
+    total_ = span.total;
 }
 
 ListedSpan KeptListing::listed(const Span& span) const {
@@ -55,8 +52,7 @@ ListedSpan KeptListing::listed(const Span& span) const {
     out.startStamp = stamps.substr(span.stampsAt, span.startLength);
     out.endStamp = stamps.substr(span.stampsAt + span.startLength, span.endLength);
     out.time = {span.minutes, span.seconds};
-    out.downloaded = span.downloaded;
-    out.uploaded = span.uploaded;
+    out.usage = {out.time.inSeconds(), span.downloaded, span.uploaded};
     out.endBeforeStart = span.endBeforeStart;
     return out;
 }
@@ -71,15 +67,15 @@ std::string KeptListing::line(std::size_t index) const {
 }
 
 std::string KeptListing::totalTimeText() const {
-    return spans_.empty() ? std::string() : totalTime_.text();
+    return spans_.empty() ? std::string() : kestro::totalTimeText(total_.seconds);
 }
 
 std::string KeptListing::totalDownloadedText() const {
-    return spans_.empty() ? std::string() : friendlyBytes(totalDownloaded_, locale_);
+    return spans_.empty() ? std::string() : friendlyBytes(total_.downloaded, locale_);
 }
 
 std::string KeptListing::totalUploadedText() const {
-    return spans_.empty() ? std::string() : friendlyBytes(totalUploaded_, locale_);
+    return spans_.empty() ? std::string() : friendlyBytes(total_.uploaded, locale_);
 }
 
 }  // namespace kestro

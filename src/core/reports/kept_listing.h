@@ -48,9 +48,7 @@ class KeptListing final : public ListingSink {
     const LocaleFormat& locale_;
     std::vector<Span> spans_;
     std::string stamps_;  // the start and end stamps of every span, one after the other
-    TimeTotal totalTime_;
-    std::uint64_t totalDownloaded_ = 0;
-    std::uint64_t totalUploaded_ = 0;
+    Usage total_;
 };
 
 }  // namespace kestro

@@ -27,11 +27,11 @@ void ListingText::appendLine(std::string& out, const ListedSpan& span, std::size
             break;
         case 3:
             out.append("downloaded bytes: ");
-            bytes_.appendTo(out, span.downloaded);
+            bytes_.appendTo(out, span.usage.downloaded);
             break;
         case 4:
             out.append("uploaded bytes: ");
-            bytes_.appendTo(out, span.uploaded);
+            bytes_.appendTo(out, span.usage.uploaded);
             break;
         default:
             out.append(" ");

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/ports/locale_format.h"
+#include "core/ports/usage.h"
 #include "core/reports/span_time.h"
 #include "core/store/stamp.h"
 
@@ -22,14 +23,10 @@ struct ListedSpan {
     std::string_view startStamp;  // dates in the user's short date form
     std::string_view endStamp;
     std::int32_t countedMinutes = 0;  // minute changes as stored
-    SpanTime time;
-    std::uint32_t downloaded = 0;
-    std::uint32_t uploaded = 0;
+    SpanTime time;                    // its time in the minutes and seconds the listing shows
+    Usage usage;                      // its figure, the time in seconds
     bool endBeforeStart = false;
-    // Totals of the summary so far, this span included.
-    TimeTotal totalTime;
-    std::uint64_t totalDownloaded = 0;
-    std::uint64_t totalUploaded = 0;
+    Usage total;  // of the summary so far, this span included
 };
 
 class ListingSink {

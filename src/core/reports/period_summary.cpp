@@ -132,14 +132,12 @@ class SummaryRun {
             figures_.lastRecord = std::string(record.endStamp);
         }
         const SpanTime time = spanTime(record.startStamp, record.endStamp, record.minutes);
-        figures_.downloaded += record.downloaded();
-        figures_.uploaded += record.uploaded();
-        figures_.totalTime.add(time);
+        const Usage usage = spanUsage(record, time);
+        figures_.total.add(usage);
         ++figures_.spans;
         if (listing_ != nullptr) {
             listing_->addSpan({index, record.startStamp, record.endStamp, record.minutes, time,
-                               record.downloaded(), record.uploaded(), mark, figures_.totalTime,
-                               figures_.downloaded, figures_.uploaded});
+                               usage, mark, figures_.total});
         }
     }
 
@@ -274,9 +272,9 @@ SummaryLabels summaryLabels(const PeriodFigures& figures, const LocaleFormat& lo
     labels.firstRecord = withValue("first record :", figures.firstRecord);
     labels.lastRecord = withValue("last record :", figures.lastRecord);
     if (figures.spans > 0) {
-        labels.usedTime = figures.totalTime.text();
-        labels.receivedBytes = friendlyBytes(figures.downloaded, locale);
-        labels.sentBytes = friendlyBytes(figures.uploaded, locale);
+        labels.usedTime = totalTimeText(figures.total.seconds);
+        labels.receivedBytes = friendlyBytes(figures.total.downloaded, locale);
+        labels.sentBytes = friendlyBytes(figures.total.uploaded, locale);
     }
     return labels;
 }

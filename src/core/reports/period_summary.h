@@ -13,6 +13,7 @@
 
 #include "core/ports/file_system.h"
 #include "core/ports/locale_format.h"
+#include "core/ports/usage.h"
 #include "core/reports/listing.h"
 #include "core/reports/span_time.h"
 
@@ -28,9 +29,7 @@ struct PeriodFigures {
     std::optional<std::string> firstRecord;  // start of record 1
     std::optional<std::string> lastRecord;   // end of the last record, when that is not record 1
     std::uint64_t spans = 0;                 // spans counted in the totals
-    TimeTotal totalTime;
-    std::uint64_t downloaded = 0;  // 64-bit totals: they never wrap at 4 GiB
-    std::uint64_t uploaded = 0;
+    Usage total;                             // 64-bit totals: they never wrap at 4 GiB
 };
 
 // The texts of the Calculation tab's figure labels; the listing window's three totals are the

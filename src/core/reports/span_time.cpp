@@ -51,6 +51,15 @@ SpanTime spanTime(std::string_view startStamp, std::string_view endStamp,
     return {countedMinutes + sec / 60, sec % 60};
 }
 
+std::string totalTimeText(std::int64_t seconds) {
+    // Whole minutes rounded down, so the seconds carried are always 0 to 59.
+    std::int64_t minutes = seconds / 60;
+    if (seconds % 60 < 0) {
+        --minutes;
+    }
+    return timeText(minutes, static_cast<int>(seconds - minutes * 60));
+}
+
 std::string timeText(std::int64_t minutes, int seconds) {
     std::string text;
     appendTimeText(text, minutes, seconds);

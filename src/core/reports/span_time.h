@@ -1,10 +1,13 @@
 #pragma once
 // How long one online span lasted, worked out from its counted minute changes and the seconds
-// of its two stamps, and the running total of the spans of a period.
+// of its two stamps, and the text of the total time of the spans of a period.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/ports/usage.h"
+#include "core/store/profile_record.h"
 
 namespace kestro {
 
@@ -30,26 +33,20 @@ inline std::string timeText(SpanTime t) {
 // The same text, appended to `out`.
 void appendTimeText(std::string& out, std::int64_t minutes, int seconds);
 
-// The total time of the spans summarised so far: whole minutes and the seconds carried
-// towards the next minute.
-class TimeTotal {
-  public:
-    void add(SpanTime t) {
-        carriedSeconds_ += t.seconds;
-        minutes_ += t.minutes;
-        if (carriedSeconds_ >= 60) {
-            minutes_ += carriedSeconds_ / 60;
-            carriedSeconds_ %= 60;
-        }
-    }
-    std::int64_t minutes() const { return minutes_; }
-    int seconds() const { return carriedSeconds_; }
-    std::int64_t inSeconds() const { return minutes_ * 60 + carriedSeconds_; }
-    std::string text() const { return timeText(minutes_, carriedSeconds_); }
+// The figure one span record stands for: its bytes, and the time worked out from its stamps and
+// counted minutes (given as `time` where the caller has it already). Throws ConversionError as
+// spanTime does.
+template <class Text>
+Usage spanUsage(const BasicProfileRecord<Text>& record, SpanTime time) {
+    return {time.inSeconds(), record.downloaded(), record.uploaded()};
+}
+template <class Text>
+Usage spanUsage(const BasicProfileRecord<Text>& record) {
+    return spanUsage(record, spanTime(record.startStamp, record.endStamp, record.minutes));
+}
 
-  private:
-    std::int64_t minutes_ = 0;  // 64-bit: a damaged file's huge minute counts cannot overflow
-    int carriedSeconds_ = 0;
-};
+// The text of a total time in seconds, such as the spans of a period add up to: its whole
+// minutes and the seconds carried towards the next minute, as timeText writes them.
+std::string totalTimeText(std::int64_t seconds);
 
 }  // namespace kestro

@@ -210,12 +210,11 @@ void UsageHistory::reset() {
 }
 
 void UsageHistory::addSpan(const ListedSpan& span) {
-    addSpan(span.startStamp, span.endStamp, span.time.inSeconds(), span.downloaded, span.uploaded);
+    addSpan(span.startStamp, span.endStamp, span.usage);
 }
 
 void UsageHistory::addSpan(std::string_view startStamp, std::string_view endStamp,
-                           std::int64_t seconds, std::uint32_t downloaded, std::uint32_t uploaded) {
-    const Usage usage{seconds, downloaded, uploaded};
+                           const Usage& usage) {
     total_.add(usage);
     const std::optional<StampMoment> start = readStampMoment(startStamp);
     const std::optional<StampMoment> end = readStampMoment(endStamp);

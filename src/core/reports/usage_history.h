@@ -23,10 +23,10 @@
 
 #include "core/ports/file_system.h"
 #include "core/ports/locale_format.h"
+#include "core/ports/usage.h"
 #include "core/reports/listing.h"
 #include "core/reports/period_summary.h"
 #include "core/store/profile_location.h"
-#include "core/store/usage.h"
 
 namespace kestro {
 
@@ -76,9 +76,8 @@ class UsageHistory final : public ListingSink {
   public:
     void reset() override;
     void addSpan(const ListedSpan& span) override;
-    // One span: its stored stamps, the time the summary gives it, its bytes.
-    void addSpan(std::string_view startStamp, std::string_view endStamp, std::int64_t seconds,
-                 std::uint32_t downloaded, std::uint32_t uploaded);
+    // One span: its stored stamps and its figure, with the time the summary gives it.
+    void addSpan(std::string_view startStamp, std::string_view endStamp, const Usage& usage);
 
     // The days with a span, in date order.
     std::vector<DayUsage> days() const;

@@ -85,17 +85,7 @@ RecordBytes encodeRecord(const ProfileRecord& record) {
 }
 
 ProfileRecord decodeRecord(std::span<const std::byte, kRecordSize> bytes) {
-    const ProfileRecordView view = viewRecord(bytes);
-    ProfileRecord r;
-    r.tag = view.tag;
-    r.creationDate = view.creationDate;
-    r.rolloverDate = view.rolloverDate;
-    r.dayOrDownloaded = view.dayOrDownloaded;
-    r.dayOrUploaded = view.dayOrUploaded;
-    r.startStamp = view.startStamp;
-    r.endStamp = view.endStamp;
-    r.minutes = view.minutes;
-    return r;
+    return convertRecord<std::string>(viewRecord(bytes));
 }
 
 ProfileRecordView viewRecord(std::span<const std::byte, kRecordSize> bytes) {

@@ -20,14 +20,18 @@ inline constexpr std::size_t kTagWidth = 17;
 inline constexpr std::size_t kDateWidth = 10;
 inline constexpr std::size_t kStampWidth = 25;
 
-struct ProfileRecord {
-    std::string tag;
-    std::string creationDate;           // header: "yyyy/mm/dd"; span: empty
-    std::string rolloverDate;           // header: "yyyy/mm/dd"; span: empty
+// One record with its texts owned (std::string) or read in place (std::string_view). The view
+// points into the record's bytes and stays valid as long as those bytes do: readers of many
+// records need no copies.
+template <class Text>
+struct BasicProfileRecord {
+    Text tag;
+    Text creationDate;                  // header: "yyyy/mm/dd"; span: empty
+    Text rolloverDate;                  // header: "yyyy/mm/dd"; span: empty
     std::uint32_t dayOrDownloaded = 0;  // header: StartingDay; span: Downloaded
     std::uint32_t dayOrUploaded = 0;    // header: EndingDay; span: Uploaded
-    std::string startStamp;             // span: "yyyy/mm/dd, hh:nn:ss am"
-    std::string endStamp;
+    Text startStamp;                    // span: "yyyy/mm/dd, hh:nn:ss am"
+    Text endStamp;
     std::int32_t minutes = 0;
 
     std::uint32_t startingDay() const { return dayOrDownloaded; }
@@ -36,31 +40,23 @@ struct ProfileRecord {
     std::uint32_t uploaded() const { return dayOrUploaded; }
     bool hasProfileTag() const { return tag == kProfileTag; }
 
-    friend bool operator==(const ProfileRecord&, const ProfileRecord&) = default;
+    friend bool operator==(const BasicProfileRecord&, const BasicProfileRecord&) = default;
 };
+
+using ProfileRecord = BasicProfileRecord<std::string>;
+using ProfileRecordView = BasicProfileRecord<std::string_view>;
+
+// The same record with texts of the other kind: a record's view, or a view's copy.
+template <class To, class From>
+BasicProfileRecord<To> convertRecord(const BasicProfileRecord<From>& r) {
+    return {To(r.tag),       To(r.creationDate), To(r.rolloverDate), r.dayOrDownloaded,
+            r.dayOrUploaded, To(r.startStamp),   To(r.endStamp),     r.minutes};
+}
 
 ProfileRecord makeHeaderRecord(std::string creationDate, std::string rolloverDate,
                                std::uint32_t startingDay, std::uint32_t endingDay);
 ProfileRecord makeSpanRecord(std::uint32_t downloaded, std::uint32_t uploaded,
                              std::string startStamp, std::string endStamp, std::int32_t minutes);
-
-// A record read in place: its texts point into the record's bytes and stay valid as long as
-// those bytes do. For readers of many records, which need no copies.
-struct ProfileRecordView {
-    std::string_view tag;
-    std::string_view creationDate;
-    std::string_view rolloverDate;
-    std::uint32_t dayOrDownloaded = 0;
-    std::uint32_t dayOrUploaded = 0;
-    std::string_view startStamp;
-    std::string_view endStamp;
-    std::int32_t minutes = 0;
-
-    std::uint32_t startingDay() const { return dayOrDownloaded; }
-    std::uint32_t endingDay() const { return dayOrUploaded; }
-    std::uint32_t downloaded() const { return dayOrDownloaded; }
-    std::uint32_t uploaded() const { return dayOrUploaded; }
-};
 
 using RecordBytes = std::array<std::byte, kRecordSize>;
 

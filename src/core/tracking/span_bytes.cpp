@@ -4,25 +4,23 @@
 
 namespace kestro {
 
-void SpanBytes::restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
-    received_ = {downloadedCounter, 0};
-    sent_ = {uploadedCounter, 0};
-    receivedBefore_ = 0;
-    sentBefore_ = 0;
+void SpanBytes::restart(const Usage& counters) {
+    last_ = counters;
+    record_ = {};
+    before_ = {};
 }
 
-void SpanBytes::update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter) {
-    received_.update(downloadedCounter);
-    sent_.update(uploadedCounter);
+void SpanBytes::update(const Usage& counters) {
+    record_.add(counterGrowth(last_, counters));
+    last_ = counters;
 }
 
 void SpanBytes::carryOverflow() {
-    const std::uint64_t receivedTaken = std::min(received_.total, kFieldMax);
-    const std::uint64_t sentTaken = std::min(sent_.total, kFieldMax);
-    received_.total -= receivedTaken;
-    sent_.total -= sentTaken;
-    receivedBefore_ += receivedTaken;
-    sentBefore_ += sentTaken;
+    const Usage taken{0, std::min(record_.downloaded, kFieldMax),
+                      std::min(record_.uploaded, kFieldMax)};
+    record_.downloaded -= taken.downloaded;
+    record_.uploaded -= taken.uploaded;
+    before_.add(taken);
 }
 
 }  // namespace kestro

@@ -7,20 +7,22 @@
 
 #include <cstdint>
 
+#include "core/ports/usage.h"
+
 namespace kestro {
 
 class SpanBytes {
   public:
     // Starts counting from these counter values.
-    void restart(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
-    void update(std::uint64_t downloadedCounter, std::uint64_t uploadedCounter);
+    void restart(const Usage& counters);
+    void update(const Usage& counters);
 
     // What the current record holds, up to kFieldMax.
-    std::uint64_t received() const { return received_.total; }
-    std::uint64_t sent() const { return sent_.total; }
+    std::uint64_t received() const { return record_.downloaded; }
+    std::uint64_t sent() const { return record_.uploaded; }
     // All the span moved, across all its records.
-    std::uint64_t spanReceived() const { return receivedBefore_ + received_.total; }
-    std::uint64_t spanSent() const { return sentBefore_ + sent_.total; }
+    std::uint64_t spanReceived() const { return before_.downloaded + record_.downloaded; }
+    std::uint64_t spanSent() const { return before_.uploaded + record_.uploaded; }
     // A record's byte field holds at most this much.
     static constexpr std::uint64_t kFieldMax = 0xFFFFFFFFull;
     bool overflowsRecord() const { return received() > kFieldMax || sent() > kFieldMax; }
@@ -28,18 +30,9 @@ class SpanBytes {
     void carryOverflow();
 
   private:
-    struct Counter {
-        std::uint64_t last = 0;
-        std::uint64_t total = 0;
-        void update(std::uint64_t now) {
-            total += now >= last ? now - last : now;
-            last = now;
-        }
-    };
-    Counter received_;
-    Counter sent_;
-    std::uint64_t receivedBefore_ = 0;  // what earlier records of the span hold
-    std::uint64_t sentBefore_ = 0;
+    Usage last_;    // the counters at the last update
+    Usage record_;  // what the current record holds
+    Usage before_;  // what earlier records of the span hold
 };
 
 }  // namespace kestro

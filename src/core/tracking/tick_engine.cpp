@@ -136,7 +136,7 @@ void TickEngine::tick() {
     lastReading_ = sources_.pollNetwork();
     state_.adapterOnline = lastReading_.adapterOnline;
     if (state_.spanOpen) {
-        bytes_.update(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
+        bytes_.update(lastReading_.counters);
         takeSpanBytes();
     }
 
@@ -287,7 +287,7 @@ void TickEngine::openSpan() {
     setStatusLine("");
     view_.spentHoursVisible = view_.minutePointerVisible = view_.minuteScaleVisible = true;
     view_.minutePointerLeft = options_.pointerHome;
-    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
+    bytes_.restart(lastReading_.counters);
     takeSpanBytes();
     state_.spanOpen = true;
     startSpanAt(clock_.now());
@@ -382,7 +382,7 @@ void TickEngine::resetSpan() {
     state_.recordMinutes = 0;
     state_.pointerStep = 1;
     state_.nextAlertHour = 1;
-    bytes_.restart(lastReading_.downloadedCounter, lastReading_.uploadedCounter);
+    bytes_.restart(lastReading_.counters);
     takeSpanBytes();
 
     // The span restarts in its own record whenever the machine counts as online, so that a

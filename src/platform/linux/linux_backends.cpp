@@ -35,6 +35,13 @@ namespace {
 // How long one reading of the kernel's tables serves: a whole poll, never two.
 constexpr std::chrono::milliseconds kSnapshotLife{100};
 
+// The kinds of online this platform adds, each with the option that switches it on.
+PlatformSources addedOnlineSources(NetworkInfo& kernel) {
+    PlatformSources sources;
+    sources.add<linux_backend::TunnelSource>(SourceOption::TunnelInterfaces, kernel);
+    return sources;
+}
+
 class LinuxBackends final : public Backends {
   public:
     explicit LinuxBackends(const BackendOptions& options)
@@ -60,7 +67,7 @@ class LinuxBackends final : public Backends {
     DesktopNotifier* notifier() override { return &notifier_; }
     bool trayActivationOpensWindow() override { return statusNotifierHostPresent(); }
     SocketUsageSource* socketUsage() override { return &sockets_; }
-    OnlineSource* tunnelSource() override { return &tunnels_; }
+    std::vector<PlatformSource> onlineSources() override { return sources_.entries(); }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
         return openStore(path, sqlite::OpenMode::ReadWrite);
     }
@@ -93,10 +100,10 @@ class LinuxBackends final : public Backends {
     linux_backend::LinuxNetworkInfo kernel_;
     linux_backend::SnapshotNetworkInfo snapshot_;
     std::unique_ptr<nm::NmRasService> manager_;
-    // Its own reading of the kernel's tables: tunnels keep their interface names, also where
-    // the network manager's profile carries them.
-    linux_backend::LinuxNetworkInfo tunnelKernel_;
-    linux_backend::TunnelSource tunnels_{tunnelKernel_};
+    // A reading of the kernel's tables of its own for the sources below: interfaces keep their
+    // names, also where the network manager's profile carries them.
+    linux_backend::LinuxNetworkInfo plainKernel_;
+    PlatformSources sources_ = addedOnlineSources(plainKernel_);
     LoadedSoundPlayer sound_;
     QtShell shell_;
     DBusDesktopNotifier notifier_;

@@ -39,8 +39,8 @@ struct AppHistoryFixture {
     explicit AppHistoryFixture(Rows rows, std::string failure = {}) {
         files.putFile("/kestro/home.apps.db", {});
         period.path = "/kestro/home.kst";
-        period.usage.addSpan("2024/10/04, 10:00:00 am", "2024/10/04, 10:10:00 am", 600, 900, 60);
-        period.usage.addSpan("2024/10/05, 09:00:00 am", "2024/10/05, 09:01:00 am", 60, 40, 4);
+        period.usage.addSpan("2024/10/04, 10:00:00 am", "2024/10/04, 10:10:00 am", {600, 900, 60});
+        period.usage.addSpan("2024/10/05, 09:00:00 am", "2024/10/05, 09:01:00 am", {60, 40, 4});
         history.emplace(files, locale, [rows, failure, this](const std::string& path) {
             opened.push_back(path);
             return std::make_unique<KeptStore>(rows, failure);

@@ -55,8 +55,7 @@ class CapsStory : public ::testing::Test {
         const SummaryResult result =
             PeriodSummarizer(rig.store.disk.fs, rig.locale).summarize(rig.store.path("home.kst"));
         EXPECT_TRUE(result.completed()) << result.message;
-        const PeriodFigures& f = result.figures;
-        return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
+        return result.figures.total;
     }
     Usage use() {
         const std::optional<Usage> use = rig.program->caps().use();

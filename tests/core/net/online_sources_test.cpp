@@ -18,8 +18,8 @@ class OnlineSourcesTest : public testing::Test {
         sources.add(ticked, [this] { return tickedOn; });
     }
 
-    std::uint64_t downloaded() const { return sources.reading().downloadedCounter; }
-    std::uint64_t uploaded() const { return sources.reading().uploadedCounter; }
+    std::uint64_t downloaded() const { return sources.reading().counters.downloaded; }
+    std::uint64_t uploaded() const { return sources.reading().counters.uploaded; }
 
     CheckBox alwaysRecord{true};
     ScriptedSource dialup;
@@ -99,9 +99,12 @@ TEST_F(OnlineSourcesTest, CountsWhatTheUpSourcesMoved) {
 
 // One source polled step by step: what it counts in the end.
 TEST_F(OnlineSourcesTest, CountsTheGrowthOfOneSourceWhileItIsUp) {
+    const auto counted = [](std::uint64_t downloaded, std::uint64_t uploaded) {
+        return std::optional<Usage>{{.downloaded = downloaded, .uploaded = uploaded}};
+    };
     struct Poll {
         bool on, up;
-        std::optional<ByteCounters> counters;
+        std::optional<Usage> counters;
     };
     struct Case {
         const char* name;
@@ -110,22 +113,26 @@ TEST_F(OnlineSourcesTest, CountsTheGrowthOfOneSourceWhileItIsUp) {
     };
     const Case cases[] = {
         {"the last poll before it goes down still counts",
-         {{true, true, {{1000, 100}}}, {true, false, {{1200, 150}}}, {true, false, {{9000, 900}}}},
+         {{true, true, counted(1000, 100)},
+          {true, false, counted(1200, 150)},
+          {true, false, counted(9000, 900)}},
          200,
          50},
         {"a counter that went down counts from zero",
-         {{true, true, {{1000, 100}}}, {true, true, {{300, 40}}}},
+         {{true, true, counted(1000, 100)}, {true, true, counted(300, 40)}},
          300,
          40},
         {"an unread poll adds nothing and the next counts from the last read",
-         {{true, true, {{1000, 100}}}, {true, true, std::nullopt}, {true, true, {{1200, 120}}}},
+         {{true, true, counted(1000, 100)},
+          {true, true, std::nullopt},
+          {true, true, counted(1200, 120)}},
          200,
          20},
         {"switched off and on again, it starts counting afresh",
-         {{true, true, {{1000, 100}}},
-          {false, true, {{5000, 500}}},
-          {true, true, {{5100, 510}}},
-          {true, true, {{5200, 530}}}},
+         {{true, true, counted(1000, 100)},
+          {false, true, counted(5000, 500)},
+          {true, true, counted(5100, 510)},
+          {true, true, counted(5200, 530)}},
          100,
          20},
     };
@@ -141,8 +148,8 @@ TEST_F(OnlineSourcesTest, CountsTheGrowthOfOneSourceWhileItIsUp) {
             source.reading.counters = p.counters;
             one.poll();
         }
-        EXPECT_EQ(one.reading().downloadedCounter, c.downloaded);
-        EXPECT_EQ(one.reading().uploadedCounter, c.uploaded);
+        EXPECT_EQ(one.reading().counters.downloaded, c.downloaded);
+        EXPECT_EQ(one.reading().counters.uploaded, c.uploaded);
     }
 }
 

@@ -92,8 +92,19 @@ class ProgramRig {
 
     bool start() {
         program = std::make_unique<ProgramModel>(
-            ProgramPorts{store.disk.fs, store.clock, store.dialogs, locale, settings, net, ras,
-                         sound, lock, alertHost, &notifier, nullptr, &tunnel},
+            ProgramPorts{store.disk.fs,
+                         store.clock,
+                         store.dialogs,
+                         locale,
+                         settings,
+                         net,
+                         ras,
+                         sound,
+                         lock,
+                         alertHost,
+                         &notifier,
+                         nullptr,
+                         {{&tunnel, SourceOption::TunnelInterfaces}}},
             ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }

@@ -256,7 +256,8 @@ TEST(ProgramStories, ATunnelThatIsUpRecordsOnlyWithItsOptionTicked) {
         if (c.stored != nullptr) {
             rig.setting("Check Tunnel Interfaces", c.stored);
         }
-        rig.tunnel.reading = {true, "tun0", "10.8.0.2/255.255.255.0", ByteCounters{100, 10}};
+        rig.tunnel.reading = {true, "tun0", "10.8.0.2/255.255.255.0",
+                              Usage{.downloaded = 100, .uploaded = 10}};
         rig.tunnel.up = true;
         ASSERT_TRUE(rig.start());
         const int writesBefore = rig.settings.writes;

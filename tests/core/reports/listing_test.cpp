@@ -79,8 +79,7 @@ TEST(ListingText, AppendedLinesAreTheWindowsLines) {
         span.startStamp = "2024/03/05, 11:59:58 pm";
         span.endStamp = "2024/03/06, 12:00:07 am";
         span.time = {61, 9};
-        span.downloaded = 4'000'000'000u;
-        span.uploaded = 1'023'000u;
+        span.usage = {span.time.inSeconds(), 4'000'000'000u, 1'023'000u};
         span.endBeforeStart = mark;
         std::string expected;
         for (const std::string& line : listingLines(span, locale)) {

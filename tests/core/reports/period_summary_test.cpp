@@ -105,7 +105,7 @@ TEST_F(SummaryOnDisk, TotalsPassFourGiBAndNinetyNineHoursWithoutWrapping) {
         summarize(write({header(), span("10:00:00 am", "10:00:09 am", 7206, kMaxU32, 1u << 31),
                          span("10:00:00 am", "10:00:00 am", 0, kMaxU32, 1u << 31),
                          span("10:00:00 am", "10:00:00 am", 0, kMaxU32, 1u << 31)}));
-    EXPECT_EQ(result.figures.downloaded, 3 * std::uint64_t{kMaxU32});
+    EXPECT_EQ(result.figures.total.downloaded, 3 * std::uint64_t{kMaxU32});
     const SummaryLabels l = labels(result);
     EXPECT_EQ(l.usedTime, "120:06:09");
     EXPECT_EQ(l.receivedBytes, "12.00 GB");
@@ -171,7 +171,7 @@ TEST_F(SummaryOnDisk, UnconvertibleRecordStopsTheSummaryKeepingTheRecordsBefore)
         EXPECT_EQ(result.failedRecord, 2u) << d.name;
         EXPECT_EQ(result.message, std::string("Record 2 could not be converted: ") + d.why);
         EXPECT_EQ(result.figures.spans, 1u) << d.name;
-        EXPECT_EQ(result.figures.downloaded, 100u) << d.name;
+        EXPECT_EQ(result.figures.total.downloaded, 100u) << d.name;
         EXPECT_EQ(labels(result).usedTime, "00:00:30") << d.name;
         EXPECT_EQ(listing.entries.size(), 1u) << d.name;
     }

@@ -51,8 +51,9 @@ class RecordingListing final : public ListingSink {
         entries.clear();
     }
     void addSpan(const ListedSpan& span) override {
-        entries.push_back({span.recordNumber, listingLines(span, locale_), span.totalTime.text(),
-                           span.totalDownloaded, span.totalUploaded});
+        entries.push_back({span.recordNumber, listingLines(span, locale_),
+                           totalTimeText(span.total.seconds), span.total.downloaded,
+                           span.total.uploaded});
     }
 
     int resets = 0;

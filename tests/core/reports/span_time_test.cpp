@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "core/ports/usage.h"
 #include "core/store/stamp.h"
 
 namespace kestro {
@@ -66,33 +67,54 @@ TEST(SpanTime, HugeCountedMinutesNeitherOverflowNorWrap) {
     EXPECT_EQ(timeText(t), "35791394:06:30");
 }
 
+// A span record stands for the time its stamps and counted minutes give, and its own bytes; a
+// record read in place stands for the same.
+TEST(SpanUsage, TakesTheWorkedTimeAndTheRecordsBytes) {
+    const ProfileRecord record =
+        makeSpanRecord(4'000'000'000u, 7, at("09:59:30 am"), at("11:15:45 am"), 76);
+    const Usage expected{76 * 60 + 15, 4'000'000'000u, 7};
+    EXPECT_EQ(spanUsage(record), expected);
+    EXPECT_EQ(spanUsage(viewRecord(encodeRecord(record))), expected);
+    EXPECT_THROW(spanUsage(makeSpanRecord(1, 1, at("10:00:x0 am"), at("10:00:40 am"), 0)),
+                 ConversionError);
+}
+
 TEST(SpanTime, SecondsThatAreNotDigitsStopTheWork) {
     EXPECT_THROW(spanTime(at("10:00:x0 am"), at("10:00:40 am"), 0), ConversionError);
     EXPECT_THROW(spanTime(at("10:00:10 am"), "", 0), ConversionError);
 }
 
-TEST(TimeTotal, FoldsCarriedSecondsIntoMinutes) {
-    TimeTotal total;
-    total.add({2, 30});
-    EXPECT_EQ(total.text(), "00:02:30");
-    total.add({0, 45});
-    EXPECT_EQ(total.text(), "00:03:15");
-    EXPECT_EQ(total.inSeconds(), 195);
+// The spans' times add up as one figure in seconds; the total's text folds them into minutes.
+TEST(TotalTime, FoldsCarriedSecondsIntoMinutes) {
+    Usage total;
+    total.add({SpanTime{2, 30}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "00:02:30");
+    total.add({SpanTime{0, 45}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "00:03:15");
+    EXPECT_EQ(total.seconds, 195);
 }
 
-TEST(TimeTotal, HoursAreNotLimitedToTwoDigits) {
-    TimeTotal total;
-    total.add({7204, 39});
-    total.add({0, 30});
-    EXPECT_EQ(total.text(), "120:05:09");
+TEST(TotalTime, HoursAreNotLimitedToTwoDigits) {
+    Usage total;
+    total.add({SpanTime{7204, 39}.inSeconds(), 0, 0});
+    total.add({SpanTime{0, 30}.inSeconds(), 0, 0});
+    EXPECT_EQ(totalTimeText(total.seconds), "120:05:09");
 }
 
-TEST(TimeTotal, SumsPastTheRangeOfThirtyTwoBits) {
-    TimeTotal total;
+TEST(TotalTime, SumsPastTheRangeOfThirtyTwoBits) {
+    Usage total;
     for (int i = 0; i < 3; ++i) {
-        total.add({INT32_MAX, 0});
+        total.add({SpanTime{INT32_MAX, 0}.inSeconds(), 0, 0});
     }
-    EXPECT_EQ(total.minutes(), 3 * std::int64_t{INT32_MAX});
+    EXPECT_EQ(total.seconds, 3 * std::int64_t{INT32_MAX} * 60);
+    EXPECT_EQ(totalTimeText(total.seconds), "107374182:21:00");
+}
+
+// A total below zero (a damaged file's) still carries seconds from 0 to 59, as the minutes
+// round down.
+TEST(TotalTime, ANegativeTotalRoundsItsMinutesDown) {
+    EXPECT_EQ(totalTimeText(-90), timeText(-2, 30));
+    EXPECT_EQ(totalTimeText(-60), timeText(-1, 0));
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ Usage sum(const HourProfile& hours) {
 }
 
 Usage summaryTotals(const PeriodHistory& history) {
-    const PeriodFigures& f = history.figures();
-    return {f.totalTime.inSeconds(), f.downloaded, f.uploaded};
+    return history.figures().total;
 }
 
 // ---- dates and stamps ----
@@ -121,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageHistory, SpanAcrossMidnightSplitsByTheTimeOnEachSide) {
     UsageHistory h;
     // 30 s before midnight, 15 s after.
-    h.addSpan("2024/11/12, 11:59:30 pm", "2024/11/13, 12:00:15 am", 45, 1000, 7);
+    h.addSpan("2024/11/12, 11:59:30 pm", "2024/11/13, 12:00:15 am", {45, 1000, 7});
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/12", 30, 667, 5),
                                                day("2024/11/13", 15, 333, 2)}));
     EXPECT_EQ(h.hours()[23], (Usage{30, 667, 5}));
@@ -131,7 +130,7 @@ TEST(UsageHistory, SpanAcrossMidnightSplitsByTheTimeOnEachSide) {
 
 TEST(UsageHistory, SpanAcrossAMonthEndSplitsOverBothMonths) {
     UsageHistory h;
-    h.addSpan("2024/11/30, 10:00:00 pm", "2024/12/01, 02:00:00 am", 14400, 3, 1);
+    h.addSpan("2024/11/30, 10:00:00 pm", "2024/12/01, 02:00:00 am", {14400, 3, 1});
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/30", 7200, 2, 1),
                                                day("2024/12/01", 7200, 1, 0)}));
     // Four equal hours: three bytes go to the first three hours of the day's order.
@@ -144,7 +143,7 @@ TEST(UsageHistory, SpanAcrossAMonthEndSplitsOverBothMonths) {
 TEST(UsageHistory, SpanOverSeveralDaysFillsEachHourOfTheDayByItsShare) {
     UsageHistory h;
     // 18:00 on the 5th to 06:00 on the 8th: 6 h, 24 h, 24 h, 6 h.
-    h.addSpan("2024/11/05, 06:00:00 pm", "2024/11/08, 06:00:00 am", 216000, 60, 0);
+    h.addSpan("2024/11/05, 06:00:00 pm", "2024/11/08, 06:00:00 am", {216000, 60, 0});
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{
                             day("2024/11/05", 21600, 6, 0), day("2024/11/06", 86400, 24, 0),
                             day("2024/11/07", 86400, 24, 0), day("2024/11/08", 21600, 6, 0)}));
@@ -158,7 +157,7 @@ TEST(UsageHistory, SpanOverSeveralDaysFillsEachHourOfTheDayByItsShare) {
 TEST(UsageHistory, SpanWithinAnHourTakesItsTimeFromTheSummaryNotTheClock) {
     UsageHistory h;
     // The summary's time may differ from the stamps' distance; its own is what counts.
-    h.addSpan("2024/11/05, 09:10:00 am", "2024/11/05, 09:20:00 am", 601, 5, 6);
+    h.addSpan("2024/11/05, 09:10:00 am", "2024/11/05, 09:20:00 am", {601, 5, 6});
     EXPECT_EQ(h.days(), (std::vector<DayUsage>{day("2024/11/05", 601, 5, 6)}));
     EXPECT_EQ(h.hours()[9], (Usage{601, 5, 6}));
 }
@@ -176,7 +175,7 @@ class CountedWhole : public ::testing::TestWithParam<WholeCase> {};
 TEST_P(CountedWhole, SpanCountsWholeOnOneDayAndHour) {
     const WholeCase& c = GetParam();
     UsageHistory h;
-    h.addSpan(c.start, c.end, 205, 4194304, 524288);
+    h.addSpan(c.start, c.end, {205, 4194304, 524288});
     const Usage usage{205, 4194304, 524288};
     EXPECT_EQ(h.total(), usage);
     if (c.date == nullptr) {

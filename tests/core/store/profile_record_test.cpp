@@ -52,6 +52,21 @@ TEST(ProfileRecord, RoundTripsAndCutsLongTexts) {
     EXPECT_EQ(back.downloaded(), 7u);
 }
 
+// A record and its view in place hold the same fields: either converts into the other.
+TEST(ProfileRecord, ARecordAndItsViewConvertIntoEachOther) {
+    const ProfileRecord records[] = {
+        makeHeaderRecord("2024/03/01", "2024/04/01", 1, 31),
+        makeSpanRecord(4'000'000'000u, 9, "2024/03/05, 10:00:50 am", "2024/03/05, 10:03:20 am", 3),
+    };
+    for (const ProfileRecord& record : records) {
+        SCOPED_TRACE(record.creationDate.empty() ? "span" : "header");
+        const RecordBytes bytes = encodeRecord(record);
+        const ProfileRecordView view = viewRecord(bytes);
+        EXPECT_EQ(convertRecord<std::string_view>(record), view);
+        EXPECT_EQ(convertRecord<std::string>(view), record);
+    }
+}
+
 TEST(ProfileRecord, LengthBytesBeyondTheFieldAreClampedAndMinusOneReadsUnsigned) {
     RecordBytes b{};
     b[0] = std::byte{255};

@@ -158,8 +158,8 @@ class PowerCutSweep {
 
     void countBytes(PowerCutRig& rig) {
         counter_ += 150'000;
-        rig.sources.reading.downloadedCounter = counter_;
-        rig.sources.reading.uploadedCounter = counter_ / 4;
+        rig.sources.reading.counters.downloaded = counter_;
+        rig.sources.reading.counters.uploaded = counter_ / 4;
     }
 
     // The engine call returned: what it saved is what a cut must not lose.

@@ -256,7 +256,7 @@ TEST(SaveFailureStory, RecordFilledWhileSavesFailWaitsItsTurn) {
                            fs.failWrites = FsStatus::failure(FsErrorKind::NoSpace, "Disk full");
                        }
                    }},
-                  {"2024/03/20 10:30:07", [&] { rig.sources.reading.downloadedCounter = fiveGiB; }},
+                  {"2024/03/20 10:30:07", [&] { rig.sources.reading.counters.downloaded = fiveGiB; }},
                   {"2024/03/20 10:35:00", [&] { fs.failWrites.reset(); }},
                   {"2024/03/20 10:40:05", rig.offline()}},
                  "2024/03/20 10:41:00");

@@ -7,23 +7,28 @@
 namespace kestro::test {
 namespace {
 
+// Running counters of an interface, as a poll reads them.
+Usage counters(std::uint64_t received, std::uint64_t sent) {
+    return {.downloaded = received, .uploaded = sent};
+}
+
 TEST(SpanBytes, CountsGrowthAndTreatsADropAsANewCounter) {
     SpanBytes b;
-    b.restart(1000, 50);
-    b.update(1500, 60);
+    b.restart(counters(1000, 50));
+    b.update(counters(1500, 60));
     EXPECT_EQ(b.received(), 500u);
     EXPECT_EQ(b.sent(), 10u);
-    b.update(200, 5);  // the interface was reset: it counts from zero again
+    b.update(counters(200, 5));  // the interface was reset: it counts from zero again
     EXPECT_EQ(b.received(), 700u);
     EXPECT_EQ(b.sent(), 15u);
-    b.update(200, 5);
+    b.update(counters(200, 5));
     EXPECT_EQ(b.received(), 700u);
 }
 
 TEST(SpanBytes, OverflowCarriesTheRest) {
     SpanBytes b;
-    b.restart(0, 0);
-    b.update(SpanBytes::kFieldMax + 100, 7);
+    b.restart(counters(0, 0));
+    b.update(counters(SpanBytes::kFieldMax + 100, 7));
     EXPECT_TRUE(b.overflowsRecord());
     b.carryOverflow();
     EXPECT_EQ(b.received(), 100u);
@@ -36,8 +41,8 @@ TEST(SpanBytesInRecords, EachSpanStoresOnlyItsOwnTraffic) {
     // The adapter stays up with running counters across two spans (recording paused between).
     auto counters = [&](std::uint64_t down, std::uint64_t up) {
         return [&rig, down, up] {
-            rig.sources.reading.downloadedCounter = down;
-            rig.sources.reading.uploadedCounter = up;
+            rig.sources.reading.counters.downloaded = down;
+            rig.sources.reading.counters.uploaded = up;
         };
     };
     rig.play({{"2024/03/20 10:00:00", counters(5'000'000, 40'000)},
@@ -62,7 +67,7 @@ TEST(SpanBytesInRecords, MoreThanARecordHoldsContinuesInTheNextRecord) {
     rig.createFile(1, 31, "2024/03/01", "2024/04/01");
     const std::uint64_t fiveGiB = 5ull << 30;
     rig.play({{"2024/03/20 10:00:10", rig.online()},
-              {"2024/03/20 10:30:00", [&] { rig.sources.reading.downloadedCounter = fiveGiB; }},
+              {"2024/03/20 10:30:00", [&] { rig.sources.reading.counters.downloaded = fiveGiB; }},
               {"2024/03/20 10:40:05", rig.offline()}},
              "2024/03/20 10:40:06");
     const auto records = rig.records();
@@ -87,8 +92,8 @@ TEST(SpanBytesInRecords, TheUserSeesOneSpanAcrossTheSplit) {
     rig.play({{"2024/03/20 10:00:10", rig.online()},
               {"2024/03/20 10:30:00",
                [&] {
-                   rig.sources.reading.downloadedCounter = fiveGiB;
-                   rig.sources.reading.uploadedCounter = sent;
+                   rig.sources.reading.counters.downloaded = fiveGiB;
+                   rig.sources.reading.counters.uploaded = sent;
                }}},
              "2024/03/20 11:00:10");
     const std::string down = friendlyBytes(fiveGiB, rig.locale);
