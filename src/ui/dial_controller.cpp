@@ -81,6 +81,19 @@ void DialController::watchTick() {
     handle([this] { dial_.watchTick(); });
 }
 
+void DialController::watchOnNotices(bool on) {
+    watchOnNotices_ = on;
+    if (!ended_) {
+        refreshTimers();
+    }
+}
+
+void DialController::networkChanged() {
+    if (watchOnNotices_ && dial_.controls().watchTimer.enabled) {
+        watchTick();
+    }
+}
+
 void DialController::redialTick() {
     handle([this] { dial_.redialTick(); });
 }
@@ -105,7 +118,7 @@ void DialController::refresh() {
 }
 
 void DialController::refreshTimers() {
-    run(ActiveTimer, dial_.controls().watchTimer.enabled);
+    run(ActiveTimer, dial_.controls().watchTimer.enabled && !watchOnNotices_);
     run(RedialTimer, dial_.controls().redialTimer.enabled);
 }
 
