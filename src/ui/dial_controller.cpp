@@ -118,7 +118,10 @@ void DialController::refresh() {
 }
 
 void DialController::refreshTimers() {
-    run(ActiveTimer, dial_.controls().watchTimer.enabled && !watchOnNotices_);
+    // The window shows the connection's state as the watch finds it: every second while it
+    // shows, as a dial's ending is taken up by the watch's next run.
+    run(ActiveTimer,
+        dial_.controls().watchTimer.enabled && (!watchOnNotices_ || dial_.controls().showing));
     run(RedialTimer, dial_.controls().redialTimer.enabled);
 }
 

@@ -45,8 +45,8 @@ class DialController final : public QObject {
     // RedialTimer run (tests call them instead of waiting a second).
     void watchTick();
     void redialTick();
-    // The dial-up service tells of connection changes: the watch runs when told
-    // (networkChanged) instead of every second.
+    // The dial-up service tells of connection changes: while the window is hidden the watch
+    // runs when told (networkChanged) instead of every second.
     void watchOnNotices(bool on);
     void networkChanged();
 
