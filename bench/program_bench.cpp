@@ -4,7 +4,9 @@
 // own (needs root):
 //   - from its start until its icon is docked (median of five starts, taken in turns with the
 //     floor's);
-//   - living in the tray with a span open and traffic on the interface, and then with its main
+//   - living in the tray with a span open and traffic on the interface, without and then with
+//     a network manager on the system bus (python3-dbusmock's, one wired connection active,
+//     the bus daemon's own time and wakeups measured beside it), and then with its main
 //     window shown and nothing changing but the clock: processor time of all its threads
 //     (/proc/PID/task/*/schedstat), voluntary wakeups per second (voluntary context switches of
 //     all its threads), resident and proportional memory (smaps_rollup).
@@ -13,8 +15,8 @@
 // (the program's processor time a second above the floor's, the floor's being the event loop
 // and timer both have).
 // It prints the table, the ratios to the floor with their goals, and the threads that wake
-// most.
-//   kestro_bench_program [SECONDS]   (default 60, for each of the two measured phases)
+// most. It fails (exit status 1) when the program ended during any measured run.
+//   kestro_bench_program [SECONDS]   (default 60, for each of the three measured runs)
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +27,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "mock_network_manager.h"
 #include "process_usage.h"
 #include "program_rig.h"
 
@@ -86,6 +90,32 @@ void printRow(const char* what, const Usage& usage, long startMs) {
     std::printf("\n");
 }
 
+// Whether the program lived through every measured run; a run in which it ended measured a
+// dead process, whose figures would pass any goal.
+class Lives {
+  public:
+    void note(const char* run, const BackgroundProcess& program, const ProgramRig& rig) {
+        if (program.running()) {
+            return;
+        }
+        all_ = false;
+        std::fprintf(stderr, "program ended during the %s run; its output:\n%s\n", run,
+                     runCommand("cat " + rig.logFile()).output.c_str());
+    }
+    bool all() const { return all_; }
+
+  private:
+    bool all_ = true;
+};
+
+constexpr int kBusIdleSeconds = 5;
+
+Usage usageOver(pid_t pid, int seconds) {
+    const Sample from = sample(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return usageBetween(from, sample(pid), memory(pid));
+}
+
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
@@ -127,25 +157,36 @@ int run(int seconds) {
     const Usage vnstatdUsage =
         vnstatd ? usageBetween(vnstatdFrom, sample(vnstatd->pid()), memory(vnstatd->pid()))
                 : Usage{};
-    if (!program->running()) {
-        std::fprintf(stderr, "the program ended during the tray run; its output:\n%s\n",
-                     runCommand("cat " + rig.logFile()).output.c_str());
-    }
-    traffic.reset();
+    Lives lives;
+    lives.note("tray", *program, rig);
     const bool recorded = rig.record(1).has_value();
     program.reset();
+
+    // The same with the network manager on the system bus, one wired connection active; the
+    // bus daemon's time and wakeups over the same seconds, beside its own while nobody talks.
+    const MockNetworkManager manager(rig.homeFile(""));
+    Usage withManager, floorWithManager, busIdle, busWithProgram;
+    if (manager.problem().empty()) {
+        busIdle = usageOver(manager.busPid(), kBusIdleSeconds);
+        program = rig.startProgram("env DBUS_SYSTEM_BUS_ADDRESS=" + manager.address() + " " +
+                                   KESTRO_PROGRAM);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const Sample busFrom = sample(manager.busPid());
+        std::tie(withManager, floorWithManager) =
+            measureSideBySide(program->pid(), floor->pid(), seconds);
+        busWithProgram = usageBetween(busFrom, sample(manager.busPid()), memory(manager.busPid()));
+        lives.note("network manager", *program, rig);
+        program.reset();
+    }
+    traffic.reset();
 
     // The main window shown, nothing changing but the clock.
     rig.seedSettingsAndPersonalFile(false);
     program = rig.startProgram(KESTRO_PROGRAM);
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const auto [shown, floorWithWindow] = measureSideBySide(program->pid(), floor->pid(), seconds);
-    const bool lived = program->running();
+    lives.note("window", *program, rig);
     program.reset();
-    if (!lived) {
-        std::fprintf(stderr, "the program ended during the window run; its output:\n%s\n",
-                     runCommand("cat " + rig.logFile()).output.c_str());
-    }
 
     std::printf("%d s each, one run, the floor running alongside\n", seconds);
     std::printf("  %-40s %9s %10s %8s %8s %9s\n", "", "CPU %", "wakeups/s", "RSS MiB", "PSS MiB",
@@ -154,6 +195,14 @@ int run(int seconds) {
     printRow("program in the tray, span open", inTray, programStart);
     if (vnstatd) {
         printRow("vnstatd, a poll every 2 s (tray run)", vnstatdUsage, -1);
+    }
+    if (manager.problem().empty()) {
+        printRow("floor (network manager run)", floorWithManager, -1);
+        printRow("program in the tray, network manager", withManager, -1);
+        printRow("bus daemon, nobody talking", busIdle, -1);
+        printRow("bus daemon, network manager run", busWithProgram, -1);
+    } else {
+        std::printf("  no network manager run: %s\n", manager.problem().c_str());
     }
     printRow("floor (during the window run)", floorWithWindow, -1);
     printRow("program, main window shown", shown, -1);
@@ -175,18 +224,32 @@ int run(int seconds) {
         }
     }
     std::printf("ratios and goals\n");
-    std::printf("  tray CPU / floor CPU                  %6.2f x      (at most 1.5 x)  %s\n",
-                trayCpu, verdict(trayCpu <= 1.5));
-    std::printf("  tray wakeups                          %6.2f /s     (at most 2 /s)   %s\n",
-                inTray.wakeupsPerSecond, verdict(inTray.wakeupsPerSecond <= 2));
+    std::printf("  tray CPU / floor CPU                  %6.2f x      (at most 1 x)    %s\n",
+                trayCpu, verdict(trayCpu <= 1.0));
+    std::printf("  tray wakeups                          %6.2f /s     (at most 1 /s)   %s\n",
+                inTray.wakeupsPerSecond, verdict(inTray.wakeupsPerSecond <= 1));
+    if (manager.problem().empty()) {
+        const double managerCpu =
+            withManager.cpuPercent / std::max(floorWithManager.cpuPercent, 1e-9);
+        const double busWakeups = busWithProgram.wakeupsPerSecond - busIdle.wakeupsPerSecond;
+        const double busMicroseconds =
+            (busWithProgram.cpuPercent - busIdle.cpuPercent) / 100.0 * 1e6;
+        std::printf("  tray CPU / floor CPU, network manager %6.2f x      (at most 1 x)    %s\n",
+                    managerCpu, verdict(managerCpu <= 1.0));
+        std::printf("  tray wakeups, network manager         %6.2f /s     (at most 1 /s)   %s\n",
+                    withManager.wakeupsPerSecond, verdict(withManager.wakeupsPerSecond <= 1));
+        std::printf("  bus daemon's added wakeups            %6.2f /s     (at most 0.1 /s) %s\n",
+                    busWakeups, verdict(busWakeups <= 0.1));
+        std::printf("  bus daemon's added time a second      %6.0f us\n", busMicroseconds);
+    }
     std::printf("  tray RSS - floor RSS                  %6.1f MiB    (at most 6 MiB)  %s\n",
                 extraRss, verdict(extraRss <= 6));
-    std::printf("  window CPU / floor CPU                %6.2f x      (at most 4 x)    %s\n",
-                shownCpu, verdict(shownCpu <= 4));
+    std::printf("  window CPU / floor CPU                %6.2f x      (at most 3 x)    %s\n",
+                shownCpu, verdict(shownCpu <= 3));
     std::printf("  thread-pool wakeups, window shown     %6.2f /s     (none)           %s\n",
                 poolWakeups, verdict(poolWakeups < 0.05));
-    std::printf("  start to docked icon / floor          %6.2f x      (at most 1.3 x)  %s\n",
-                startRatio, verdict(startRatio <= 1.3));
+    std::printf("  start to docked icon / floor          %6.2f x      (at most 1.1 x)  %s\n",
+                startRatio, verdict(startRatio <= 1.1));
     std::printf("  one tick (tray CPU a second - floor's) %5.0f us     (at most 300 us) %s\n",
                 tickMicroseconds, verdict(tickMicroseconds <= 300));
     if (vnstatd) {
@@ -198,10 +261,14 @@ int run(int seconds) {
     }
     std::printf("wakeups by thread\n");
     printBusiestThreads("in the tray", inTray);
+    printBusiestThreads("network manager", withManager);
     printBusiestThreads("window shown", shown);
     printBusiestThreads("floor", floorWithTray);
     std::printf("span record written: %s\n", recorded ? "yes" : "NO");
-    return recorded && programStart >= 0 && floorStart >= 0 ? 0 : 1;
+    if (!lives.all()) {
+        std::printf("program ended during a measured run: its figures are not the program's\n");
+    }
+    return recorded && lives.all() && programStart >= 0 && floorStart >= 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -66,6 +66,12 @@ bool Program::start() {
     if (demoSeeded_) {
         serviceClock_.start(1000);
     }
+    const bool told = backends_->tellNetworkChanges([this] {
+        dial_.networkChanged();
+        window_.networkChanged();
+    });
+    dial_.watchOnNotices(told);
+    window_.tickOnNotices(told);
     window_.start();
     dial_.start();
     return true;

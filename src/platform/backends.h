@@ -3,6 +3,7 @@
 // whose makeMachineBackends it links (see cmake/KestroPlatform.cmake), and the demo run puts its
 // scripted network and phone book (platform/sim) over that machine at start.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class Backends {
     virtual bool trayActivationOpensWindow() { return false; }
     // Runs once a second on the program's thread, for backends that move on with the clock.
     virtual void everySecond() {}
+    // Has `notice` run on the program's thread whenever what decides "online" may have changed
+    // (links, addresses, the resolver files, the dial-up connections). Answers whether the
+    // machine tells of such changes; where it does not, the program polls every second.
+    virtual bool tellNetworkChanges(std::function<void()> /*notice*/) { return false; }
     // The machine's connections with their owners, where the platform can tell them, or none.
     virtual SocketUsageSource* socketUsage() { return nullptr; }
     // The kinds of online this platform adds to the core's own, each with its option, or none.

@@ -81,6 +81,19 @@ void DialController::watchTick() {
     handle([this] { dial_.watchTick(); });
 }
 
+void DialController::watchOnNotices(bool on) {
+    watchOnNotices_ = on;
+    if (!ended_) {
+        refreshTimers();
+    }
+}
+
+void DialController::networkChanged() {
+    if (watchOnNotices_ && dial_.controls().watchTimer.enabled) {
+        watchTick();
+    }
+}
+
 void DialController::redialTick() {
     handle([this] { dial_.redialTick(); });
 }
@@ -105,7 +118,10 @@ void DialController::refresh() {
 }
 
 void DialController::refreshTimers() {
-    run(ActiveTimer, dial_.controls().watchTimer.enabled);
+    // The window shows the connection's state as the watch finds it: every second while it
+    // shows, as a dial's ending is taken up by the watch's next run.
+    run(ActiveTimer,
+        dial_.controls().watchTimer.enabled && (!watchOnNotices_ || dial_.controls().showing));
     run(RedialTimer, dial_.controls().redialTimer.enabled);
 }
 

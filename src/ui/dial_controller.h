@@ -45,6 +45,10 @@ class DialController final : public QObject {
     // RedialTimer run (tests call them instead of waiting a second).
     void watchTick();
     void redialTick();
+    // The dial-up service tells of connection changes: while the window is hidden the watch
+    // runs when told (networkChanged) instead of every second.
+    void watchOnNotices(bool on);
+    void networkChanged();
 
     // Runs one event of the model, then shows its outcome; nothing once the program has ended.
     void handle(const std::function<void()>& event);
@@ -69,6 +73,7 @@ class DialController final : public QObject {
     std::unique_ptr<DialWindow> window_;
     QIcon windowIcon_;
     bool ended_ = false;
+    bool watchOnNotices_ = false;
 };
 
 // Wires the dial-up side to the main window: each refreshes the other's share after its

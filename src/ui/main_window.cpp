@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -226,6 +227,16 @@ void MainWindow::buildTrayMenu() {
             item.caption == "-" ? trayMenu->addSeparator() : trayMenu->addAction(qs(item.caption)),
             item);
     }
+    // While the menu shows, the tick runs every second as with a window shown.
+    for (auto [signal, shown] :
+         {std::pair{&QMenu::aboutToShow, true}, {&QMenu::aboutToHide, false}}) {
+        connect(trayMenu, signal, this, [this, shown] {
+            menuShown_ = shown;
+            if (!ended_) {
+                paceTicks();
+            }
+        });
+    }
     mnuDisabled = findChild<QAction*>("mnuDisabled");
     mnuDisabled->setCheckable(true);
     mnuDisconnect = named<QAction>("mnuDisconnect", this);
@@ -389,9 +400,7 @@ void MainWindow::refresh() {
     if (ended_) {
         return;
     }
-    if (MainTimer->isActive() != program_.mainWindow().tickEnabled()) {
-        program_.mainWindow().tickEnabled() ? MainTimer->start() : MainTimer->stop();
-    }
+    paceTicks();
     // The test controls' automatic minute runs only while it is switched on.
     if (tmAutoPlusTime->isActive() != program_.tracking().autoMinuteEnabled()) {
         program_.tracking().autoMinuteEnabled() ? tmAutoPlusTime->start() : tmAutoPlusTime->stop();
@@ -409,6 +418,57 @@ void MainWindow::setVisible(bool visible) {
         }
     }
     QMainWindow::setVisible(visible);
+    if (MainTimer != nullptr && !ended_) {
+        paceTicks();
+    }
+}
+
+void MainWindow::tickOnNotices(bool on) {
+    tickOnNotices_ = on;
+    if (!ended_) {
+        paceTicks();
+    }
+}
+
+bool MainWindow::ticksEverySecond() const {
+    return !tickOnNotices_ || isVisible() || menuShown_ || program_.dialup().controls().showing;
+}
+
+void MainWindow::networkChanged() {
+    if (ended_ || noticeQueued_ || ticksEverySecond()) {
+        return;
+    }
+    noticeQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        noticeQueued_ = false;
+        handle([this] {
+            if (program_.mainWindow().tickEnabled()) {
+                program_.tick();
+            }
+        });
+    });
+}
+
+// Every second while a window or the menu shows, as the clock on it runs; else a single shot
+// just past the second the tracking next needs, on the clock's own seconds.
+void MainWindow::paceTicks() {
+    if (!program_.mainWindow().tickEnabled()) {
+        MainTimer->stop();
+        return;
+    }
+    if (ticksEverySecond()) {
+        if (!MainTimer->isActive() || MainTimer->isSingleShot()) {
+            MainTimer->setSingleShot(false);
+            MainTimer->setTimerType(Qt::CoarseTimer);
+            MainTimer->start(kTickMs);
+        }
+        return;
+    }
+    constexpr int kPastTheSecondMs = 20;
+    MainTimer->setSingleShot(true);
+    MainTimer->setTimerType(Qt::PreciseTimer);
+    MainTimer->start(program_.secondsUntilNextTick() * kTickMs - QTime::currentTime().msec() +
+                     kPastTheSecondMs);
 }
 
 void MainWindow::refreshWidgets() {

@@ -70,6 +70,11 @@ class MainWindow final : public QMainWindow {
     // with a click (StatusNotifierItem), activating it opens the window as "Open" does. In a
     // notification area that docks the icon (XEmbed) left clicks do nothing: off by default.
     void openOnTrayActivation(bool on) { openOnTrayActivation_ = on; }
+    // The machine tells of network changes: while no window or menu is shown, the tick runs
+    // only when the tracking needs it (ProgramModel::secondsUntilNextTick) and when told.
+    void tickOnNotices(bool on);
+    // What decides "online" may have changed: the tick runs now, unless it runs every second.
+    void networkChanged();
 
     // Answers the file-open dialog of "Create / Modify". A deliberate injection point: the
     // toolkit's dialog by default; tests put their answer here instead of driving the dialog.
@@ -206,6 +211,11 @@ class MainWindow final : public QMainWindow {
     // ---- timers ----
     QTimer* MainTimer = nullptr;
     QTimer* tmAutoPlusTime = nullptr;
+    void paceTicks();
+    bool ticksEverySecond() const;
+    bool tickOnNotices_ = false;
+    bool noticeQueued_ = false;  // a burst of notices runs one tick
+    bool menuShown_ = false;     // the tray's menu
 
     HistoryWindow* historyWindow_ = nullptr;  // made when first asked for; a child window
 

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 namespace kestro::ui {
@@ -21,13 +23,29 @@ class SteadyLabelSlot final : public QWidget {
     QSize minimumSizeHint() const override { return reserved_; }
 
     // Called after each new text: the slot grows when the text needs more room than it has.
+    // A text met before is not laid out again: the moving dots come round every few seconds.
     void fit() {
+        if (fitted_.contains(label_->text())) {
+            return;
+        }
+        if (fitted_.size() >= kTextsKept) {
+            fitted_.clear();
+        }
+        fitted_.insert(label_->text());
         if (reserve()) {
             updateGeometry();
         }
     }
 
   protected:
+    // A new font or style may give a text another size.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fitted_.clear();
+        }
+        QWidget::changeEvent(event);
+    }
+
     // The label keeps the slot's fixed size: a label of a fixed size tells nobody of a new
     // text, where one of a free size posts a layout request to its parent, an event (and a
     // wakeup of the event loop) every second.
@@ -49,8 +67,11 @@ class SteadyLabelSlot final : public QWidget {
         return true;
     }
 
+    static constexpr qsizetype kTextsKept = 32;
+
     QLabel* label_;
     QSize reserved_{0, 0};
+    QSet<QString> fitted_;  // texts the reserved room is known to hold
 };
 
 }  // namespace kestro::ui

@@ -21,3 +21,10 @@ kestro_gtest(test_platform_app_accuracy
     SOURCES app_usage_accuracy_test.cpp
     LIBS kestro_linux kestro_sqlite
     LABELS "platform")
+
+# The notices of network changes from real links and addresses in a network namespace of the
+# test's own, and from real resolver files.
+kestro_gtest(test_platform_net_notices
+    SOURCES network_notices_test.cpp
+    LIBS kestro_backends Qt6::Core
+    LABELS "platform")

@@ -108,7 +108,7 @@ NmMock::NmMock(const PrivateBus& bus)
     if (!bus.running() || !driver_.isConnected()) {
         return;
     }
-    mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its call log on stdout
     mock_.start(kPython, {"-m", "dbusmock", "--template", "networkmanager"});
     const bool owned = processEventsUntil([&] {
         return driver_.interface()->isServiceRegistered(nm::kService).value() ||
@@ -156,6 +156,26 @@ QString NmMock::addActiveConnection(const QString& profilePath, const QString& n
         mockCall(kMainObject, "AddActiveConnection",
                  {QStringList{ModemDevice}, profilePath, QStringLiteral("/"), name, u32(state)});
     return reply.arguments().value(0).toString();
+}
+
+void NmMock::removeActiveConnection(const QString& activePath) {
+    mockCall(kMainObject, "RemoveActiveConnection", {ModemDevice, activePath});
+}
+
+// The mock writes a line for every call it takes, "<time> Get <path> <property>" for a read.
+int NmMock::propertyReads() {
+    while (mock_.waitForReadyRead(50)) {
+        log_ += mock_.readAllStandardOutput();
+    }
+    log_ += mock_.readAllStandardOutput();
+    int reads = 0;
+    for (const QByteArray& line : log_.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() > 2 && (words[1] == "Get" || words[1] == "GetAll")) {
+            ++reads;
+        }
+    }
+    return reads;
 }
 
 QString NmMock::activePathOf(const QString& id) {

@@ -68,6 +68,10 @@ class NmMock {
     // An IPv4 configuration holding one address, attached to an active connection.
     void attachIp4Config(const QString& activePath, const QString& configPath,
                          const QString& address);
+    // Takes an active connection off modem0 and out of the manager's list.
+    void removeActiveConnection(const QString& activePath);
+    // How many times the mock's objects were asked for properties (Get, GetAll) so far.
+    int propertyReads();
     // The object path of the active connection of the profile with this id.
     QString activePathOf(const QString& id);
     // Activation leaves connections activating on modem0, for the test to move on.
@@ -116,6 +120,7 @@ class NmMock {
     QString connectionName_;
     QDBusConnection driver_;
     QProcess mock_;
+    QByteArray log_;  // what the mock wrote of the calls it took
     bool running_ = false;
 };
 

@@ -1,12 +1,14 @@
 // The network manager backend against the mock manager of python3-dbusmock on a private bus:
 // the phone book, stored user names, dials with their progress and endings, hang-up,
-// connections made elsewhere, the password agent, and a missing manager or bus.
+// connections made elsewhere, the password agent, a missing manager or bus, and the active
+// connections as the manager's signals tell them.
 
 #include <gtest/gtest.h>
 
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -580,6 +582,97 @@ TEST_F(NmServiceTest, AManagerThatAnswersLeavesNoWordInTheLog) {
     EXPECT_EQ(ras.enumEntries().error, ras::Success);
     EXPECT_EQ(ras.enumConnections().error, ras::Success);
     EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join("\n").toStdString();
+}
+
+constexpr uint kActivating = 1;
+
+// The connection watch: once the backend has read the manager's active connections, their list,
+// their states and the interfaces they carry follow the manager's signals, and listing them asks
+// the manager nothing.
+class NmSignalsTest : public NmServiceTest {
+  protected:
+    void SetUp() override {
+        NmServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        mock_->addActiveConnection(mock_->addProfile("Office LAN", "802-3-ethernet"), "lan",
+                                   kActivated);
+        QObject::connect(ras_.get(), &NmRasService::connectionsChanged, [this] { ++changes_; });
+        ASSERT_TRUE(processEventsUntil([this] { return changes_ > 0; }))
+            << "the backend never read the manager's active connections";
+    }
+
+    // The dial-up entries listed once the backend has heard that they are as expected.
+    std::vector<std::string> listedOnceHeard(const std::vector<std::string>& expected) {
+        std::vector<std::string> names;
+        processEventsUntil([&] {
+            names.clear();
+            for (const RasConnection& connection : ras_->enumConnections().value) {
+                names.push_back(connection.entryName);
+            }
+            return ras_->followsSignals() && names == expected;
+        });
+        return names;
+    }
+    // `holds` holds of what the backend heard from the manager.
+    bool heard(const std::function<bool()>& holds) {
+        return processEventsUntil([&] { return ras_->followsSignals() && holds(); });
+    }
+
+    int changes_ = 0;
+};
+
+TEST_F(NmSignalsTest, ListingAndStatesFollowTheSignalsAndAskTheManagerNothing) {
+    ASSERT_TRUE(ras_->enumConnections().value.empty()) << "a wired connection is no dial-up";
+
+    const QString active = mock_->addActiveConnection(homeIsp_, "isp", kActivating);
+    ASSERT_EQ(listedOnceHeard({"Home ISP"}), std::vector<std::string>{"Home ISP"});
+    const RasHandle handle = ras_->enumConnections().value.at(0).handle;
+    EXPECT_EQ(ras_->getConnectStatus(handle).value.state, ras::ConnectDevice);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return ras_->connectionCarriedBy(adapterRow("ppp0", "10.0.0.2")) == "Home ISP";
+    })) << "the interface of the connection's device is read when the connection is new";
+
+    const int changesBefore = changes_;
+    mock_->emitActiveState(active, kActivated, 0);
+    ASSERT_TRUE(
+        heard([&] { return ras_->getConnectStatus(handle).value.state == ras::Connected; }));
+    EXPECT_GT(changes_, changesBefore) << "a new state is told to the program";
+
+    // The steady state: a watch tick a second for a minute asks the manager nothing.
+    const int readsBefore = mock_->propertyReads();
+    for (int tick = 0; tick < 60; ++tick) {
+        const RasResult<std::vector<RasConnection>> listed = ras_->enumConnections();
+        ASSERT_TRUE(listed.ok());
+        ASSERT_EQ(listed.value.size(), 1u);
+        ASSERT_EQ(ras_->getConnectStatus(listed.value[0].handle).value.state, ras::Connected);
+    }
+    EXPECT_EQ(mock_->propertyReads(), readsBefore);
+
+    mock_->removeActiveConnection(active);
+    EXPECT_TRUE(listedOnceHeard({}).empty());
+    EXPECT_EQ(ras_->getConnectStatus(handle).error, nm::InvalidHandle)
+        << "a connection gone from the manager's list has no state";
+    EXPECT_EQ(ras_->connectionCarriedBy(adapterRow("ppp0", "10.0.0.2")), std::nullopt)
+        << "the interface's name goes with the connection";
+}
+
+TEST_F(NmSignalsTest, AManagerThatGoesAwayAndComesBackIsFollowed) {
+    mock_->addActiveConnection(homeIsp_, "isp", kActivated);
+    ASSERT_EQ(listedOnceHeard({"Home ISP"}), std::vector<std::string>{"Home ISP"});
+
+    mock_.reset();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return ras_->enumConnections().error == nm::ServiceUnavailable;
+    })) << "a manager that left the bus is heard as gone";
+
+    mock_ = std::make_unique<NmMock>(*bus_);
+    ASSERT_TRUE(mock_->running());
+    const QString mobile = mock_->addProfile("Mobile", "gsm");
+    mock_->addActiveConnection(mobile, "mobile", kActivated);
+    EXPECT_EQ(listedOnceHeard({"Mobile"}), std::vector<std::string>{"Mobile"})
+        << "the new manager's connections are read when it appears";
 }
 
 TEST(NmStateTable, EveryCodeTheBackendReportsHasAText) {

@@ -320,6 +320,54 @@ class MainWindowTest final : public QObject {
                  imageOf(ui::drawTrayPicture(0)));
     }
 
+    // Where the machine tells of network changes, the main timer in the tray waits for the
+    // next moment the tracking needs (just past its second), a notice ticks at once, and a
+    // window shown brings back the tick every second.
+    void inTheTrayTheTickWaitsForWhatIsDueAndANoticeTicksAtOnce() {
+        rig = std::make_unique<MainWindowRig>();
+        rig->personalFile();
+        rig->setting("CheckRunWhenWinStarts", "1");
+        rig->setting("Check In Tray", "1");
+        rig->setting("Check Options Adapters", "2");
+        rig->setting("0", "eth0", "Adapters");
+        rig->net.params.dnsServers = {"192.0.2.53"};
+        rig->net.addAdapter("eth0", 2, {{"0.0.0.0", "0.0.0.0"}});
+        QVERIFY(rig->start());
+        ui::MainWindow& w = *rig->window;
+        QTimer* timer = child<QTimer>(w, "MainTimer");
+        w.tickOnNotices(true);
+        QVERIFY(!w.isVisible());
+        const auto waitsAbout = [timer](int seconds) {
+            return timer->isActive() && timer->isSingleShot() &&
+                   timer->interval() > (seconds - 1) * 1000 &&
+                   timer->interval() <= seconds * 1000 + 20;
+        };
+        QVERIFY2(waitsAbout(14 * 3600), "offline at 10:00:00: the midnight");
+
+        rig->net.adapters[0].addresses = {{"192.0.2.10", "255.255.255.0"}};
+        w.networkChanged();
+        w.networkChanged();  // a burst: one tick
+        QTRY_VERIFY(rig->program->tracking().state().spanOpen);
+        QVERIFY2(waitsAbout(15), "a span open at 10:00:00: the save second 15");
+
+        child<QAction>(w, "mnuOpen")->trigger();
+        QVERIFY(w.isVisible());
+        QVERIFY(timer->isActive() && !timer->isSingleShot());
+        QCOMPARE(timer->interval(), 1000);
+        rig->net.adapters[0].addresses = {{"0.0.0.0", "0.0.0.0"}};
+        w.networkChanged();
+        QTest::qWait(50);
+        QVERIFY2(rig->program->tracking().state().spanOpen,
+                 "with the window shown the change waits for the tick of the second");
+
+        child<QAction>(w, "mmClose")->trigger();  // back into the tray
+        QVERIFY(!w.isVisible());
+        QVERIFY(waitsAbout(15));
+        w.networkChanged();
+        QTRY_VERIFY(!rig->program->tracking().state().spanOpen);
+        QVERIFY2(waitsAbout(14 * 3600), "offline again: the midnight");
+    }
+
     void closeHidesIntoTheTrayOrEnds_data() {
         QTest::addColumn<QString>("inTray");
         QTest::addColumn<bool>("ends");

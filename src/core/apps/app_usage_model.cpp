@@ -26,6 +26,13 @@ void AppUsageModel::tick() {
     }
 }
 
+std::optional<std::int64_t> AppUsageModel::secondsUntilLook() const {
+    if (recorder_ != nullptr && record_.checked() && !profile_.personalFileName.empty()) {
+        return recorder_->secondsUntilLook();
+    }
+    return std::nullopt;
+}
+
 void AppUsageModel::writeNow() {
     if (recorder_ != nullptr && !profile_.personalFileName.empty()) {
         recorder_->write(profile_.activeFile());

@@ -4,6 +4,8 @@
 // end and at the program's end, and the command "Forget application usage". Where the platform
 // cannot tell the connections' owners there is no recorder, and the option is not offered.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/apps/app_usage_recorder.h"
@@ -27,6 +29,8 @@ class AppUsageModel {
     void loadSettings();
     // The program's tick: a look at the connections when one is due and recording is on.
     void tick();
+    // Seconds until the tick has a look to take, or none while nothing is recorded.
+    std::optional<std::int64_t> secondsUntilLook() const;
     // A span's record was closed, or the program ends: what was counted is written.
     void writeNow();
     // "Forget application usage": the running period's usage per application is dropped. The

@@ -1,5 +1,7 @@
 #include "core/apps/app_usage_recorder.h"
 
+#include <algorithm>
+
 #include "core/apps/app_usage_file.h"
 #include "core/reports/usage_history.h"
 
@@ -29,6 +31,14 @@ void AppUsageRecorder::lookWhenDue(const std::string& personalFile) {
         second < *lastLookSecond_) {
         look(personalFile);
     }
+}
+
+std::int64_t AppUsageRecorder::secondsUntilLook() const {
+    if (!lastLookSecond_) {
+        return 0;
+    }
+    const std::int64_t since = secondOf(clock_.now()) - *lastLookSecond_;
+    return since < 0 ? 0 : std::max<std::int64_t>(kLookInterval - since, 0);
 }
 
 void AppUsageRecorder::look(const std::string& personalFile) {

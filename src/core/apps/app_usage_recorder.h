@@ -31,6 +31,8 @@ class AppUsageRecorder {
     // A look, when the last one is kLookInterval seconds old or more (or there was none).
     void lookWhenDue(const std::string& personalFile);
     static constexpr std::int64_t kLookInterval = 10;
+    // Seconds until lookWhenDue looks (0: at once).
+    std::int64_t secondsUntilLook() const;
     // Adds what was counted to the store of `personalFile` now.
     void write(const std::string& personalFile);
     // Writes, then closes the store (its file is about to move). Answers whether the store open

@@ -115,6 +115,16 @@ void ProgramModel::tick() {
     appUsage_.tick();
 }
 
+// An hourly alert falls due at the tick after the minute that completes the hour.
+int ProgramModel::secondsUntilNextTick() const {
+    TickNeeds needs = engine_.tickNeeds();
+    const TrackerState& s = engine_.state();
+    needs.nextSecond = needs.nextSecond || (s.spanOpen && main_.alerts().alertEveryHour() &&
+                                            hourlyAlertDue(s.spanMinutes, s.nextAlertHour));
+    needs.lookIn = appUsage_.secondsUntilLook();
+    return kestro::secondsUntilNextTick(needs, ports_.clock.now());
+}
+
 void ProgramModel::resetSpan() {
     syncTrackingOptions();
     engine_.resetSpan();

@@ -97,6 +97,8 @@ class ProgramModel final : private TickSources,
     // The main timer's tick, with the options of the windows as they are now. The connection
     // watch also runs it when a connection ends while the timer is off.
     void tick() override;
+    // Seconds until the tick next has something to do (see secondsUntilNextTick).
+    int secondsUntilNextTick() const;
     // "&Reset" of the " Current Status " group.
     void resetSpan();
     // The program is about to end: the running span's record gets its last moment.

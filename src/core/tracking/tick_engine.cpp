@@ -138,6 +138,7 @@ void TickEngine::tick() {
     if (state_.spanOpen) {
         bytes_.update(lastReading_.counters);
         takeSpanBytes();
+        ratePeak_.note(std::max(bytes_.received(), bytes_.sent()), serialSeconds(clock_.now()));
     }
 
     if (!isOnline()) {
@@ -182,6 +183,21 @@ void TickEngine::tick() {
         return;
     }
     countAndSave();
+}
+
+// The save seconds while anything is to be saved or read again; every second while the record
+// may fill before the next save second, so that it goes on in the next record at the second
+// it fills.
+TickNeeds TickEngine::tickNeeds() const {
+    const bool newPeriodDue = state_.headerValid && !state_.nextPeriodDate.empty() &&
+                              formatDate(clock_.now()) >= state_.nextPeriodDate;
+    TickNeeds needs;
+    needs.saveSeconds = state_.spanOpen || !unsaved_.empty() || writer_.saveFailing() ||
+                        newPeriodDue || (!state_.headerValid && period_.headerUnreadable());
+    needs.nextSecond =
+        state_.spanOpen && ratePeak_.mayPass(std::max(bytes_.received(), bytes_.sent()),
+                                             SpanBytes::kFieldMax, kSecondsBetweenSaves);
+    return needs;
 }
 
 void TickEngine::animateOnlineStatus() {

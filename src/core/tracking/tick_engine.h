@@ -18,6 +18,7 @@
 #include "core/ports/locale_format.h"
 #include "core/store/billing_period.h"
 #include "core/tracking/active_file_control.h"
+#include "core/tracking/next_tick.h"
 #include "core/tracking/span_bytes.h"
 #include "core/tracking/tick_sources.h"
 #include "core/tracking/tracking_observer.h"
@@ -56,6 +57,8 @@ class TickEngine final : private StoreView, public ActiveFileControl {
 
     // The once-a-second tick.
     void tick();
+    // What the next tick is needed for, as the state is now (an hourly alert aside).
+    TickNeeds tickNeeds() const;
     // The machine went offline while a span was open: its record gets this moment as its end.
     void closeSpan();
     // The program ends: the open span's record is saved with this moment as its end.
@@ -140,6 +143,7 @@ class TickEngine final : private StoreView, public ActiveFileControl {
     BillingPeriod period_;
     NetworkReading lastReading_;
     SpanBytes bytes_;
+    ByteRatePeak ratePeak_;  // how soon the record can fill
     // Closed records whose save failed, oldest first, with their record numbers.
     struct UnsavedRecord {
         std::int32_t number;

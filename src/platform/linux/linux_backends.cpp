@@ -20,6 +20,7 @@
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/linux_settings_store.h"
 #include "platform/linux/network_info_linux.h"
+#include "platform/linux/network_notices.h"
 #include "platform/linux/nm/nm_ras_service.h"
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #include "platform/linux/snapshot_network_info.h"
@@ -68,6 +69,16 @@ class LinuxBackends final : public Backends {
     bool trayActivationOpensWindow() override { return statusNotifierHostPresent(); }
     SocketUsageSource* socketUsage() override { return &sockets_; }
     std::vector<PlatformSource> onlineSources() override { return sources_.entries(); }
+    bool tellNetworkChanges(std::function<void()> notice) override {
+        auto told = [this, notice = std::move(notice)] {
+            snapshot_.forget();
+            notice();
+        };
+        QObject::connect(&manager(), &nm::NmRasService::connectionsChanged, told);
+        notices_ = std::make_unique<linux_backend::NetworkNotices>(kernel_.kernelReader(),
+                                                                   kernel_.resolverFiles(), told);
+        return kernel_.kernelReader() != nullptr && kernel_.kernelReader()->noticeDescriptor() >= 0;
+    }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
         return openStore(path, sqlite::OpenMode::ReadWrite);
     }
@@ -108,6 +119,7 @@ class LinuxBackends final : public Backends {
     QtShell shell_;
     DBusDesktopNotifier notifier_;
     linux_backend::LinuxSocketUsage sockets_;
+    std::unique_ptr<linux_backend::NetworkNotices> notices_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/linux/network_info_linux.h"
 
@@ -147,9 +148,22 @@ class RouteChangeWatch {
     RouteChangeWatch(const RouteChangeWatch&) = delete;
     RouteChangeWatch& operator=(const RouteChangeWatch&) = delete;
 
-    // Takes every notice that came; answers whether any came, or whether some may have been
-    // lost (the queue overflowed) or the watch does not work.
-    bool somethingChanged() {
+    int descriptor() const { return fd_; }
+
+    // Takes the notices that came now and keeps the word for the next somethingChanged();
+    // answers whether any came (or may have been lost).
+    bool takeNotices() {
+        const bool came = drain();
+        pending_ = pending_ || came;
+        return came;
+    }
+
+    // Takes every notice that came; answers whether any came since the last answer, or
+    // whether some may have been lost (the queue overflowed) or the watch does not work.
+    bool somethingChanged() { return drain() || std::exchange(pending_, false); }
+
+  private:
+    bool drain() {
         if (fd_ < 0) {
             return true;
         }
@@ -169,8 +183,8 @@ class RouteChangeWatch {
         }
     }
 
-  private:
     int fd_;
+    bool pending_ = false;
 };
 
 namespace {
@@ -334,6 +348,14 @@ KernelInterfaceReader::KernelInterfaceReader()
     : watch_(std::make_unique<RouteChangeWatch>()), socket_(std::make_unique<RouteSocket>()) {}
 
 KernelInterfaceReader::~KernelInterfaceReader() = default;
+
+int KernelInterfaceReader::noticeDescriptor() const {
+    return watch_->descriptor();
+}
+
+bool KernelInterfaceReader::takeNotices() {
+    return watch_->takeNotices();
+}
 
 int KernelInterfaceReader::list(std::vector<InterfaceAddressEntry>& entries,
                                 KernelListing listing) {

@@ -223,8 +223,9 @@ LinuxNetworkInfo::LinuxNetworkInfo(LinuxNetworkPaths paths, InterfaceAddressList
       resolvConf_(paths_.resolvConf),
       resolvedConf_(paths_.resolvedConf) {
     if (!lister_) {
-        lister_ = [kernel = std::make_shared<KernelInterfaceReader>()](
-                      std::vector<InterfaceAddressEntry>& entries, KernelListing listing) {
+        kernel_ = std::make_shared<KernelInterfaceReader>();
+        lister_ = [kernel = kernel_](std::vector<InterfaceAddressEntry>& entries,
+                                     KernelListing listing) {
             return kernel->list(entries, listing);
         };
     }

@@ -69,6 +69,12 @@ class KernelInterfaceReader {
 
     int list(std::vector<InterfaceAddressEntry>& entries, KernelListing listing);
 
+    // The socket on which the kernel's link and address notices arrive (readable when one
+    // came), or -1 where there is none; the next list dumps the tables again after
+    // takeNotices() answered true.
+    int noticeDescriptor() const;
+    bool takeNotices();
+
   private:
     int readCounters();
 
@@ -142,6 +148,12 @@ class LinuxNetworkInfo final : public NetworkInfo {
     // Where resolv.conf names only the caching resolver's stub, the servers are the ones it
     // answers; its upstream file stands in when it gives no answer (or no source is set).
     void askStubResolver(DnsServerSource* source) { stubResolver_ = source; }
+    // The reader of the kernel's tables, or none where a lister was given.
+    KernelInterfaceReader* kernelReader() const { return kernel_.get(); }
+    // The resolver files read for the name servers.
+    std::vector<std::string> resolverFiles() const {
+        return {paths_.resolvConf, paths_.resolvedConf};
+    }
 
     NetStatus readAdapters(std::vector<AdapterInfo>& rows) override;
     NetStatus readInterfaces(std::vector<InterfaceInfo>& rows) override;
@@ -152,6 +164,7 @@ class LinuxNetworkInfo final : public NetworkInfo {
 
   private:
     LinuxNetworkPaths paths_;
+    std::shared_ptr<KernelInterfaceReader> kernel_;
     InterfaceAddressLister lister_;
     DialupConnectionNamer namer_;
     DnsServerSource* stubResolver_ = nullptr;

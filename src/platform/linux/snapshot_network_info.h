@@ -37,6 +37,14 @@ class SnapshotNetworkInfo final : public NetworkInfo {
     }
     std::string errorText(NetStatus status) const override { return inner_.errorText(status); }
 
+    // The machine told of a change: the next read reads afresh, however recent the last one.
+    void forget() {
+        adapters_.takenAt.reset();
+        interfaces_.takenAt.reset();
+        parameters_.takenAt.reset();
+        dnsServers_.takenAt.reset();
+    }
+
   private:
     template <class T>
     struct Snapshot {

@@ -125,6 +125,8 @@ NmRasService::NmRasService(QObject* parent) : QObject(parent), agent_(bus_.conne
     if (!bus_.connected()) {
         return;
     }
+    watch_ = new NmActiveWatch(bus_.connection(), this);
+    connect(watch_, &NmActiveWatch::changed, this, &NmRasService::connectionsChanged);
     bus_.connection().connect(kService, QString(), kActiveIface, QStringLiteral("StateChanged"),
                               this, SLOT(onActiveStateChanged(uint, uint, QDBusMessage)));
     bus_.connection().connect(kService, QString(), kDeviceIface, QStringLiteral("StateChanged"),
@@ -455,6 +457,9 @@ RasCode NmRasService::hangUp(RasHandle handle) {
     const RasCode code = bus_.call(kManagerPath, kManagerIface, "DeactivateConnection",
                                    {QVariant::fromValue(QDBusObjectPath(path))})
                              .error;
+    if (code == ras::Success && watch_ != nullptr) {
+        watch_->forget(path);
+    }
     // A dial that failed has usually been taken down already: nothing is left to end.
     return failedDial ? ras::Success : code;
 }
@@ -473,16 +478,50 @@ RasHandle NmRasService::handleFor(const QString& activePath) {
 RasResult<std::vector<RasConnection>> NmRasService::enumConnections() {
     carriedInterfaces_.clear();
     carriedAddresses_.clear();
-    const NmReply active = bus_.property(kManagerPath, kManagerIface, "ActiveConnections");
-    if (!active.ok() || active.values.isEmpty()) {
-        return {active.ok() ? DeviceError : active.error, {}};
-    }
+    return followsSignals() ? watchedConnections() : askedConnections();
+}
+
+// Dials whose activation the manager has not answered yet.
+std::vector<RasConnection> NmRasService::dialsNotYetActive() const {
     std::vector<RasConnection> out;
     for (const auto& [handle, dial] : dials_) {
         if (!dial.ended && dial.activePath.isEmpty()) {
             out.push_back({RasHandle{handle}, dial.entry});
         }
     }
+    return out;
+}
+
+RasResult<std::vector<RasConnection>> NmRasService::watchedConnections() {
+    if (!watch_->managerPresent()) {
+        return {ServiceUnavailable, {}};
+    }
+    std::vector<RasConnection> out = dialsNotYetActive();
+    for (const QString& path : watch_->paths()) {
+        const NmActiveWatch::Active* active = watch_->connection(path);
+        if (active == nullptr || !isDialType(active->type)) {
+            continue;
+        }
+        const std::string entry = active->id.toStdString();
+        out.push_back({handleFor(path), entry});
+        for (const QString& address : active->ipv4Addresses) {
+            carriedAddresses_[address.toStdString()] = entry;
+        }
+        for (const QString& name : active->interfaces) {
+            if (!name.isEmpty()) {
+                carriedInterfaces_[name.toStdString()] = entry;
+            }
+        }
+    }
+    return {ras::Success, std::move(out)};
+}
+
+RasResult<std::vector<RasConnection>> NmRasService::askedConnections() {
+    const NmReply active = bus_.property(kManagerPath, kManagerIface, "ActiveConnections");
+    if (!active.ok() || active.values.isEmpty()) {
+        return {active.ok() ? DeviceError : active.error, {}};
+    }
+    std::vector<RasConnection> out = dialsNotYetActive();
     for (const QString& path : pathsOf(active.values[0])) {
         RasResult<QVariantMap> props = bus_.properties(path, kActiveIface);
         if (props.error == ServiceUnavailable) {
@@ -554,15 +593,31 @@ RasResult<RasConnectStatus> NmRasService::getConnectStatus(RasHandle handle) {
     if (dialling && (dial->second.ended || known->second.isEmpty())) {
         return {ras::Success, dial->second.status};
     }
-    const NmReply state = bus_.property(known->second, kActiveIface, "State");
-    if (!state.ok() || state.values.isEmpty()) {
-        return {state.error == EntryNotFound ? InvalidHandle : state.error, {}};
+    const RasResult<std::uint32_t> state = activeState(known->second);
+    if (!state.ok()) {
+        return {state.error, {}};
     }
-    RasConnectStatus status{rasStateOfActive(state.values[0].toUInt()), ras::Success};
+    RasConnectStatus status{rasStateOfActive(state.value), ras::Success};
     if (dialling && status.state == ras::ConnectDevice) {
         status = dial->second.status;  // the device's finer progress
     }
     return {ras::Success, status};
+}
+
+RasResult<std::uint32_t> NmRasService::activeState(const QString& activePath) {
+    if (followsSignals()) {
+        if (!watch_->managerPresent()) {
+            return {ServiceUnavailable, 0};
+        }
+        const NmActiveWatch::Active* active = watch_->connection(activePath);
+        return active == nullptr ? RasResult<std::uint32_t>{InvalidHandle, 0}
+                                 : RasResult<std::uint32_t>{ras::Success, active->state};
+    }
+    const NmReply state = bus_.property(activePath, kActiveIface, "State");
+    if (!state.ok() || state.values.isEmpty()) {
+        return {state.error == EntryNotFound ? InvalidHandle : state.error, 0};
+    }
+    return {ras::Success, state.values[0].toUInt()};
 }
 
 RasResult<std::string> NmRasService::errorText(RasCode code) {

@@ -19,6 +19,7 @@
 
 #include "core/ports/network_info.h"
 #include "core/ports/ras_service.h"
+#include "nm_active_watch.h"
 #include "nm_bus.h"
 #include "nm_secret_agent.h"
 
@@ -48,8 +49,17 @@ class NmRasService final : public QObject, public RasService {
     // another connection), it holds an IPv4 address of the VPN.
     std::optional<std::string> connectionCarriedBy(const AdapterInfo& adapter) const;
 
+    // The active connections are known from the manager's signals: listing them and their
+    // states asks the manager nothing.
+    bool followsSignals() const { return watch_ != nullptr && watch_->current(); }
+
     // The unique bus name at which the manager reaches this service's password agent.
     QString agentBusName() const;
+
+  signals:
+    // The manager's active connections changed (their list, a state, a carried interface),
+    // as its signals told: what enumConnections and getConnectStatus answer may differ now.
+    void connectionsChanged();
 
   private slots:
     void onActiveStateChanged(uint state, uint reason, const QDBusMessage& message);
@@ -88,9 +98,18 @@ class NmRasService final : public QObject, public RasService {
     RasCode endingCode(const Dial& dial, std::uint32_t reason) const;
     void deactivateLater(const QString& activePath);
     void noteCarriedInterfaces(const QVariantMap& activeProperties, const std::string& entry);
+    std::vector<RasConnection> dialsNotYetActive() const;
+    // The connections as the watch holds them, without a call to the bus.
+    RasResult<std::vector<RasConnection>> watchedConnections();
+    // The connections as the manager answers when asked, before the watch is current.
+    RasResult<std::vector<RasConnection>> askedConnections();
+    // An active connection's state from the watch, or by asking the manager before it is
+    // current.
+    RasResult<std::uint32_t> activeState(const QString& activePath);
 
     NmBus bus_;
     NmSecretAgent agent_;
+    NmActiveWatch* watch_ = nullptr;  // none without a bus
     std::map<std::uint64_t, Dial> dials_;
     std::map<std::uint64_t, QString> activePaths_;  // every handle given out
     std::uint64_t nextHandle_ = 1;
