@@ -19,6 +19,7 @@
 #include "input.h"
 #include "output.h"
 #include "platform/native_file_system.h"
+#include "prometheus_report.h"
 #include "report_writers.h"
 #include "terminal_text.h"
 
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "       kestro-report --daily [--csv | --json] FILE\n"
     "       kestro-report --periods [--csv | --json] FOLDER_OR_FILE...\n"
     "       kestro-report --apps [--csv | --json] FILE\n"
+    "       kestro-report --prometheus [--machine=NAME] FILE\n"
     "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
@@ -49,6 +51,11 @@ constexpr const char* kUsage =
     "             the local network, then the day's Other traffic (what the adapters counted\n"
     "             that no application accounts for) and a total per application; FILE is the\n"
     "             personal file or the .apps.db file beside it\n"
+    "  --prometheus  the period's figures in Prometheus's text format, as the program writes\n"
+    "             them for the node exporter's textfile folder: bytes, time online, the\n"
+    "             period's start and end, the caps of the settings and their used share, the\n"
+    "             applications that moved the most; labelled with this machine's name\n"
+    "  --machine=NAME  the name the --prometheus figures carry\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 summarised, 1 a file could not be summarised (with --periods: a file or\n"
@@ -56,12 +63,14 @@ constexpr const char* kUsage =
     "2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
-enum class View { Listing, Daily, Periods, Apps };
+constexpr std::string_view kMachineOption = "--machine=";
+enum class View { Listing, Daily, Periods, Apps, Prometheus };
 
 struct Arguments {
     Mode mode = Mode::Full;
     View view = View::Listing;
     std::vector<std::string> files;
+    std::string machine;  // --machine=NAME
     bool help = false;
     bool version = false;
 };
@@ -89,6 +98,9 @@ std::optional<View> viewOf(std::string_view option) {
     if (option == "--apps") {
         return View::Apps;
     }
+    if (option == "--prometheus") {
+        return View::Prometheus;
+    }
     return std::nullopt;
 }
 
@@ -107,9 +119,11 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             parsed.help = true;
         } else if (arg == "--version") {
             parsed.version = true;
+        } else if (arg.starts_with(kMachineOption)) {
+            parsed.machine = std::string(arg.substr(kMachineOption.size()));
         } else if (const std::optional<View> view = viewOf(arg)) {
             if (viewGiven) {
-                why = "only one of --daily, --periods and --apps can be given";
+                why = "only one of --daily, --periods, --apps and --prometheus can be given";
                 return std::nullopt;
             }
             parsed.view = *view;
@@ -125,6 +139,14 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
     }
     if (parsed.help || parsed.version) {
         return parsed;
+    }
+    if (!parsed.machine.empty() && parsed.view != View::Prometheus) {
+        why = "--machine goes with --prometheus only";
+        return std::nullopt;
+    }
+    if (parsed.view == View::Prometheus && parsed.mode != Mode::Full) {
+        why = "--prometheus has a form of its own";
+        return std::nullopt;
     }
     if (parsed.view != View::Listing && parsed.mode == Mode::Summary) {
         why = "--summary goes with the listing only";
@@ -373,6 +395,8 @@ int main(int argc, char** argv) {
             return periodsReportOn(*args);
         case View::Apps:
             return appsReportOn(args->files.front(), formOf(args->mode));
+        case View::Prometheus:
+            return prometheusReportOn(args->files.front(), args->machine);
         case View::Listing:
             break;
     }

@@ -41,6 +41,8 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
             [this](const std::string& message) { capAlert_.raise(message); }),
+      export_(settings_, {ports_.fs, ports_.clock, ports_.timeZone, ports_.readAppUsage},
+              setup_.machineName),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -86,6 +88,7 @@ void ProgramModel::startTracking() {
     sources_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
     caps_.loadSettings();
+    export_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
@@ -93,6 +96,7 @@ void ProgramModel::startTracking() {
     syncTrackingOptions();
     engine_.reload();
     caps_.update(engine_, main_.profile());
+    export_.update(engine_, caps_, main_.profile());
     main_.enableTick();
 
     dial_.start();
@@ -112,6 +116,7 @@ void ProgramModel::tick() {
     engine_.tick();
     caps_.update(engine_, main_.profile());
     appUsage_.tick();
+    export_.update(engine_, caps_, main_.profile());
 }
 
 void ProgramModel::resetSpan() {
@@ -146,6 +151,7 @@ void ProgramModel::fileListChanged(const std::string& folder) {
 void ProgramModel::recordClosed(const ProfileRecord& record) {
     caps_.recordClosed(record);
     appUsage_.writeNow();
+    export_.spanEnded();
 }
 
 void ProgramModel::addDisconnectItem() {

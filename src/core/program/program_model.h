@@ -19,6 +19,7 @@
 #include "core/dialup/dial_model.h"
 #include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
+#include "core/export/export_model.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/online_sources.h"
 #include "core/net/ticked_adapters_source.h"
@@ -58,6 +59,8 @@ struct ProgramPorts {
     OnlineSource* tunnel = nullptr;
     // Opens a kept usage per application to be read, where the platform keeps it; else empty.
     AppHistory::StoreReader readAppUsage = {};
+    // The machine's time zone, for the exported period's bounds, or none.
+    const TimeZone* timeZone = nullptr;
 };
 
 struct ProgramSetup {
@@ -69,6 +72,7 @@ struct ProgramSetup {
     float scaleStep = 1.0f;  // the minute scale's width / 60
     bool legacyWindows = false;
     std::string programFile = {};  // the running executable, which the run-at-logon entry starts
+    std::string machineName = {};  // the name the exported figures carry
 };
 
 class ProgramModel final : private TickSources,
@@ -130,6 +134,7 @@ class ProgramModel final : private TickSources,
     const TickEngine& tracking() const { return engine_; }
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
+    ExportModel& figuresExport() { return export_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -194,6 +199,7 @@ class ProgramModel final : private TickSources,
     TickEngine engine_;
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
+    ExportModel export_;  // the figures for Prometheus
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's

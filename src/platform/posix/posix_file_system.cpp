@@ -185,6 +185,10 @@ FsStatus PosixFileSystem::renameNoReplace(const std::string& from, const std::st
     return ::unlink(from.c_str()) == 0 ? FsStatus::success() : lastError();
 }
 
+FsStatus PosixFileSystem::renameReplacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? FsStatus::success() : lastError();
+}
+
 FsStatus PosixFileSystem::removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? FsStatus::success() : lastError();
 }

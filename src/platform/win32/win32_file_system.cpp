@@ -229,6 +229,14 @@ FsStatus Win32FileSystem::renameNoReplace(const std::string& from, const std::st
     return FsStatus::success();
 }
 
+FsStatus Win32FileSystem::renameReplacing(const std::string& from, const std::string& to) {
+    if (!::MoveFileExW(toWide(from).c_str(), toWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return lastError();
+    }
+    return FsStatus::success();
+}
+
 FsStatus Win32FileSystem::removeFile(const std::string& path) {
     return ::DeleteFileW(toWide(path).c_str()) ? FsStatus::success() : lastError();
 }
