@@ -31,6 +31,8 @@ class QTimer;
 namespace kestro::ui {
 
 class AppUsageGroup;
+class ExportGroup;
+class HouseholdGroup;
 class CapsGroup;
 class CapSettingsGroup;
 class SteadyLabelSlot;
@@ -184,6 +186,8 @@ class MainWindow final : public QMainWindow {
     QPushButton* btnAdaptersRefresh = nullptr;
     CapSettingsGroup* gbCapSettings = nullptr;
     AppUsageGroup* gbAppUsage = nullptr;
+    ExportGroup* gbExport = nullptr;
+    HouseholdGroup* gbHousehold = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
     QSpinBox* seAlertMin = nullptr;

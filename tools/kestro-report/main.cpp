@@ -16,6 +16,7 @@
 #include "core/reports/period_summary.h"
 #include "core/reports/usage_history.h"
 #include "history_writers.h"
+#include "household_report.h"
 #include "input.h"
 #include "output.h"
 #include "platform/native_file_system.h"
@@ -33,7 +34,9 @@ constexpr int kBadUsage = 2;
 constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
     "       kestro-report --daily [--csv | --json] FILE\n"
+    "       kestro-report --daily [--csv | --json] FOLDER...\n"
     "       kestro-report --periods [--csv | --json] FOLDER_OR_FILE...\n"
+    "       kestro-report --periods [--csv | --json] FOLDER FOLDER...\n"
     "       kestro-report --apps [--csv | --json] FILE\n"
     "       kestro-report --prometheus [--machine=NAME] FILE\n"
     "       kestro-report --help | --version\n"
@@ -47,6 +50,10 @@ constexpr const char* kUsage =
     "             across midnight is split in proportion to its time on each side\n"
     "  --periods  a row per personal file or backup (a folder gives its .kst files and those\n"
     "             of its sub-folders two levels down), oldest period first: dates and totals\n"
+    "  FOLDER...  a household: each folder is a machine's program folder (its personal files\n"
+    "             lying in it) or a folder of them; --daily gives each day's row per machine\n"
+    "             and the day's total, then each machine's period and the household's;\n"
+    "             --periods with two folders or more a row per machine and a total row\n"
     "  --apps     a row per day and application: bytes down and up, and the part of them in\n"
     "             the local network, then the day's Other traffic (what the adapters counted\n"
     "             that no application accounts for) and a total per application; FILE is the\n"
@@ -156,7 +163,7 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
         why = "no file given";
         return std::nullopt;
     }
-    if (parsed.view != View::Periods && parsed.files.size() != 1) {
+    if (parsed.view != View::Periods && parsed.view != View::Daily && parsed.files.size() != 1) {
         why = "only one file can be given";
         return std::nullopt;
     }
@@ -366,6 +373,23 @@ int periodsReportOn(const Arguments& args) {
     return allSummarised ? kOk : kNotSummarised;
 }
 
+// Folders name a household's machines: for --daily one folder or more, for --periods two or
+// more. A folder given that is missing is one of them (the report says so); a file is not.
+bool namesAHousehold(const Arguments& args) {
+    platform::NativeFileSystem disk;
+    const auto isFolder = [&](const std::string& path) {
+        return path != "-" && disk.folderExists(path);
+    };
+    const auto folderOrNothing = [&](const std::string& path) {
+        return isFolder(path) || (path != "-" && !disk.fileExists(path));
+    };
+    const bool someFolder = std::any_of(args.files.begin(), args.files.end(), isFolder);
+    const bool noFile = std::all_of(args.files.begin(), args.files.end(), folderOrNothing);
+    const std::size_t least = args.view == View::Daily ? 1 : 2;
+    return (args.view == View::Daily || args.view == View::Periods) && args.files.size() >= least &&
+           someFolder && noFile;
+}
+
 }  // namespace
 }  // namespace kestro::report
 
@@ -387,6 +411,14 @@ int main(int argc, char** argv) {
             return kNotSummarised;
         }
         return kOk;
+    }
+    if (args->view == View::Daily && args->files.size() > 1 && !namesAHousehold(*args)) {
+        std::fprintf(stderr, "kestro-report: several arguments of --daily are folders\n%s", kUsage);
+        return kBadUsage;
+    }
+    if (namesAHousehold(*args)) {
+        return args->view == View::Daily ? householdDailyOn(args->files, formOf(args->mode))
+                                         : householdPeriodsOn(args->files, formOf(args->mode));
     }
     switch (args->view) {
         case View::Daily:

@@ -43,6 +43,8 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
             [this](const std::string& message) { capAlert_.raise(message); }),
       export_(settings_, {ports_.fs, ports_.clock, ports_.timeZone, ports_.readAppUsage},
               setup_.machineName),
+      household_(settings_, ports_.fs, ports_.clock, ports_.locale, setup_.machineName,
+                 [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -89,6 +91,7 @@ void ProgramModel::startTracking() {
     main_.loadSettings();
     caps_.loadSettings();
     export_.loadSettings();
+    household_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
@@ -97,6 +100,7 @@ void ProgramModel::startTracking() {
     engine_.reload();
     caps_.update(engine_, main_.profile());
     export_.update(engine_, caps_, main_.profile());
+    household_.update(caps_, main_.profile());
     main_.enableTick();
 
     dial_.start();
@@ -117,6 +121,7 @@ void ProgramModel::tick() {
     caps_.update(engine_, main_.profile());
     appUsage_.tick();
     export_.update(engine_, caps_, main_.profile());
+    household_.update(caps_, main_.profile());
 }
 
 void ProgramModel::resetSpan() {

@@ -20,6 +20,7 @@
 #include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
 #include "core/export/export_model.h"
+#include "core/household/household_model.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/online_sources.h"
 #include "core/net/ticked_adapters_source.h"
@@ -135,6 +136,7 @@ class ProgramModel final : private TickSources,
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
     ExportModel& figuresExport() { return export_; }
+    HouseholdModel& household() { return household_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -200,6 +202,7 @@ class ProgramModel final : private TickSources,
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
     ExportModel export_;  // the figures for Prometheus
+    HouseholdModel household_;
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's

@@ -41,6 +41,7 @@ enum class Setting : std::size_t {
     CheckRecordAppUsage,
     CheckTunnelInterfaces,
     PrometheusFolder,
+    CapHousehold,
 };
 
 enum class ValueRule {
@@ -94,6 +95,7 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CheckRecordAppUsage,      "Check Record App Usage",    "1",           ValueRule::FlagUnlessZero},
     SettingValue{Setting::CheckTunnelInterfaces,    "Check Tunnel Interfaces",   "0",           ValueRule::Flag},
     SettingValue{Setting::PrometheusFolder,         "Prometheus Folder",         "",            ValueRule::Text},
+    SettingValue{Setting::CapHousehold,             "Cap Household",             "",            ValueRule::Text},
 };
 // clang-format on
 
