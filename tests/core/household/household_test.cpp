@@ -42,6 +42,13 @@ class HouseholdFolders : public ::testing::Test {
                 span("2024/03/05, 11:59:00 pm", "2024/03/06, 12:01:00 am", 2, 20 * MiB, 0)};
     }
 
+    // A path as the reading finds it: below a household folder given, in the disk's own form.
+    std::string found(const std::string& folder, const std::string& name,
+                      const std::string& file = {}) {
+        const char separator = env.disk.fs.separator();
+        return env.path(folder) + separator + name + (file.empty() ? "" : separator + file);
+    }
+
     Household read() {
         return readHousehold(env.disk.fs,
                              {env.path("house"), env.path("office/"), env.path("gone")}, "den");
@@ -81,11 +88,11 @@ TEST_F(HouseholdFolders, EachMachineOnceAndEveryGapSaid) {
     EXPECT_EQ(household.warnings(),
               (std::vector<std::string>{
                   "den: this machine, counted from its own file",
-                  "desktop: " + env.path("house/desktop/work.kst") +
+                  "desktop: " + found("house", "desktop", "work.kst") +
                       " ends 40 bytes into a record (a sync still under way?); its 2 whole span "
                       "records are counted",
-                  "tablet: no personal file in " + env.path("house/tablet") + " (not synced yet?)",
-                  "laptop: also in " + env.path("office/laptop") + "; counted once",
+                  "tablet: no personal file in " + found("house", "tablet") + " (not synced yet?)",
+                  "laptop: also in " + found("office", "laptop") + "; counted once",
                   "gone: the folder " + env.path("gone") + " is missing",
               }));
 }
