@@ -160,7 +160,7 @@ std::unique_ptr<RecordFile> MemoryFileSystem::open(const std::string& path, Open
     }
     const bool exists = files.count(p) != 0;
     if (!exists) {
-        if (mode != OpenMode::CreateReadWrite || folders.count(parentOf(p)) == 0) {
+        if (!createsFile(mode) || folders.count(parentOf(p)) == 0) {
             status = notFound();
             return nullptr;
         }

@@ -43,7 +43,14 @@ enum class OpenMode {
     Read,             // existing file, read only
     ReadWrite,        // existing file, read and write, never truncated
     CreateReadWrite,  // create the file if it is missing, never truncate an existing one
+    // The same for a file the program writes for other programs to read: a new one is
+    // readable by every user where the platform has such modes.
+    CreateForReaders,
 };
+
+constexpr bool createsFile(OpenMode mode) {
+    return mode == OpenMode::CreateReadWrite || mode == OpenMode::CreateForReaders;
+}
 
 struct FolderEntry {
     std::string name;
