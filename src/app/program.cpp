@@ -1,11 +1,23 @@
 #include "app/program.h"
 
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 #include "app/bundled_files.h"
 #include "app/demo.h"
 
 namespace kestro::app {
+
+namespace {
+
+// The designed setup, with the name this machine's exported figures carry.
+ProgramSetup setupOnThisMachine(const Program::Options& options) {
+    ProgramSetup setup = ui::designedSetup(options.folder, options.programFile);
+    setup.machineName = QSysInfo::machineHostName().toStdString();
+    return setup;
+}
+
+}  // namespace
 
 Program::Program(ui::KestroApplication& application, const Options& options)
     : application_(application),
@@ -17,8 +29,9 @@ Program::Program(ui::KestroApplication& application, const Options& options)
           {files_, backends_->clock(), dialogs_, locale_, backends_->settings(),
            backends_->network(), backends_->dialup(), backends_->sound(), backends_->instanceLock(),
            alertHost_, backends_->notifier(), appUsage_.get(), backends_->onlineSources(),
-           [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); }},
-          ui::designedSetup(options.folder, options.programFile)),
+           [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); },
+           &timeZone_},
+          setupOnThisMachine(options)),
       demoSeeded_(seedDemo()),
       window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),
       dial_(model_.dialup()) {

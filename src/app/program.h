@@ -12,6 +12,7 @@
 #include "core/apps/app_usage_recorder.h"
 #include "core/program/program_model.h"
 #include "platform/backends.h"
+#include "platform/common/system_time_zone.h"
 #include "ui/about_box.h"
 #include "ui/dial_controller.h"
 #include "ui/kestro_application.h"
@@ -64,6 +65,7 @@ class Program final {
     std::unique_ptr<AppUsageRecorder> appUsage_;
     // The store's file system: the period's usage per application moves with its personal file.
     AppUsageCarrier files_;
+    platform::SystemTimeZone timeZone_;
     ProgramModel model_;
     bool demoSeeded_;  // the demo's settings and files, written before the windows are made
     ui::MainWindow window_;

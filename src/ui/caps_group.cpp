@@ -95,7 +95,7 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
     : QGroupBox(" Caps of the period ", parent), caps_(caps) {
     setObjectName("gbCapSettings");
     auto* layout = new QVBoxLayout(this);
-    auto* fields = new QFormLayout;
+    auto* fields = fields_ = new QFormLayout;
     for (const CapKind kind : kCapKinds) {
         QLineEdit* edit = capControl<QLineEdit>("edCap", kind, "");
         edit->setPlaceholderText(QString::fromLatin1(kCapHints[capIndex(kind)]));
@@ -134,6 +134,19 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
     showSettings();
 }
 
+void CapSettingsGroup::addHouseholdCap(HouseholdCap& cap) {
+    household_ = &cap;
+    edCapHousehold = named<QLineEdit>("edCapHousehold");
+    edCapHousehold->setPlaceholderText("e.g. 1 TB, every machine together");
+    edCapHousehold->setMaxLength(40);
+    fields_->addRow("Household total", edCapHousehold);
+    connect(edCapHousehold, &QLineEdit::editingFinished, this, [this] {
+        household_->setCap(edCapHousehold->text().toStdString());
+        emit edited();
+    });
+    showSettings();
+}
+
 void CapSettingsGroup::capEdited(CapKind kind) {
     caps_.setCap(kind, edits_[capIndex(kind)]->text().toStdString());
     emit edited();
@@ -151,8 +164,18 @@ void CapSettingsGroup::showSettings() {
         const QSignalBlocker quiet(thresholds_[i]);
         thresholds_[i]->setValue(caps_.threshold(i));
     }
-    setText(lblCapSettingsStatus, caps_.settingsStatus());
-    lblCapSettingsStatus->setVisible(!caps_.settingsStatus().empty());
+    std::string status = caps_.settingsStatus();
+    if (household_ != nullptr) {
+        const QString stored = qs(household_->typedCap());
+        if (!edCapHousehold->hasFocus() && edCapHousehold->text() != stored) {
+            edCapHousehold->setText(stored);
+        }
+        if (!household_->status().empty()) {
+            status += (status.empty() ? "" : "\n") + household_->status();
+        }
+    }
+    setText(lblCapSettingsStatus, status);
+    lblCapSettingsStatus->setVisible(!status.empty());
 }
 
 }  // namespace kestro::ui

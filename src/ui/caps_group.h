@@ -8,7 +8,9 @@
 #include <array>
 
 #include "core/caps/caps_model.h"
+#include "core/household/household_cap.h"
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -42,6 +44,8 @@ class CapSettingsGroup final : public QGroupBox {
   public:
     explicit CapSettingsGroup(CapsModel& caps, QWidget* parent = nullptr);
 
+    // Adds the household's cap as the group's last cap.
+    void addHouseholdCap(HouseholdCap& cap);
     // Shows the stored caps and thresholds; a box the user is typing in keeps its text.
     void showSettings();
 
@@ -53,6 +57,9 @@ class CapSettingsGroup final : public QGroupBox {
     void capEdited(CapKind kind);
 
     CapsModel& caps_;
+    HouseholdCap* household_ = nullptr;
+    QFormLayout* fields_;
+    QLineEdit* edCapHousehold = nullptr;
     std::array<QLineEdit*, kCapCount> edits_{};
     std::array<QSpinBox*, 2> thresholds_{};
     QLabel* lblCapSettingsStatus;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -52,14 +53,58 @@ QBarSet* barSet(const char* name, const char* caption) {
     return set;
 }
 
+// A chart in the theme of the palette: light text on a dark ground where the desktop is dark,
+// so that every label stays readable.
+void followPalette(QChart& chart, const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    const QChart::ChartTheme theme = dark ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    if (chart.theme() != theme) {
+        chart.setTheme(theme);
+    }
+}
+
+// Shows a chart of one bar series in `view`: its categories along `categoryEdge` (their labels
+// upright when there are many bottom ones), its values from 0 in `scale`'s unit along the other
+// edge with round steps, and the legend on top. The view owns the new chart; the old one goes.
+void showBarChart(QChartView* view, QAbstractBarSeries* series, const QString& title,
+                  const QStringList& categoryLabels, Qt::Alignment categoryEdge,
+                  const ChartScale& scale) {
+    auto* chart = new QChart;
+    followPalette(*chart, view->palette());
+    chart->addSeries(series);
+    chart->setTitle(title);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(categoryLabels);
+    if (categoryEdge == Qt::AlignBottom) {
+        categories->setLabelsAngle(categoryLabels.size() > 12 ? -90 : 0);
+    }
+    chart->addAxis(categories, categoryEdge);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setTitleText(qs(scale.unit));
+    values->setLabelFormat("%.1f");
+    chart->addAxis(values, categoryEdge == Qt::AlignBottom ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(values);
+    values->setMin(0);
+    if (values->max() <= 0) {
+        values->setMax(1);
+    }
+    values->applyNiceNumbers();  // round steps, and room above the highest bar
+    chart->legend()->setAlignment(Qt::AlignTop);
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
 }  // namespace
 
 QString chooseSaveFileWithDialog(QWidget* parent, const QString& caption, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
-HistoryWindow::HistoryWindow(HistoryModel& model, AppHistory* apps, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model), apps_(apps) {
+HistoryWindow::HistoryWindow(HistoryModel& model, AppHistory* apps, QWidget* parent,
+                             HouseholdModel* household)
+    : QWidget(parent, Qt::Window), model_(model), apps_(apps), household_(household) {
     setObjectName("HistoryWindow");
     setWindowTitle("History");
     resize(900, 640);
@@ -82,6 +127,9 @@ HistoryWindow::HistoryWindow(HistoryModel& model, AppHistory* apps, QWidget* par
                       "Periods");
     if (apps_ != nullptr) {
         pcHistory->addTab(buildApplicationsPage(), "Applications");
+    }
+    if (household_ != nullptr) {
+        pcHistory->addTab(buildHouseholdPage(), "Household");
     }
 
     lblHistoryFigures = named<QLabel>("lblHistoryFigures");
@@ -201,44 +249,9 @@ void HistoryWindow::fillApplicationsChart() {
     auto* series = new QHorizontalBarSeries;
     series->append(downloaded);
     series->append(uploaded);
-    QChart* chart = newChart();
-    chart->addSeries(series);
-    chart->setTitle(bars.empty() ? qs(apps_->statusText())
-                                 : QStringLiteral("Bytes per application"));
-    auto* categories = new QBarCategoryAxis;
-    categories->append(names);
-    chart->addAxis(categories, Qt::AlignLeft);
-    series->attachAxis(categories);
-    auto* values = new QValueAxis;
-    values->setTitleText(qs(scale.unit));
-    values->setLabelFormat("%.1f");
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
-    values->setMin(0);
-    if (values->max() <= 0) {
-        values->setMax(1);
-    }
-    values->applyNiceNumbers();
-    chart->legend()->setAlignment(Qt::AlignTop);
-    QChart* old = chvApplications->chart();
-    chvApplications->setChart(chart);
-    delete old;
-}
-
-// A chart in the theme of the window's palette: light text on a dark ground where the desktop
-// is dark, so that every label stays readable.
-QChart* HistoryWindow::newChart() const {
-    auto* chart = new QChart;
-    followPalette(*chart);
-    return chart;
-}
-
-void HistoryWindow::followPalette(QChart& chart) const {
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    const QChart::ChartTheme theme = dark ? QChart::ChartThemeDark : QChart::ChartThemeLight;
-    if (chart.theme() != theme) {
-        chart.setTheme(theme);
-    }
+    showBarChart(chvApplications, series,
+                 bars.empty() ? qs(apps_->statusText()) : QStringLiteral("Bytes per application"),
+                 names, Qt::AlignLeft, scale);
 }
 
 void HistoryWindow::changeEvent(QEvent* event) {
@@ -246,7 +259,7 @@ void HistoryWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         for (QChartView* view : findChildren<QChartView*>()) {
             if (view->chart() != nullptr) {
-                followPalette(*view->chart());
+                followPalette(*view->chart(), palette());
             }
         }
     }
@@ -267,6 +280,70 @@ void HistoryWindow::showApplicationFigures(bool hovered, int index) {
 void HistoryWindow::open(const ProfileLocation& location) {
     model_.open(location);
     showPeriods();
+    fillHouseholdChart(&location);
+}
+
+QWidget* HistoryWindow::buildHouseholdPage() {
+    tabHousehold = named<QWidget>("tabHousehold");
+    chvHousehold = named<QChartView>("chvHousehold");
+    chvHousehold->setRenderHint(QPainter::Antialiasing);
+    lblHouseholdStatus = named<QLabel>("lblHouseholdStatus");
+    lblHouseholdStatus->setWordWrap(true);
+    lblHouseholdStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(tabHousehold);
+    layout->addWidget(chvHousehold, 1);
+    layout->addWidget(lblHouseholdStatus);
+    return tabHousehold;
+}
+
+void HistoryWindow::showHousehold() {
+    if (tabHousehold != nullptr) {
+        pcHistory->setCurrentWidget(tabHousehold);
+    }
+}
+
+// A bar per day, the machines stacked in it: this machine first, then the others as read.
+void HistoryWindow::fillHouseholdChart(const ProfileLocation* location) {
+    if (household_ == nullptr) {
+        return;
+    }
+    if (location != nullptr) {
+        household_->readNow(*location);
+    }
+    householdDays_ = household_->days();
+    std::uint64_t highest = 0;
+    QStringList labels;
+    for (std::size_t d = 0; d < householdDays_.days.size(); ++d) {
+        highest = std::max(highest, householdDays_.dayTotal(d).bytes());
+        labels << qs(dayText(householdDays_.days[d])).mid(5);
+    }
+    const ChartScale scale = byteScale(highest);
+    auto* series = new QStackedBarSeries;
+    for (std::size_t m = 0; m < householdDays_.machines.size(); ++m) {
+        auto* set = new QBarSet(qs(householdDays_.machines[m]));
+        set->setObjectName(QString("bsHousehold%1").arg(m));
+        for (std::size_t d = 0; d < householdDays_.days.size(); ++d) {
+            *set << static_cast<double>(householdDays_.use[d][m].bytes()) / scale.divisor;
+        }
+        connect(set, &QBarSet::hovered, this, [this, m](bool status, int index) {
+            showHouseholdFigures(status, index, static_cast<int>(m));
+        });
+        series->append(set);
+    }
+    showBarChart(chvHousehold, series, "Bytes per day and machine", labels, Qt::AlignBottom, scale);
+    lblHouseholdStatus->setText(qs(household_->statusText()));
+}
+
+void HistoryWindow::showHouseholdFigures(bool hovered, int day, int machine) {
+    if (!hovered || day < 0) {
+        lblHistoryFigures->setText(qs(model_.statusText()));
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = qs(household_->figuresText(householdDays_, static_cast<std::size_t>(day),
+                                                    static_cast<std::size_t>(machine)));
+    lblHistoryFigures->setText(text);
+    QToolTip::showText(QCursor::pos(), text, this);
 }
 
 void HistoryWindow::openFiles(std::vector<HistoryFile> files) {
@@ -324,42 +401,18 @@ void HistoryWindow::fillCharts(const ViewCharts& charts) {
                 [this, view](bool status, int index) { showFigures(view, status, index); });
     }
 
-    const auto chartOf = [&](std::initializer_list<QBarSet*> sets, const QString& title,
-                             const ChartScale& scale) {
+    const auto seriesOf = [](std::initializer_list<QBarSet*> sets) {
         auto* series = new QBarSeries;
         for (QBarSet* set : sets) {
             series->append(set);
         }
-        QChart* chart = newChart();
-        chart->addSeries(series);
-        chart->setTitle(title);
-        auto* categories = new QBarCategoryAxis;
-        categories->append(labels);
-        categories->setLabelsAngle(bars.size() > 12 ? -90 : 0);
-        chart->addAxis(categories, Qt::AlignBottom);
-        series->attachAxis(categories);
-        auto* values = new QValueAxis;
-        values->setTitleText(qs(scale.unit));
-        values->setLabelFormat("%.1f");
-        values->setMin(0);
-        chart->addAxis(values, Qt::AlignLeft);
-        series->attachAxis(values);
-        values->setMin(0);
-        if (values->max() <= 0) {
-            values->setMax(1);
-        }
-        values->applyNiceNumbers();  // round steps, and room above the highest bar
-        chart->legend()->setAlignment(Qt::AlignTop);
-        return chart;
+        return series;
     };
     const QString title = QString::fromLatin1(titleOf(view));
-    for (auto [chartView, chart] :
-         {std::pair{charts.bytes, chartOf({downloaded, uploaded}, "Bytes " + title, bytes)},
-          std::pair{charts.time, chartOf({online}, "Online time " + title, time)}}) {
-        QChart* old = chartView->chart();
-        chartView->setChart(chart);  // the view owns the new chart; the old one is ours
-        delete old;
-    }
+    showBarChart(charts.bytes, seriesOf({downloaded, uploaded}), "Bytes " + title, labels,
+                 Qt::AlignBottom, bytes);
+    showBarChart(charts.time, seriesOf({online}), "Online time " + title, labels, Qt::AlignBottom,
+                 time);
 }
 
 void HistoryWindow::showFigures(HistoryView view, bool hovered, int index) {
@@ -393,7 +446,11 @@ void HistoryWindow::saveData() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string csv = applicationsShown() ? apps_->csv() : model_.csv(shownView());
+    const bool householdShown =
+        tabHousehold != nullptr && pcHistory->currentWidget() == tabHousehold;
+    const std::string csv = householdShown        ? householdCsv(householdDays_)
+                            : applicationsShown() ? apps_->csv()
+                                                  : model_.csv(shownView());
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(csv.data(), static_cast<qint64>(csv.size())) ==

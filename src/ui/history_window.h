@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "core/apps/app_history.h"
+#include "core/household/household_model.h"
 #include "core/reports/history_model.h"
 
-class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -31,9 +31,10 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    // Without the usage per application (`apps`) there is no Applications page.
+    // Without the usage per application (`apps`) there is no Applications page; without a
+    // household (`household`) no Household page.
     explicit HistoryWindow(HistoryModel& model, AppHistory* apps = nullptr,
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, HouseholdModel* household = nullptr);
 
     // Reads the periods of the account at `location` and shows the active file's.
     void open(const ProfileLocation& location);
@@ -43,6 +44,8 @@ class HistoryWindow final : public QWidget {
     const HistoryModel& model() const { return model_; }
     // Shows the Applications page, where there is one.
     void showApplications();
+    // Shows the Household page, where there is one.
+    void showHousehold();
     // Where "Save picture" and "Save data" write. A deliberate injection point: the toolkit's
     // dialog by default; tests put their answer here.
     SaveFileChooser chooseSaveFile = chooseSaveFileWithDialog;
@@ -62,8 +65,6 @@ class HistoryWindow final : public QWidget {
     void showPeriods();
     void showCharts();
     void fillCharts(const ViewCharts& charts);
-    QChart* newChart() const;
-    void followPalette(QChart& chart) const;
     void showFigures(HistoryView view, bool hovered, int index);
     HistoryView shownView() const;
     QWidget* buildApplicationsPage();
@@ -71,6 +72,9 @@ class HistoryWindow final : public QWidget {
     void fillApplicationsChart();
     void showApplicationFigures(bool hovered, int index);
     bool applicationsShown() const;
+    QWidget* buildHouseholdPage();
+    void fillHouseholdChart(const ProfileLocation* location);
+    void showHouseholdFigures(bool hovered, int day, int machine);
     void savePicture();
     void saveData();
 
@@ -85,9 +89,14 @@ class HistoryWindow final : public QWidget {
     QWidget* tabApplications = nullptr;  // none without a reader of the usage per application
     QComboBox* cbApplicationsDay = nullptr;
     QChartView* chvApplications = nullptr;
+    QWidget* tabHousehold = nullptr;  // none without a household
+    QChartView* chvHousehold = nullptr;
+    QLabel* lblHouseholdStatus = nullptr;
 
     HistoryModel& model_;
     AppHistory* apps_;
+    HouseholdModel* household_;
+    HouseholdDays householdDays_;  // the days the Household chart shows
 };
 
 }  // namespace kestro::ui

@@ -28,7 +28,9 @@
 #include "ui/app_usage_group.h"
 #include "ui/calculation_tab.h"
 #include "ui/caps_group.h"
+#include "ui/export_group.h"
 #include "ui/history_window.h"
+#include "ui/household_group.h"
 #include "ui/own_background.h"
 #include "ui/steady_label_slot.h"
 #include "ui/tray_icon_images.h"
@@ -255,7 +257,8 @@ void MainWindow::buildTrayMenu() {
 
 void MainWindow::showHistory() {
     if (historyWindow_ == nullptr) {
-        historyWindow_ = new HistoryWindow(program_.history(), program_.appHistory(), this);
+        historyWindow_ = new HistoryWindow(program_.history(), program_.appHistory(), this,
+                                           &program_.household());
     }
     historyWindow_->open(program_.mainWindow().profile());
     historyWindow_->show();
@@ -564,6 +567,8 @@ void MainWindow::refreshOptions() {
     chkAfterDisconnection->setChecked(m.alerts().alertAfterDisconnection());
     chkDesktopNotifications->setChecked(m.alerts().desktopNotifications());
     gbAppUsage->showOption();
+    gbExport->showOption();
+    gbHousehold->showFolders();
     chkKeepAlertSet->setChecked(m.alerts().keepTimedAlert());
     cbAlertPos->setCurrentIndex(m.alerts().position().value_or(-1));
     if (seAlertMin->value() != m.alerts().timedAlertMinutes()) {  // a spin box repaints on any set

@@ -32,6 +32,8 @@ class QTimer;
 namespace kestro::ui {
 
 class AppUsageGroup;
+class ExportGroup;
+class HouseholdGroup;
 class CapsGroup;
 class CapSettingsGroup;
 class SteadyLabelSlot;
@@ -191,6 +193,8 @@ class MainWindow final : public QMainWindow {
     QPushButton* btnAdaptersRefresh = nullptr;
     CapSettingsGroup* gbCapSettings = nullptr;
     AppUsageGroup* gbAppUsage = nullptr;
+    ExportGroup* gbExport = nullptr;
+    HouseholdGroup* gbHousehold = nullptr;
 
     // ---- "Alert" and "Settings 2", hidden ----
     QSpinBox* seAlertMin = nullptr;

@@ -21,6 +21,8 @@
 #include "core/windows/main_menus.h"
 #include "ui/app_usage_group.h"
 #include "ui/caps_group.h"
+#include "ui/export_group.h"
+#include "ui/household_group.h"
 #include "ui/main_window.h"
 #include "ui/steady_label_slot.h"
 #include "ui/widget_names.h"
@@ -188,9 +190,14 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(buildAlertGroup());
     layout->addWidget(buildAdapterGroup());
     gbCapSettings = new CapSettingsGroup(program_.caps());
+    gbCapSettings->addHouseholdCap(program_.household().cap());
     layout->addWidget(gbCapSettings);
     gbAppUsage = new AppUsageGroup(program_.appUsage());
     layout->addWidget(gbAppUsage);
+    gbExport = new ExportGroup(program_.figuresExport());
+    layout->addWidget(gbExport);
+    gbHousehold = new HouseholdGroup(program_.household());
+    layout->addWidget(gbHousehold);
     return page;
 }
 

@@ -1,18 +1,22 @@
 // The History window on a real X display of 1024x768, opened on an account's files: the X
 // server shows the window's own picture with its bars drawn in their colours. Screenshots of
-// the days and the periods are kept under the build folder.
+// the days, the periods, the applications and the household are kept under the build folder.
 
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/household/household_model.h"
 #include "core/reports/usage_history.h"
+#include "fake_clock.h"
 #include "history_window_rig.h"
+#include "memory_settings_store.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/sqlite/sqlite_app_usage_store.h"
 #include "screenshot.h"
@@ -40,6 +44,25 @@ qint64 pixelsOf(const QImage& screen, const QWidget& widget, QColor colour) {
         }
     }
     return count;
+}
+
+// Two other machines of a household in `folder`: a laptop, and a desktop whose file a sync has
+// cut 30 bytes into its last record.
+void writeHousehold(const std::string& folder) {
+    constexpr std::uint32_t kMiB = 1024 * 1024;
+    std::filesystem::create_directories(folder + "laptop");
+    std::filesystem::create_directories(folder + "desktop");
+    writeFile(folder + "laptop/home.kst",
+              recordBytes({makeHeaderRecord("2024/11/05", "2024/12/05", 5, 4),
+                           makeSpanRecord(500 * kMiB, 20 * kMiB, "2024/11/20, 09:00:00 am",
+                                          "2024/11/20, 10:00:00 am", 60),
+                           makeSpanRecord(1024 * kMiB, 0, "2024/12/01, 09:00:00 am",
+                                          "2024/12/01, 11:00:00 am", 120)}));
+    writeFile(folder + "desktop/work.kst",
+              recordBytes({makeHeaderRecord("2024/11/05", "2024/12/05", 5, 4),
+                           makeSpanRecord(2048 * kMiB, 0, "2024/12/01, 06:00:00 pm",
+                                          "2024/12/01, 07:00:00 pm", 60)}) +
+                  std::string(30, 'x'));
 }
 
 }  // namespace
@@ -135,6 +158,50 @@ class HistoryShotTest final : public QObject {
         QVERIFY(pixelsOf(oneDay, chart,
                          barSetOf(history, "chvApplications", "bsApplicationsUploaded")->color()) >
                 200);
+    }
+
+    // This machine and two others of a household, stacked per day (this machine first, then
+    // the others by name): each machine's colour on the screen, the bars in the proportions of
+    // the files, and the half-synced machine said.
+    void theHouseholdIsOnTheScreen() {
+        TempFolder temp;
+        const std::string folder = temp.path().string() + "/";
+        writeHistoryAccount(folder);
+        writeHousehold(folder + "house/");
+        posix::PosixFileSystem disk;
+        StoredFormLocale locale;
+        MemorySettingsStore store;
+        Settings settings(store, SettingsKeys::under("Software\\Qor\\Kestro v3.2"));
+        FakeClock clock({2024, 12, 3, 12, 0, 0});
+        HouseholdModel household(settings, disk, clock, locale, "den", {});
+        household.setFolders({folder + "house"});
+        HistoryModel model(disk, locale);
+        ui::HistoryWindow history(model, nullptr, nullptr, &household);
+        history.open(ProfileLocation::forPersonalFile(folder, '/', "home.kst"));
+        history.setGeometry(10, 10, 1000, 740);
+        history.show();
+        history.showHousehold();
+        QVERIFY(QTest::qWaitForWindowExposed(&history));
+
+        const QImage shot = screenshot("history-household.png", kChartSettleMs);
+        const auto& chart = *child<QChartView>(history, "chvHousehold");
+        QCOMPARE(chart.chart()->series().size(), 1);
+        const auto* series = qobject_cast<QAbstractBarSeries*>(chart.chart()->series().at(0));
+        QStringList machines;
+        for (QBarSet* set : series->barSets()) {
+            machines << set->label();
+            QVERIFY2(pixelsOf(shot, chart, set->color()) > 200, qPrintable(set->label()));
+        }
+        QCOMPARE(machines, QStringList({"den", "desktop", "laptop"}));
+        // 2024/12/01 is the fifth day with use: 1 GiB of the laptop, 2 GiB of the desktop's
+        // whole record, and this machine's 3 GiB and 150 MiB.
+        const QList<QBarSet*> sets = series->barSets();
+        QCOMPARE(sets[1]->at(4), 2 * sets[2]->at(4));
+        QCOMPARE(sets[0]->at(4), sets[2]->at(4) * (3 + 150.0 / 1024));
+        const QString status = child<QLabel>(history, "lblHouseholdStatus")->text();
+        QVERIFY2(status.contains("desktop: ") && status.contains("ends 30 bytes into a record"),
+                 qPrintable(status));
+        QVERIFY2(status.startsWith("2 machines and this one: "), qPrintable(status));
     }
 };
 

@@ -237,6 +237,24 @@ TYPED_TEST_P(FileSystemContract, RenameMovesAFileAndNeverReplacesOne) {
     EXPECT_EQ(this->content("Backup/up.002"), "active");
 }
 
+TYPED_TEST_P(FileSystemContract, RenameReplacingPutsTheNewFileWhereTheOldOneWas) {
+    this->put("figures.part", "new");
+    this->put("figures.prom", "old and longer");
+    ASSERT_TRUE(
+        this->fs().renameReplacing(this->at("figures.part"), this->at("figures.prom")).ok());
+    EXPECT_EQ(this->content("figures.prom"), "new");
+    EXPECT_FALSE(this->fs().fileExists(this->at("figures.part")));
+
+    this->put("figures.part", "first");
+    ASSERT_TRUE(this->fs().renameReplacing(this->at("figures.part"), this->at("other.prom")).ok())
+        << "no file to replace";
+    EXPECT_EQ(this->content("other.prom"), "first");
+
+    EXPECT_EQ(this->fs().renameReplacing(this->at("missing"), this->at("figures.prom")).kind,
+              FsErrorKind::NotFound);
+    EXPECT_EQ(this->content("figures.prom"), "new");
+}
+
 TYPED_TEST_P(FileSystemContract, RemoveFileRemovesThatFileOnly) {
     this->put("up.tmp", "temporary");
     this->put("up.kst", "active");
@@ -296,14 +314,13 @@ TYPED_TEST_P(FileSystemContract, SyncingAFolderNeedsTheFolder) {
     EXPECT_EQ(this->fs().syncFolder(this->at("missing")).kind, FsErrorKind::NotFound);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, AMissingFileIsNotFoundAndOnlyCreateMakesIt,
-                            NoOpenModeTruncatesAnExistingFile,
-                            WritesAndReadsLandAtTheirOffsetsAndLastAfterClose,
-                            ReadingPastTheEndIsAShortRead,
-                            AFileOpenedForReadingRefusesWritesAndKeepsItsBytes,
-                            FilesAndFoldersAreToldApart,
-                            CreateFoldersMakesEveryMissingParentAndKeepsAFileInTheWay,
-                            RenameMovesAFileAndNeverReplacesOne, RemoveFileRemovesThatFileOnly,
-                            ListingNamesEachEntryOnceWithItsKind, SyncingAFolderNeedsTheFolder);
+REGISTER_TYPED_TEST_SUITE_P(
+    FileSystemContract, AMissingFileIsNotFoundAndOnlyCreateMakesIt,
+    NoOpenModeTruncatesAnExistingFile, WritesAndReadsLandAtTheirOffsetsAndLastAfterClose,
+    ReadingPastTheEndIsAShortRead, AFileOpenedForReadingRefusesWritesAndKeepsItsBytes,
+    FilesAndFoldersAreToldApart, CreateFoldersMakesEveryMissingParentAndKeepsAFileInTheWay,
+    RenameMovesAFileAndNeverReplacesOne, RenameReplacingPutsTheNewFileWhereTheOldOneWas,
+    RemoveFileRemovesThatFileOnly, ListingNamesEachEntryOnceWithItsKind,
+    SyncingAFolderNeedsTheFolder);
 
 }  // namespace kestro::test

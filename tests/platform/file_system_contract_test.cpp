@@ -61,6 +61,33 @@ TEST_P(PosixFileSystemModes, NewFilesAndFoldersArePrivateAndExistingOnesKeepThei
     EXPECT_EQ(permissionsOf(root + "/shared/old.kst"), 0644);
 }
 
+// A file written for another program (the node exporter, running as a user of its own) is
+// readable by every user whatever the umask; one that is there keeps its mode and its bytes.
+TEST_P(PosixFileSystemModes, FilesForReadersAreReadableByEveryUser) {
+    TempFolder temp;
+    const std::string root = temp.path().string();
+    writeFile(root + "/kept.prom", "kept");
+    ASSERT_EQ(::chmod((root + "/kept.prom").c_str(), 0600), 0);
+
+    ScopedUmask mask(GetParam() | 077);
+    posix::PosixFileSystem fs;
+    FsStatus status;
+    auto file = fs.open(root + "/new.prom", OpenMode::CreateForReaders, status);
+    ASSERT_TRUE(file) << status.message;
+    ASSERT_TRUE(file->writeAt(0, bytes("a 1\n")).ok());
+    ASSERT_TRUE(file->close().ok());
+    EXPECT_EQ(permissionsOf(root + "/new.prom"), 0644);
+
+    auto kept = fs.open(root + "/kept.prom", OpenMode::CreateForReaders, status);
+    ASSERT_TRUE(kept) << status.message;
+    ASSERT_TRUE(kept->close().ok());
+    EXPECT_EQ(permissionsOf(root + "/kept.prom"), 0600);
+    EXPECT_EQ(readFile(root + "/kept.prom"), "kept");
+
+    EXPECT_FALSE(fs.open(root, OpenMode::CreateForReaders, status));
+    EXPECT_NE(status.kind, FsErrorKind::None) << "a folder is no file";
+}
+
 INSTANTIATE_TEST_SUITE_P(Umasks, PosixFileSystemModes, ::testing::Values(022, 000, 002),
                          [](const auto& row) {
                              return "Umask0" + std::to_string(row.param >> 3 & 7) +

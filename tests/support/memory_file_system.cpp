@@ -160,7 +160,7 @@ std::unique_ptr<RecordFile> MemoryFileSystem::open(const std::string& path, Open
     }
     const bool exists = files.count(p) != 0;
     if (!exists) {
-        if (mode != OpenMode::CreateReadWrite || folders.count(parentOf(p)) == 0) {
+        if (!createsFile(mode) || folders.count(parentOf(p)) == 0) {
             status = notFound();
             return nullptr;
         }
@@ -207,12 +207,20 @@ FsStatus MemoryFileSystem::createFolders(const std::string& path) {
 }
 
 FsStatus MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+    return rename(from, to, false);
+}
+
+FsStatus MemoryFileSystem::renameReplacing(const std::string& from, const std::string& to) {
+    return rename(from, to, true);
+}
+
+FsStatus MemoryFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
     const std::string f = normalized(from);
     const std::string t = normalized(to);
     if (files.count(f) == 0) {
         return notFound();
     }
-    if (files.count(t) != 0 || folders.count(t) != 0) {
+    if ((!replace && files.count(t) != 0) || folders.count(t) != 0) {
         return fake_disk::exists();
     }
     if (folders.count(parentOf(t)) == 0) {

@@ -39,6 +39,8 @@ class MemoryFileSystem final : public FileSystem {
     bool folderExists(const std::string& path) override;
     FsStatus createFolders(const std::string& path) override;
     FsStatus renameNoReplace(const std::string& from, const std::string& to) override;
+    // In one step, as the real disks do it.
+    FsStatus renameReplacing(const std::string& from, const std::string& to) override;
     FsStatus removeFile(const std::string& path) override;
     FsStatus syncFolder(const std::string& path) override;
     FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
@@ -90,6 +92,8 @@ class MemoryFileSystem final : public FileSystem {
 
   private:
     bool writable(const std::string& path) const;
+    // Moves a file; `replace` lets it take the place of a file at the target.
+    FsStatus rename(const std::string& from, const std::string& to, bool replace);
 };
 
 }  // namespace kestro::test

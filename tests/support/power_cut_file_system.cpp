@@ -148,7 +148,7 @@ std::unique_ptr<RecordFile> PowerCutFileSystem::open(const std::string& path, Op
     }
     auto it = names_.find(p);
     if (it == names_.end()) {
-        if (mode != OpenMode::CreateReadWrite || folders_.count(parentOf(p)) == 0) {
+        if (!createsFile(mode) || folders_.count(parentOf(p)) == 0) {
             status = notFound();
             return nullptr;
         }

@@ -118,12 +118,7 @@ class AppUsageSettingsTest final : public QObject {
     }
 
   private:
-    void showSettings() {
-        ui::MainWindow& w = *rig->window;
-        w.show();
-        child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "tabSettings"));
-        QApplication::processEvents();
-    }
+    void showSettings() { rig->showPage("tabSettings"); }
     void connection(std::uint64_t received) {
         sockets.next.open = {{.cookie = 1,
                               .received = received,

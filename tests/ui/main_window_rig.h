@@ -2,6 +2,8 @@
 // The main window over the program's models, with a real personal file in a temporary folder
 // and scripted network, dial-up service, clock and settings.
 
+#include <QApplication>
+#include <QTabWidget>
 #include <memory>
 #include <string>
 
@@ -102,6 +104,13 @@ class MainWindowRig {
     }
     std::uintmax_t recordsOnDisk() const {
         return std::filesystem::file_size(folder_ + "home.kst") / kRecordSize;
+    }
+
+    // Shows the main window on its page `tab` ("tabSettings").
+    void showPage(const char* tab) {
+        window->show();
+        child<QTabWidget>(*window, "PageControl1")->setCurrentWidget(child<QWidget>(*window, tab));
+        QApplication::processEvents();
     }
 
     // Builds the models and the window and starts them; false when another copy runs.

@@ -16,9 +16,11 @@
 #include "core/reports/period_summary.h"
 #include "core/reports/usage_history.h"
 #include "history_writers.h"
+#include "household_report.h"
 #include "input.h"
 #include "output.h"
 #include "platform/native_file_system.h"
+#include "prometheus_report.h"
 #include "report_writers.h"
 #include "terminal_text.h"
 
@@ -32,8 +34,11 @@ constexpr int kBadUsage = 2;
 constexpr const char* kUsage =
     "Usage: kestro-report [--summary | --csv | --json] FILE\n"
     "       kestro-report --daily [--csv | --json] FILE\n"
+    "       kestro-report --daily [--csv | --json] FOLDER...\n"
     "       kestro-report --periods [--csv | --json] FOLDER_OR_FILE...\n"
+    "       kestro-report --periods [--csv | --json] FOLDER FOLDER...\n"
     "       kestro-report --apps [--csv | --json] FILE\n"
+    "       kestro-report --prometheus [--machine=NAME] FILE\n"
     "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
@@ -45,10 +50,19 @@ constexpr const char* kUsage =
     "             across midnight is split in proportion to its time on each side\n"
     "  --periods  a row per personal file or backup (a folder gives its .kst files and those\n"
     "             of its sub-folders two levels down), oldest period first: dates and totals\n"
+    "  FOLDER...  a household: each folder is a machine's program folder (its personal files\n"
+    "             lying in it) or a folder of them; --daily gives each day's row per machine\n"
+    "             and the day's total, then each machine's period and the household's;\n"
+    "             --periods with two folders or more a row per machine and a total row\n"
     "  --apps     a row per day and application: bytes down and up, and the part of them in\n"
     "             the local network, then the day's Other traffic (what the adapters counted\n"
     "             that no application accounts for) and a total per application; FILE is the\n"
     "             personal file or the .apps.db file beside it\n"
+    "  --prometheus  the period's figures in Prometheus's text format, as the program writes\n"
+    "             them for the node exporter's textfile folder: bytes, time online, the\n"
+    "             period's start and end, the caps of the settings and their used share, the\n"
+    "             applications that moved the most; labelled with this machine's name\n"
+    "  --machine=NAME  the name the --prometheus figures carry\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 summarised, 1 a file could not be summarised (with --periods: a file or\n"
@@ -56,12 +70,14 @@ constexpr const char* kUsage =
     "2 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
-enum class View { Listing, Daily, Periods, Apps };
+constexpr std::string_view kMachineOption = "--machine=";
+enum class View { Listing, Daily, Periods, Apps, Prometheus };
 
 struct Arguments {
     Mode mode = Mode::Full;
     View view = View::Listing;
     std::vector<std::string> files;
+    std::string machine;  // --machine=NAME
     bool help = false;
     bool version = false;
 };
@@ -89,6 +105,9 @@ std::optional<View> viewOf(std::string_view option) {
     if (option == "--apps") {
         return View::Apps;
     }
+    if (option == "--prometheus") {
+        return View::Prometheus;
+    }
     return std::nullopt;
 }
 
@@ -107,9 +126,11 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
             parsed.help = true;
         } else if (arg == "--version") {
             parsed.version = true;
+        } else if (arg.starts_with(kMachineOption)) {
+            parsed.machine = std::string(arg.substr(kMachineOption.size()));
         } else if (const std::optional<View> view = viewOf(arg)) {
             if (viewGiven) {
-                why = "only one of --daily, --periods and --apps can be given";
+                why = "only one of --daily, --periods, --apps and --prometheus can be given";
                 return std::nullopt;
             }
             parsed.view = *view;
@@ -126,6 +147,14 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
     if (parsed.help || parsed.version) {
         return parsed;
     }
+    if (!parsed.machine.empty() && parsed.view != View::Prometheus) {
+        why = "--machine goes with --prometheus only";
+        return std::nullopt;
+    }
+    if (parsed.view == View::Prometheus && parsed.mode != Mode::Full) {
+        why = "--prometheus has a form of its own";
+        return std::nullopt;
+    }
     if (parsed.view != View::Listing && parsed.mode == Mode::Summary) {
         why = "--summary goes with the listing only";
         return std::nullopt;
@@ -134,7 +163,7 @@ std::optional<Arguments> parse(const std::vector<std::string_view>& args, std::s
         why = "no file given";
         return std::nullopt;
     }
-    if (parsed.view != View::Periods && parsed.files.size() != 1) {
+    if (parsed.view != View::Periods && parsed.view != View::Daily && parsed.files.size() != 1) {
         why = "only one file can be given";
         return std::nullopt;
     }
@@ -344,6 +373,23 @@ int periodsReportOn(const Arguments& args) {
     return allSummarised ? kOk : kNotSummarised;
 }
 
+// Folders name a household's machines: for --daily one folder or more, for --periods two or
+// more. A folder given that is missing is one of them (the report says so); a file is not.
+bool namesAHousehold(const Arguments& args) {
+    platform::NativeFileSystem disk;
+    const auto isFolder = [&](const std::string& path) {
+        return path != "-" && disk.folderExists(path);
+    };
+    const auto folderOrNothing = [&](const std::string& path) {
+        return isFolder(path) || (path != "-" && !disk.fileExists(path));
+    };
+    const bool someFolder = std::any_of(args.files.begin(), args.files.end(), isFolder);
+    const bool noFile = std::all_of(args.files.begin(), args.files.end(), folderOrNothing);
+    const std::size_t least = args.view == View::Daily ? 1 : 2;
+    return (args.view == View::Daily || args.view == View::Periods) && args.files.size() >= least &&
+           someFolder && noFile;
+}
+
 }  // namespace
 }  // namespace kestro::report
 
@@ -366,6 +412,14 @@ int main(int argc, char** argv) {
         }
         return kOk;
     }
+    if (args->view == View::Daily && args->files.size() > 1 && !namesAHousehold(*args)) {
+        std::fprintf(stderr, "kestro-report: several arguments of --daily are folders\n%s", kUsage);
+        return kBadUsage;
+    }
+    if (namesAHousehold(*args)) {
+        return args->view == View::Daily ? householdDailyOn(args->files, formOf(args->mode))
+                                         : householdPeriodsOn(args->files, formOf(args->mode));
+    }
     switch (args->view) {
         case View::Daily:
             return dailyReportOn(*args);
@@ -373,6 +427,8 @@ int main(int argc, char** argv) {
             return periodsReportOn(*args);
         case View::Apps:
             return appsReportOn(args->files.front(), formOf(args->mode));
+        case View::Prometheus:
+            return prometheusReportOn(args->files.front(), args->machine);
         case View::Listing:
             break;
     }

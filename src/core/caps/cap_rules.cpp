@@ -112,25 +112,6 @@ CapInput amountOf(double value, double unit, std::uint64_t largest, std::string_
     return {CapInput::Outcome::Taken, static_cast<std::uint64_t>(amount), {}, {}};
 }
 
-std::optional<std::chrono::sys_days> dayOf(std::string_view text) {
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/') {
-        return std::nullopt;
-    }
-    try {
-        const int y = toInt(text.substr(0, 4));
-        const int m = toInt(text.substr(5, 2));
-        const int d = toInt(text.substr(8, 2));
-        if (!isValidDate(y, m, d)) {
-            return std::nullopt;
-        }
-        return std::chrono::sys_days(std::chrono::year_month_day(
-            std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
-            std::chrono::day(static_cast<unsigned>(d))));
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 std::string_view capName(CapKind kind) {
@@ -245,10 +226,29 @@ bool thresholdReached(std::uint64_t used, std::uint64_t cap, int percent) {
     return used >= needed;
 }
 
+std::optional<std::chrono::sys_days> calendarDayOf(std::string_view text) {
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/') {
+        return std::nullopt;
+    }
+    try {
+        const int y = toInt(text.substr(0, 4));
+        const int m = toInt(text.substr(5, 2));
+        const int d = toInt(text.substr(8, 2));
+        if (!isValidDate(y, m, d)) {
+            return std::nullopt;
+        }
+        return std::chrono::sys_days(std::chrono::year_month_day(
+            std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
+            std::chrono::day(static_cast<unsigned>(d))));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<PeriodDays> periodDays(std::string_view created, std::string_view rollover,
                                      const LocalDateTime& today) {
-    const auto first = dayOf(created);
-    const auto next = dayOf(rollover);
+    const auto first = calendarDayOf(created);
+    const auto next = calendarDayOf(rollover);
     if (!first || !next || *next <= *first || !isValidDate(today.year, today.month, today.day)) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 // same units as every byte figure the program shows.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,6 +81,9 @@ std::string capTextForUser(std::string_view stored, std::string_view decimalSepa
 std::uint64_t capPercent(std::uint64_t used, std::uint64_t cap);
 // True once `used` is at least `percent` % of `cap`; exact for every cap that is taken.
 bool thresholdReached(std::uint64_t used, std::uint64_t cap, int percent);
+
+// The day a stored date "yyyy/mm/dd" names; nothing when it names none.
+std::optional<std::chrono::sys_days> calendarDayOf(std::string_view text);
 
 // The days of the period of a personal file, counted in whole calendar days. The period begins
 // on the file's creation date (the first day it holds spans for) and ends the day before its

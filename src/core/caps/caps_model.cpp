@@ -8,8 +8,6 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<Setting, kCapCount> kCapSettings{Setting::CapDownloaded, Setting::CapUploaded,
-                                                      Setting::CapTotal, Setting::CapOnlineHours};
 constexpr std::array<Setting, 2> kThresholdSettings{Setting::CapWarningFirst,
                                                     Setting::CapWarningSecond};
 

@@ -25,6 +25,10 @@
 
 namespace kestro {
 
+// The value each cap is stored under, in the order of kCapKinds.
+inline constexpr std::array<Setting, kCapCount> kCapSettings{
+    Setting::CapDownloaded, Setting::CapUploaded, Setting::CapTotal, Setting::CapOnlineHours};
+
 // One cap's line of the main window.
 struct CapRow {
     bool shown = false;   // the cap is set
@@ -89,6 +93,9 @@ class CapsModel {
     }
     // The period's use as last worked out; nothing while no file's use is known.
     std::optional<Usage> use() const;
+    // The loaded file's creation and rollover dates, "yyyy/mm/dd" as stored; empty while none.
+    const std::string& periodCreated() const { return counter_.created(); }
+    const std::string& periodRollover() const { return counter_.rollover(); }
 
   private:
     // What makes the loaded file the one the engine tracks.

@@ -22,10 +22,6 @@ constexpr std::array<ButtonDesign, 3> kButtons{{
     {WatchMode::FromList, "From list", kWatchModeFromList, true},
 }};
 
-// A settings file could in principle hold an endless run of numbered values; a list longer
-// than this is not one the program wrote.
-constexpr int kMaxStoredNames = 65536;
-
 const ButtonDesign& designOf(WatchMode button) {
     return *std::find_if(kButtons.begin(), kButtons.end(),
                          [button](const ButtonDesign& d) { return d.button == button; });
@@ -169,15 +165,7 @@ std::optional<std::size_t> AdapterSelection::findItem(const std::vector<CheckLis
 }
 
 std::vector<std::string> AdapterSelection::storedNames(const std::string& key) const {
-    std::vector<std::string> names;
-    for (int n = 0; n < kMaxStoredNames; ++n) {
-        std::string name = readSetting(settings_.store(), key, std::to_string(n));
-        if (name.empty()) {
-            break;
-        }
-        names.push_back(std::move(name));
-    }
-    return names;
+    return readNumberedValues(settings_.store(), key);
 }
 
 }  // namespace kestro

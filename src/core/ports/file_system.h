@@ -43,7 +43,14 @@ enum class OpenMode {
     Read,             // existing file, read only
     ReadWrite,        // existing file, read and write, never truncated
     CreateReadWrite,  // create the file if it is missing, never truncate an existing one
+    // The same for a file the program writes for other programs to read: a new one is
+    // readable by every user where the platform has such modes.
+    CreateForReaders,
 };
+
+constexpr bool createsFile(OpenMode mode) {
+    return mode == OpenMode::CreateReadWrite || mode == OpenMode::CreateForReaders;
+}
 
 struct FolderEntry {
     std::string name;
@@ -66,6 +73,16 @@ class FileSystem {
     virtual FsStatus createFolders(const std::string& path) = 0;
     // Renames or moves a file; fails (Exists) when the target exists, never replaces it.
     virtual FsStatus renameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Renames a file over the target, which is replaced in one step where the platform can: a
+    // reader sees the old file or the new one, never none. Only for files the program writes
+    // whole for other programs to read. Here: the target removed, then the rename.
+    virtual FsStatus renameReplacing(const std::string& from, const std::string& to) {
+        const FsStatus removed = removeFile(to);
+        if (!removed.ok() && removed.kind != FsErrorKind::NotFound) {
+            return removed;
+        }
+        return renameNoReplace(from, to);
+    }
     // Removes a file. Only the store's own temporary files are ever removed.
     virtual FsStatus removeFile(const std::string& path) = 0;
     // Makes renames and creations inside the folder durable.

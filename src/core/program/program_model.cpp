@@ -41,6 +41,10 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
             [this](const std::string& message) { capAlert_.raise(message); }),
+      export_(settings_, {ports_.fs, ports_.clock, ports_.timeZone, ports_.readAppUsage},
+              setup_.machineName),
+      household_(settings_, ports_.fs, ports_.clock, ports_.locale, setup_.machineName,
+                 [this](const std::string& message) { capAlert_.raise(message); }),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -87,6 +91,8 @@ void ProgramModel::startTracking() {
     sources_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
     caps_.loadSettings();
+    export_.loadSettings();
+    household_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
@@ -94,6 +100,8 @@ void ProgramModel::startTracking() {
     syncTrackingOptions();
     engine_.reload();
     caps_.update(engine_, main_.profile());
+    export_.update(engine_, caps_, main_.profile());
+    household_.update(caps_, main_.profile());
     main_.enableTick();
 
     dial_.start();
@@ -113,6 +121,8 @@ void ProgramModel::tick() {
     engine_.tick();
     caps_.update(engine_, main_.profile());
     appUsage_.tick();
+    export_.update(engine_, caps_, main_.profile());
+    household_.update(caps_, main_.profile());
 }
 
 // An hourly alert falls due at the tick after the minute that completes the hour.
@@ -157,6 +167,7 @@ void ProgramModel::fileListChanged(const std::string& folder) {
 void ProgramModel::recordClosed(const ProfileRecord& record) {
     caps_.recordClosed(record);
     appUsage_.writeNow();
+    export_.spanEnded();
 }
 
 void ProgramModel::addDisconnectItem() {

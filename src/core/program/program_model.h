@@ -19,6 +19,8 @@
 #include "core/dialup/dial_model.h"
 #include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
+#include "core/export/export_model.h"
+#include "core/household/household_model.h"
 #include "core/net/adapter_selection.h"
 #include "core/net/online_sources.h"
 #include "core/net/platform_sources.h"
@@ -59,6 +61,8 @@ struct ProgramPorts {
     std::vector<PlatformSource> addedSources = {};
     // Opens a kept usage per application to be read, where the platform keeps it; else empty.
     AppHistory::StoreReader readAppUsage = {};
+    // The machine's time zone, for the exported period's bounds, or none.
+    const TimeZone* timeZone = nullptr;
 };
 
 struct ProgramSetup {
@@ -73,6 +77,7 @@ struct ProgramSetup {
     // likes): the desktop's notifications are then on until the user chooses.
     bool noticesByDefault = false;
     std::string programFile = {};  // the running executable, which the run-at-logon entry starts
+    std::string machineName = {};  // the name the exported figures carry
 };
 
 class ProgramModel final : private TickSources,
@@ -136,6 +141,8 @@ class ProgramModel final : private TickSources,
     const TickEngine& tracking() const { return engine_; }
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
+    ExportModel& figuresExport() { return export_; }
+    HouseholdModel& household() { return household_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -200,6 +207,8 @@ class ProgramModel final : private TickSources,
     TickEngine engine_;
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
+    ExportModel export_;  // the figures for Prometheus
+    HouseholdModel household_;
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's

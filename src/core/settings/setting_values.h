@@ -40,6 +40,8 @@ enum class Setting : std::size_t {
     CapWarningSecond,
     CheckRecordAppUsage,
     CheckTunnelInterfaces,
+    PrometheusFolder,
+    CapHousehold,
 };
 
 enum class ValueRule {
@@ -92,6 +94,8 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CapWarningSecond,         "Cap Warning Second",        "100",         ValueRule::CapPercent},
     SettingValue{Setting::CheckRecordAppUsage,      "Check Record App Usage",    "1",           ValueRule::FlagUnlessZero},
     SettingValue{Setting::CheckTunnelInterfaces,    "Check Tunnel Interfaces",   "0",           ValueRule::Flag},
+    SettingValue{Setting::PrometheusFolder,         "Prometheus Folder",         "",            ValueRule::Text},
+    SettingValue{Setting::CapHousehold,             "Cap Household",             "",            ValueRule::Text},
 };
 // clang-format on
 

@@ -18,6 +18,21 @@ void deleteSettingsKey(SettingsStore& store, const std::string& key) {
     static_cast<void>(store.deleteKey(key));
 }
 
+std::vector<std::string> readNumberedValues(SettingsStore& store, const std::string& key) {
+    // A settings file could in principle hold an endless run of numbered values; a list longer
+    // than this is not one the program wrote.
+    constexpr int kLongestList = 65536;
+    std::vector<std::string> values;
+    for (int n = 0; n < kLongestList; ++n) {
+        std::string value = readSetting(store, key, std::to_string(n));
+        if (value.empty()) {
+            break;
+        }
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
 SettingsKeys SettingsKeys::under(const std::string& settingsKey) {
     return {settingsKey, settingsKey + "\\Adapters", settingsKey + "\\PhoneBooks",
             settingsKey + "\\HistoryDir"};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ports/settings_store.h"
 #include "core/settings/setting_values.h"
@@ -18,6 +19,8 @@ void writeSetting(SettingsStore& store, const std::string& key, const std::strin
                   const std::string& value);
 // Deletes the key with all its values; the outcome is not reported.
 void deleteSettingsKey(SettingsStore& store, const std::string& key);
+// The values "0", "1", ... of a list kept under a key, up to the first missing or empty one.
+std::vector<std::string> readNumberedValues(SettingsStore& store, const std::string& key);
 
 // The program's key paths, worked out once at start from the stored settings key.
 struct SettingsKeys {

@@ -113,6 +113,26 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A new file is readable by every user whatever the umask (the node exporter reads it as a user
+// of its own); an existing one keeps its mode.
+std::unique_ptr<RecordFile> openForReaders(const std::string& path, FsStatus& status) {
+    int fd = ::open(path.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
+        status = lastError();
+        ::close(fd);
+        return nullptr;
+    }
+    if (fd < 0 && errno == EEXIST && !isFolder(path)) {
+        fd = ::open(path.c_str(), O_CLOEXEC | O_RDWR);
+    }
+    if (fd < 0) {
+        status = errno == EEXIST ? fromErrno(EISDIR) : lastError();
+        return nullptr;
+    }
+    status = FsStatus::success();
+    return std::make_unique<PosixRecordFile>(fd);
+}
+
 }  // namespace
 
 std::unique_ptr<RecordFile> PosixFileSystem::open(const std::string& path, OpenMode mode,
@@ -128,6 +148,8 @@ std::unique_ptr<RecordFile> PosixFileSystem::open(const std::string& path, OpenM
         case OpenMode::CreateReadWrite:
             flags |= O_RDWR | O_CREAT;
             break;
+        case OpenMode::CreateForReaders:
+            return openForReaders(path, status);
     }
     if (isFolder(path)) {
         status = fromErrno(EISDIR);
@@ -183,6 +205,10 @@ FsStatus PosixFileSystem::renameNoReplace(const std::string& from, const std::st
         return lastError();
     }
     return ::unlink(from.c_str()) == 0 ? FsStatus::success() : lastError();
+}
+
+FsStatus PosixFileSystem::renameReplacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? FsStatus::success() : lastError();
 }
 
 FsStatus PosixFileSystem::removeFile(const std::string& path) {

@@ -15,6 +15,7 @@ class PosixFileSystem final : public FileSystem {
     bool folderExists(const std::string& path) override;
     FsStatus createFolders(const std::string& path) override;
     FsStatus renameNoReplace(const std::string& from, const std::string& to) override;
+    FsStatus renameReplacing(const std::string& from, const std::string& to) override;
     FsStatus removeFile(const std::string& path) override;
     FsStatus syncFolder(const std::string& path) override;
     FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) override;

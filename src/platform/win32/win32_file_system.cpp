@@ -155,7 +155,7 @@ std::unique_ptr<RecordFile> Win32FileSystem::open(const std::string& path, OpenM
     const bool writable = mode != OpenMode::Read;
     const DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     // OPEN_ALWAYS creates a missing file and keeps an existing one whole; never CREATE_ALWAYS.
-    const DWORD disposition = mode == OpenMode::CreateReadWrite ? OPEN_ALWAYS : OPEN_EXISTING;
+    const DWORD disposition = createsFile(mode) ? OPEN_ALWAYS : OPEN_EXISTING;
     // Readers such as the report tool may look at the file while the program writes it.
     const HANDLE handle =
         ::CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -224,6 +224,14 @@ FsStatus Win32FileSystem::renameNoReplace(const std::string& from, const std::st
     }
     // Written through: the move is on the disk when the call returns.
     if (!::MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return lastError();
+    }
+    return FsStatus::success();
+}
+
+FsStatus Win32FileSystem::renameReplacing(const std::string& from, const std::string& to) {
+    if (!::MoveFileExW(toWide(from).c_str(), toWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return lastError();
     }
     return FsStatus::success();

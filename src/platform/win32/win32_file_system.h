@@ -16,6 +16,7 @@ class Win32FileSystem final : public FileSystem {
     bool folderExists(const std::string& path) override;
     FsStatus createFolders(const std::string& path) override;
     FsStatus renameNoReplace(const std::string& from, const std::string& to) override;
+    FsStatus renameReplacing(const std::string& from, const std::string& to) override;
     FsStatus removeFile(const std::string& path) override;
     FsStatus syncFolder(const std::string& path) override;
     FsStatus listFolder(const std::string& path, std::vector<FolderEntry>& entries) override;

@@ -73,13 +73,7 @@ class CapsStory : public ::testing::Test {
     std::string stored(const std::string& name) {
         return rig.settings.keys[rig.key].count(name) ? rig.settings.keys[rig.key][name] : "";
     }
-    std::vector<std::string> alertTexts() {
-        std::vector<std::string> texts;
-        for (const auto& alert : rig.alertHost.alerts) {
-            texts.push_back(alert->message());
-        }
-        return texts;
-    }
+    std::vector<std::string> alertTexts() const { return rig.alertTexts(); }
 
     ProgramRig rig;
 };

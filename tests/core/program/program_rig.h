@@ -142,6 +142,15 @@ class ProgramRig {
     }
 
     std::vector<ProfileRecord> records() { return store.recordsOf("home.kst"); }
+
+    // The texts of the alert windows shown so far.
+    std::vector<std::string> alertTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& alert : alertHost.alerts) {
+            texts.push_back(alert->message());
+        }
+        return texts;
+    }
 };
 
 }  // namespace kestro::test
