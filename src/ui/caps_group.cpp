@@ -18,7 +18,7 @@ namespace kestro::ui {
 namespace {
 
 // The object names of each cap's controls: "Downloaded" gives pbCapDownloaded,
-// lblCapDownloaded, lblCapDownloadedPace and edCapDownloaded.
+// lblCapDownloaded, lblCapDownloadedPace, lblCapDownloadedAllowance and edCapDownloaded.
 constexpr const char* kCapStems[kCapCount] = {"Downloaded", "Uploaded", "Total", "OnlineTime"};
 
 QString capControlName(const char* prefix, CapKind kind, const char* suffix) {
@@ -58,11 +58,13 @@ CapsGroup::CapsGroup(QWidget* parent) : QGroupBox(" Caps ", parent) {
         row.bar->setMaximumHeight(12);
         row.figures = capControl<QLabel>("lblCap", kind, "");
         row.pace = capControl<QLabel>("lblCap", kind, "Pace");
+        row.allowance = capControl<QLabel>("lblCap", kind, "Allowance");
         layout->addWidget(row.name, line, 0);
         layout->addWidget(row.bar, line, 1);
         layout->addWidget(row.figures, line, 2);
         layout->addWidget(row.pace, line + 1, 1, 1, 2);
-        line += 2;
+        layout->addWidget(row.allowance, line + 2, 1, 1, 2);
+        line += 3;
     }
     lblCapDaysLeft = named<QLabel>("lblCapDaysLeft");
     layout->addWidget(lblCapDaysLeft, line, 0, 1, 3);
@@ -78,8 +80,10 @@ void CapsGroup::showCaps(const CapsView& view) {
             w->setVisible(model.shown);
         }
         row.pace->setVisible(model.shown && !model.pace.empty());
+        row.allowance->setVisible(model.shown && !model.allowance.empty());
         setText(row.figures, model.figures);
         setText(row.pace, model.pace);
+        setText(row.allowance, model.allowance);
         if (row.bar->value() != model.percent) {
             row.bar->setValue(model.percent);
         }

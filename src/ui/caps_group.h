@@ -31,6 +31,7 @@ class CapsGroup final : public QGroupBox {
         QProgressBar* bar;
         QLabel* figures;
         QLabel* pace;
+        QLabel* allowance;
     };
     std::array<Row, kCapCount> rows_{};
     QLabel* lblCapDaysLeft;

@@ -87,6 +87,11 @@ class CapsWindowTest final : public QObject {
         // 4 GB in 20 of the period's 31 days: 6.2 GB by its last day.
         QCOMPARE(child<QLabel>(w, "lblCapDownloadedPace")->text(),
                  QString("at this pace: 6.20 GB by 2024/03/31"));
+        // 6 GB left of the cap over the 12 days from the 20th to the 31st.
+        QCOMPARE(child<QLabel>(w, "lblCapDownloadedAllowance")->text(),
+                 QString("left today: 512.00 MB (data left \u00f7 days left, today counted)"));
+        QVERIFY(child<QLabel>(w, "lblCapDownloadedAllowance")->isVisible());
+        QVERIFY2(!child<QLabel>(w, "lblCapOnlineTimeAllowance")->isVisible(), "bytes only");
         QVERIFY(!child<QLabel>(w, "lblCapUploaded")->isVisible());
         QVERIFY(!child<QProgressBar>(w, "pbCapUploaded")->isVisible());
         QCOMPARE(child<QLabel>(w, "lblCapTotal")->text(), QString("4.50 GB / 5.00 GB / 90%"));
@@ -96,7 +101,7 @@ class CapsWindowTest final : public QObject {
         QCOMPARE(child<QLabel>(w, "lblCapDaysLeft")->text(),
                  QString("12 days left in the period (last day 2024/03/31)"));
         QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(),
-                 QString("Qor Kestro v3.2\nTotal cap: 90%"));
+                 QString("Qor Kestro v3.2\nTotal cap: 90%, left today: 42.67 MB"));
 
         // The total passed 80 % before the start: one alert window says so.
         const QList<ui::AlertWindow*> alerts = rig->alertHost.alertWindows();

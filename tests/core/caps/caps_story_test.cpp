@@ -149,7 +149,8 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
     rig.setting("Check Desktop Notifications", "1");
     ASSERT_TRUE(rig.start());
     EXPECT_TRUE(rig.alertHost.alerts.empty());
-    EXPECT_EQ(rig.program->caps().view().trayLine, "Total cap: 61%");
+    // 1,948 MB less 2,560 bytes left over the 12 days from the 20th to the 31st.
+    EXPECT_EQ(rig.program->caps().view().trayLine, "Total cap: 61%, left today: 162.33 MB");
 
     rig.play({{"2024/03/20 10:00:00", online()},
               {"2024/03/20 10:01:10", counters(GiB, 0)}},  // 4.1 GB: 81.95 %
@@ -159,7 +160,9 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
               std::vector<std::string>{"Cap warning\r\n\r\nTotal: 81% of 5.00 GB\r\n\r\n12 days "
                                        "left in the period (last day 2024/03/31)"});
     EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total80");
-    EXPECT_EQ(rig.program->caps().trayHint("Qor Kestro v3.2"), "Qor Kestro v3.2\nTotal cap: 81%");
+    // 924 MB less 2,560 bytes over 12 days: 77 MB less 213 bytes.
+    EXPECT_EQ(rig.program->caps().trayHint("Qor Kestro v3.2"),
+              "Qor Kestro v3.2\nTotal cap: 81%, left today: 77.00 MB");
     EXPECT_EQ(rig.notifier.notices,
               std::vector<std::string>{"Qor Kestro v3.2 Alert | Cap warning\n\nTotal: 81% of "
                                        "5.00 GB\n\n12 days left in the period (last day "
@@ -201,11 +204,14 @@ TEST_F(CapsStory, APeriodWithNoSpans) {
     EXPECT_TRUE(down.shown);
     EXPECT_EQ(down.figures, "0.00 B / 1.00 GB / 0%");
     EXPECT_EQ(down.pace, "at this pace: 0.00 B by 2024/03/31");
+    EXPECT_EQ(down.allowance, "left today: 85.33 MB (data left \u00f7 days left, today counted)")
+        << "1 GB over 12 days";
     EXPECT_FALSE(view.rows[capIndex(CapKind::Uploaded)].shown);
     EXPECT_FALSE(view.rows[capIndex(CapKind::Total)].shown);
     EXPECT_EQ(view.rows[capIndex(CapKind::OnlineTime)].figures, "00:00:00 / 10:00:00 / 0%");
     EXPECT_EQ(view.daysLeft, "12 days left in the period (last day 2024/03/31)");
-    EXPECT_EQ(view.trayLine, "Downloaded cap: 0%");
+    EXPECT_EQ(view.trayLine, "Downloaded cap: 0%, left today: 85.33 MB");
+    EXPECT_EQ(view.rows[capIndex(CapKind::OnlineTime)].allowance, "") << "bytes only";
     rig.play({}, "2024/03/20 09:59:30");
     EXPECT_TRUE(rig.alertHost.alerts.empty());
 }
