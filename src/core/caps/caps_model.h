@@ -76,6 +76,7 @@ class CapsModel {
     // stored text that cannot be read as it is stored.
     std::string typedCap(CapKind kind) const;
     std::optional<std::uint64_t> cap(CapKind kind) const { return caps_[capIndex(kind)]; }
+    const std::array<std::optional<std::uint64_t>, kCapCount>& caps() const { return caps_; }
     int threshold(std::size_t which) const { return thresholds_.at(which); }
     // What is wrong with the caps typed or stored, a line per cap; empty when nothing is.
     std::string settingsStatus() const;

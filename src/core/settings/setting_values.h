@@ -40,6 +40,9 @@ enum class Setting : std::size_t {
     CapWarningSecond,
     CheckRecordAppUsage,
     CheckTunnelInterfaces,
+    CheckCapMarkMetered,
+    CapMarkMeteredAt,
+    CheckCapHangUp,
 };
 
 enum class ValueRule {
@@ -92,6 +95,9 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CapWarningSecond,         "Cap Warning Second",        "100",         ValueRule::CapPercent},
     SettingValue{Setting::CheckRecordAppUsage,      "Check Record App Usage",    "1",           ValueRule::FlagUnlessZero},
     SettingValue{Setting::CheckTunnelInterfaces,    "Check Tunnel Interfaces",   "0",           ValueRule::Flag},
+    SettingValue{Setting::CheckCapMarkMetered,      "Check Cap Mark Metered",    "0",           ValueRule::Flag},
+    SettingValue{Setting::CapMarkMeteredAt,         "Cap Mark Metered At",       "80",          ValueRule::CapPercent},
+    SettingValue{Setting::CheckCapHangUp,           "Check Cap Hang Up",         "0",           ValueRule::Flag},
 };
 // clang-format on
 
