@@ -1,5 +1,6 @@
 #include "ui/caps_group.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +69,10 @@ CapsGroup::CapsGroup(QWidget* parent) : QGroupBox(" Caps ", parent) {
     }
     lblCapDaysLeft = named<QLabel>("lblCapDaysLeft");
     layout->addWidget(lblCapDaysLeft, line, 0, 1, 3);
+    lblCapMetered = named<QLabel>("lblCapMetered");
+    lblCapMetered->setWordWrap(true);
+    lblCapMetered->hide();
+    layout->addWidget(lblCapMetered, line + 1, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     hide();
 }
@@ -95,8 +100,17 @@ void CapsGroup::showCaps(const CapsView& view) {
     }
 }
 
-CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
-    : QGroupBox(" Caps of the period ", parent), caps_(caps) {
+void CapsGroup::showMetered(const MeteredMark& metered) {
+    std::string text = metered.stateLine();
+    if (!metered.markNote().empty()) {
+        text += (text.empty() ? "" : "\n") + metered.markNote();
+    }
+    setText(lblCapMetered, text);
+    lblCapMetered->setVisible(!text.empty());
+}
+
+CapSettingsGroup::CapSettingsGroup(CapsModel& caps, MeteredMark& metered, QWidget* parent)
+    : QGroupBox(" Caps of the period ", parent), caps_(caps), metered_(metered) {
     setObjectName("gbCapSettings");
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
@@ -131,11 +145,37 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, QWidget* parent)
     warnings->addWidget(new QLabel("of a cap"));
     warnings->addStretch();
     layout->addLayout(warnings);
+    layout->addLayout(meteredOption());
     lblCapSettingsStatus = named<QLabel>("lblCapSettingsStatus");
     lblCapSettingsStatus->setWordWrap(true);
     lblCapSettingsStatus->setStyleSheet("color: #b00000");
     layout->addWidget(lblCapSettingsStatus);
     showSettings();
+}
+
+// "Mark the connection metered at [80] %", for the desktop's programs to back off.
+QLayout* CapSettingsGroup::meteredOption() {
+    auto* row = new QHBoxLayout;
+    chkCapMarkMetered = named<QCheckBox>("chkCapMarkMetered");
+    chkCapMarkMetered->setText("Mark the connection metered at");
+    chkCapMarkMetered->setToolTip(
+        "Tells the network manager, until it forgets it, that the counted connection is "
+        "metered once a byte cap's use reaches this share; its stored profile is unchanged");
+    seCapMarkMeteredAt = named<QSpinBox>("seCapMarkMeteredAt");
+    seCapMarkMeteredAt->setRange(1, kCapPercentMax);
+    seCapMarkMeteredAt->setSuffix(" %");
+    row->addWidget(chkCapMarkMetered);
+    row->addWidget(seCapMarkMeteredAt);
+    row->addStretch();
+    connect(chkCapMarkMetered, &QCheckBox::toggled, this, [this](bool on) {
+        metered_.setOption(on);
+        emit edited();
+    });
+    connect(seCapMarkMeteredAt, &QSpinBox::valueChanged, this, [this](int percent) {
+        metered_.setPercent(percent);
+        emit edited();
+    });
+    return row;
 }
 
 void CapSettingsGroup::capEdited(CapKind kind) {
@@ -154,6 +194,12 @@ void CapSettingsGroup::showSettings() {
     for (std::size_t i = 0; i < thresholds_.size(); ++i) {
         const QSignalBlocker quiet(thresholds_[i]);
         thresholds_[i]->setValue(caps_.threshold(i));
+    }
+    {
+        const QSignalBlocker quietBox(chkCapMarkMetered);
+        const QSignalBlocker quietShare(seCapMarkMeteredAt);
+        chkCapMarkMetered->setChecked(metered_.optionOn());
+        seCapMarkMeteredAt->setValue(metered_.percent());
     }
     setText(lblCapSettingsStatus, caps_.settingsStatus());
     lblCapSettingsStatus->setVisible(!caps_.settingsStatus().empty());

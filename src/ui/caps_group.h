@@ -8,7 +8,10 @@
 #include <array>
 
 #include "core/caps/caps_model.h"
+#include "core/caps/metered_mark.h"
 
+class QCheckBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -24,6 +27,8 @@ class CapsGroup final : public QGroupBox {
 
     // Copies the caps' view into the widgets; the group shows only while a cap is set.
     void showCaps(const CapsView& view);
+    // The counted connection's metered state and what marking it did, under the caps.
+    void showMetered(const MeteredMark& metered);
 
   private:
     struct Row {
@@ -35,13 +40,14 @@ class CapsGroup final : public QGroupBox {
     };
     std::array<Row, kCapCount> rows_{};
     QLabel* lblCapDaysLeft;
+    QLabel* lblCapMetered;
 };
 
 class CapSettingsGroup final : public QGroupBox {
     Q_OBJECT
 
   public:
-    explicit CapSettingsGroup(CapsModel& caps, QWidget* parent = nullptr);
+    CapSettingsGroup(CapsModel& caps, MeteredMark& metered, QWidget* parent = nullptr);
 
     // Shows the stored caps and thresholds; a box the user is typing in keeps its text.
     void showSettings();
@@ -53,8 +59,13 @@ class CapSettingsGroup final : public QGroupBox {
   private:
     void capEdited(CapKind kind);
 
+    QLayout* meteredOption();
+
     CapsModel& caps_;
+    MeteredMark& metered_;
     std::array<QLineEdit*, kCapCount> edits_{};
+    QCheckBox* chkCapMarkMetered;
+    QSpinBox* seCapMarkMeteredAt;
     std::array<QSpinBox*, 2> thresholds_{};
     QLabel* lblCapSettingsStatus;
 };

@@ -41,6 +41,7 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
             [this](const std::string& message) { capAlert_.raise(message); }),
+      metered_(settings_, ports_.metered),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -86,13 +87,14 @@ void ProgramModel::startTracking() {
     sources_.poll();  // before the dial-up window exists: no phone-book names yet
     main_.loadSettings();
     caps_.loadSettings();
+    metered_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
     selection_.loadTunnelSetting();
     syncTrackingOptions();
     engine_.reload();
-    caps_.update(engine_, main_.profile());
+    updateCaps();
     main_.enableTick();
 
     dial_.start();
@@ -110,8 +112,18 @@ void ProgramModel::syncTrackingOptions() {
 void ProgramModel::tick() {
     syncTrackingOptions();
     engine_.tick();
-    caps_.update(engine_, main_.profile());
+    updateCaps();
     appUsage_.tick();
+}
+
+// The caps follow the tick; the metered state follows the first adapter counted while online.
+void ProgramModel::updateCaps() {
+    caps_.update(engine_, main_.profile());
+    const NetworkReading& reading = sources_.reading();
+    const std::string counted = reading.adapterOnline
+                                    ? reading.adapterText.substr(0, reading.adapterText.find(','))
+                                    : std::string();
+    metered_.update(counted, caps_.use(), caps_.caps());
 }
 
 void ProgramModel::resetSpan() {

@@ -16,6 +16,7 @@
 #include "core/apps/app_usage_model.h"
 #include "core/caps/cap_alert.h"
 #include "core/caps/caps_model.h"
+#include "core/caps/metered_mark.h"
 #include "core/dialup/dial_model.h"
 #include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
@@ -58,6 +59,8 @@ struct ProgramPorts {
     OnlineSource* tunnel = nullptr;
     // Opens a kept usage per application to be read, where the platform keeps it; else empty.
     AppHistory::StoreReader readAppUsage = {};
+    // Whether a connection is metered, and marking it so, where the platform can; else none.
+    MeteredConnections* metered = nullptr;
 };
 
 struct ProgramSetup {
@@ -130,6 +133,8 @@ class ProgramModel final : private TickSources,
     const TickEngine& tracking() const { return engine_; }
     CapsModel& caps() { return caps_; }
     const CapsModel& caps() const { return caps_; }
+    MeteredMark& metered() { return metered_; }
+    const MeteredMark& metered() const { return metered_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -141,6 +146,7 @@ class ProgramModel final : private TickSources,
   private:
     void syncTrackingOptions();
     void registerOnlineSources();
+    void updateCaps();
 
     // TickSources
     NetworkReading pollNetwork() override { return sources_.poll(); }
@@ -194,6 +200,7 @@ class ProgramModel final : private TickSources,
     TickEngine engine_;
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
+    MeteredMark metered_;
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's

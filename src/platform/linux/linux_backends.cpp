@@ -3,7 +3,7 @@
 // local resolver's servers where resolv.conf names only its stub), the network manager's
 // connection profiles as the phone book, and the desktop's sound, document opener, notifications
 // and tray protocol, the TCP connections with their owners and the SQLite file of the usage per
-// application, and the tunnel interfaces that are up.
+// application, the tunnel interfaces that are up, and the connections' metered state.
 
 #include <chrono>
 
@@ -20,6 +20,7 @@
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/linux_settings_store.h"
 #include "platform/linux/network_info_linux.h"
+#include "platform/linux/nm/nm_metered.h"
 #include "platform/linux/nm/nm_ras_service.h"
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #include "platform/linux/snapshot_network_info.h"
@@ -61,6 +62,12 @@ class LinuxBackends final : public Backends {
     bool trayActivationOpensWindow() override { return statusNotifierHostPresent(); }
     SocketUsageSource* socketUsage() override { return &sockets_; }
     OnlineSource* tunnelSource() override { return &tunnels_; }
+    MeteredConnections* meteredConnections() override {
+        if (!metered_) {
+            metered_ = std::make_unique<nm::NmMeteredConnections>();
+        }
+        return metered_.get();
+    }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
         return openStore(path, sqlite::OpenMode::ReadWrite);
     }
@@ -93,6 +100,7 @@ class LinuxBackends final : public Backends {
     linux_backend::LinuxNetworkInfo kernel_;
     linux_backend::SnapshotNetworkInfo snapshot_;
     std::unique_ptr<nm::NmRasService> manager_;
+    std::unique_ptr<nm::NmMeteredConnections> metered_;
     // Its own reading of the kernel's tables: tunnels keep their interface names, also where
     // the network manager's profile carries them.
     linux_backend::LinuxNetworkInfo tunnelKernel_;
