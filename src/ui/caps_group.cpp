@@ -109,8 +109,9 @@ void CapsGroup::showMetered(const MeteredMark& metered) {
     lblCapMetered->setVisible(!text.empty());
 }
 
-CapSettingsGroup::CapSettingsGroup(CapsModel& caps, MeteredMark& metered, QWidget* parent)
-    : QGroupBox(" Caps of the period ", parent), caps_(caps), metered_(metered) {
+CapSettingsGroup::CapSettingsGroup(CapsModel& caps, MeteredMark& metered, CapHangUp& hangUp,
+                                   QWidget* parent)
+    : QGroupBox(" Caps of the period ", parent), caps_(caps), metered_(metered), hangUp_(hangUp) {
     setObjectName("gbCapSettings");
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
@@ -146,6 +147,16 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, MeteredMark& metered, QWidge
     warnings->addStretch();
     layout->addLayout(warnings);
     layout->addLayout(meteredOption());
+    chkCapHangUp = named<QCheckBox>("chkCapHangUp");
+    chkCapHangUp->setText("Hang up the dial-up connection at 100 %");
+    chkCapHangUp->setToolTip(
+        "Only a dial-up connection the program counts; never an adapter "
+        "it only watches");
+    connect(chkCapHangUp, &QCheckBox::toggled, this, [this](bool on) {
+        hangUp_.setOption(on);
+        emit edited();
+    });
+    layout->addWidget(chkCapHangUp);
     lblCapSettingsStatus = named<QLabel>("lblCapSettingsStatus");
     lblCapSettingsStatus->setWordWrap(true);
     lblCapSettingsStatus->setStyleSheet("color: #b00000");
@@ -198,6 +209,8 @@ void CapSettingsGroup::showSettings() {
     {
         const QSignalBlocker quietBox(chkCapMarkMetered);
         const QSignalBlocker quietShare(seCapMarkMeteredAt);
+        const QSignalBlocker quietHangUp(chkCapHangUp);
+        chkCapHangUp->setChecked(hangUp_.optionOn());
         chkCapMarkMetered->setChecked(metered_.optionOn());
         seCapMarkMeteredAt->setValue(metered_.percent());
     }

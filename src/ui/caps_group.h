@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <array>
 
+#include "core/caps/cap_hang_up.h"
 #include "core/caps/caps_model.h"
 #include "core/caps/metered_mark.h"
 
@@ -47,7 +48,8 @@ class CapSettingsGroup final : public QGroupBox {
     Q_OBJECT
 
   public:
-    CapSettingsGroup(CapsModel& caps, MeteredMark& metered, QWidget* parent = nullptr);
+    CapSettingsGroup(CapsModel& caps, MeteredMark& metered, CapHangUp& hangUp,
+                     QWidget* parent = nullptr);
 
     // Shows the stored caps and thresholds; a box the user is typing in keeps its text.
     void showSettings();
@@ -63,9 +65,11 @@ class CapSettingsGroup final : public QGroupBox {
 
     CapsModel& caps_;
     MeteredMark& metered_;
+    CapHangUp& hangUp_;
     std::array<QLineEdit*, kCapCount> edits_{};
     QCheckBox* chkCapMarkMetered;
     QSpinBox* seCapMarkMeteredAt;
+    QCheckBox* chkCapHangUp;
     std::array<QSpinBox*, 2> thresholds_{};
     QLabel* lblCapSettingsStatus;
 };

@@ -185,7 +185,7 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(startup);
     layout->addWidget(buildAlertGroup());
     layout->addWidget(buildAdapterGroup());
-    gbCapSettings = new CapSettingsGroup(program_.caps(), program_.metered());
+    gbCapSettings = new CapSettingsGroup(program_.caps(), program_.metered(), program_.capHangUp());
     layout->addWidget(gbCapSettings);
     gbAppUsage = new AppUsageGroup(program_.appUsage());
     layout->addWidget(gbAppUsage);

@@ -1,5 +1,7 @@
 #include "core/program/program_model.h"
 
+#include <utility>
+
 #include "core/text/stored_texts.h"
 #include "core/windows/main_menus.h"
 
@@ -40,8 +42,9 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
               *this),
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
-            [this](const std::string& message) { capAlert_.raise(message); }),
+            [this](const std::string& message) { capWarning_ = message; }),
       metered_(settings_, ports_.metered),
+      capHangUp_(settings_),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -88,6 +91,7 @@ void ProgramModel::startTracking() {
     main_.loadSettings();
     caps_.loadSettings();
     metered_.loadSettings();
+    capHangUp_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
@@ -124,6 +128,19 @@ void ProgramModel::updateCaps() {
                                     ? reading.adapterText.substr(0, reading.adapterText.find(','))
                                     : std::string();
     metered_.update(counted, caps_.use(), caps_.caps());
+    // Only a dial-up connection that is counted: never an adapter the program only watches.
+    const bool countsDialup = selection_.dialupMode() && dial_.isConnected();
+    std::string alert = std::exchange(capWarning_, {});
+    if (const std::optional<std::string> why =
+            capHangUp_.check(countsDialup ? dial_.connectedEntry() : std::string(), caps_.use(),
+                             caps_.caps(), ports_.locale)) {
+        dial_.disconnectFromTray();
+        alert += (alert.empty() ? "" : "\r\n\r\n") + *why;
+    }
+    // A warning and the hang-up of the same moment share one alert.
+    if (!alert.empty()) {
+        capAlert_.raise(alert);
+    }
 }
 
 void ProgramModel::resetSpan() {

@@ -15,6 +15,7 @@
 #include "core/apps/app_history.h"
 #include "core/apps/app_usage_model.h"
 #include "core/caps/cap_alert.h"
+#include "core/caps/cap_hang_up.h"
 #include "core/caps/caps_model.h"
 #include "core/caps/metered_mark.h"
 #include "core/dialup/dial_model.h"
@@ -135,6 +136,7 @@ class ProgramModel final : private TickSources,
     const CapsModel& caps() const { return caps_; }
     MeteredMark& metered() { return metered_; }
     const MeteredMark& metered() const { return metered_; }
+    CapHangUp& capHangUp() { return capHangUp_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -201,6 +203,8 @@ class ProgramModel final : private TickSources,
     CapAlert capAlert_;  // shown through the hourly alert's host
     CapsModel caps_;
     MeteredMark metered_;
+    CapHangUp capHangUp_;
+    std::string capWarning_;  // given by the caps in this update, shown after it
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's
