@@ -41,6 +41,9 @@ void setText(QLabel* label, const std::string& text) {
     }
 }
 
+// Figures as wide as a period's figures commonly grow, in the widest digits.
+constexpr const char* kWideCapFigures = "8,888.88 MB / 8,888.88 GB / 8888%";
+
 constexpr const char* kCapHints[kCapCount] = {"e.g. 50 GB", "e.g. 800 MB", "e.g. 60 GB",
                                               "hours, e.g. 40"};
 
@@ -60,6 +63,16 @@ CapsGroup::CapsGroup(QWidget* parent) : QGroupBox(" Caps ", parent) {
         row.figures = capControl<QLabel>("lblCap", kind, "");
         row.pace = capControl<QLabel>("lblCap", kind, "Pace");
         row.allowance = capControl<QLabel>("lblCap", kind, "Allowance");
+        // Figures that grow as the period goes on never widen the window: the figures keep
+        // the width of large ones, and the longer lines wrap.
+        row.figures->setMinimumWidth(row.figures->fontMetrics().horizontalAdvance(kWideCapFigures));
+        row.figures->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (QLabel* wrapped : {row.pace, row.allowance}) {
+            wrapped->setWordWrap(true);
+            QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            wraps.setHeightForWidth(true);
+            wrapped->setSizePolicy(wraps);
+        }
         layout->addWidget(row.name, line, 0);
         layout->addWidget(row.bar, line, 1);
         layout->addWidget(row.figures, line, 2);
@@ -160,6 +173,13 @@ CapSettingsGroup::CapSettingsGroup(CapsModel& caps, MeteredMark& metered, CapHan
     lblCapSettingsStatus = named<QLabel>("lblCapSettingsStatus");
     lblCapSettingsStatus->setWordWrap(true);
     lblCapSettingsStatus->setStyleSheet("color: #b00000");
+    // Room for the reason whether it shows or not: a reason that comes or goes never moves
+    // the boxes above or the controls below while the user types and clicks.
+    lblCapSettingsStatus->setFixedHeight(lblCapSettingsStatus->fontMetrics().lineSpacing() * 3);
+    lblCapSettingsStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy keepRoom = lblCapSettingsStatus->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblCapSettingsStatus->setSizePolicy(keepRoom);
     layout->addWidget(lblCapSettingsStatus);
     showSettings();
 }
@@ -198,7 +218,9 @@ void CapSettingsGroup::showSettings() {
     for (const CapKind kind : kCapKinds) {
         QLineEdit* edit = edits_[capIndex(kind)];
         const QString stored = qs(caps_.typedCap(kind));
-        if (!edit->hasFocus() && edit->text() != stored) {
+        // A refused text stays in its box, to be mended, after the box loses the focus.
+        const bool refusedTyping = caps_.capRefused(kind) && edit->isModified();
+        if (!edit->hasFocus() && !refusedTyping && edit->text() != stored) {
             edit->setText(stored);
         }
     }
@@ -215,6 +237,7 @@ void CapSettingsGroup::showSettings() {
         seCapMarkMeteredAt->setValue(metered_.percent());
     }
     setText(lblCapSettingsStatus, caps_.settingsStatus());
+    lblCapSettingsStatus->setToolTip(qs(caps_.settingsStatus()));
     lblCapSettingsStatus->setVisible(!caps_.settingsStatus().empty());
 }
 

@@ -78,6 +78,8 @@ class CapsModel {
     std::optional<std::uint64_t> cap(CapKind kind) const { return caps_[capIndex(kind)]; }
     const std::array<std::optional<std::uint64_t>, kCapCount>& caps() const { return caps_; }
     int threshold(std::size_t which) const { return thresholds_.at(which); }
+    // The cap's text, typed or stored, was not taken: the box keeps it to be mended.
+    bool capRefused(CapKind kind) const { return !problems_[capIndex(kind)].empty(); }
     // What is wrong with the caps typed or stored, a line per cap; empty when nothing is.
     std::string settingsStatus() const;
 
