@@ -15,6 +15,7 @@
 #include "core/program/program_model.h"
 #include "fake_network_info.h"
 #include "fake_sound_player.h"
+#include "held_metered_connections.h"
 #include "memory_settings_store.h"
 #include "platform/sim/scripted_ras_service.h"
 #include "scripted_online_source.h"
@@ -74,6 +75,7 @@ class ProgramRig {
     SharedLock lock{lockHeld};
     RecordingAlertHost alertHost;
     RecordingNotifier notifier;
+    HeldMeteredConnections metered;
     ScriptedOnlineSource tunnel;  // the platform's tunnel interfaces
     std::unique_ptr<ProgramModel> program;
 
@@ -91,10 +93,23 @@ class ProgramRig {
     }
 
     bool start() {
-        program = std::make_unique<ProgramModel>(
-            ProgramPorts{store.disk.fs, store.clock, store.dialogs, locale, settings, net, ras,
-                         sound, lock, alertHost, &notifier, nullptr, &tunnel},
-            ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
+        program =
+            std::make_unique<ProgramModel>(ProgramPorts{store.disk.fs,
+                                                        store.clock,
+                                                        store.dialogs,
+                                                        locale,
+                                                        settings,
+                                                        net,
+                                                        ras,
+                                                        sound,
+                                                        lock,
+                                                        alertHost,
+                                                        &notifier,
+                                                        nullptr,
+                                                        &tunnel,
+                                                        {},
+                                                        &metered},
+                                           ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }
 
