@@ -1,6 +1,10 @@
 // Builds without the settings file's reader take their caps from --cap only.
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <ctime>
+#endif
 
 #include "caps_report.h"
 
@@ -13,15 +17,17 @@ bool settingsCapLimits(const std::string&, CapLimits&, std::vector<std::string>&
 }
 
 LocalDateTime todayOnThisMachine() {
+#if defined(_WIN32)
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+#else
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
     localtime_r(&now, &local);
-#endif
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
+#endif
 }
 
 }  // namespace kestro::report
