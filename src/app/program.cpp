@@ -30,7 +30,7 @@ Program::Program(ui::KestroApplication& application, const Options& options)
            backends_->network(), backends_->dialup(), backends_->sound(), backends_->instanceLock(),
            alertHost_, backends_->notifier(), appUsage_.get(), backends_->onlineSources(),
            [this](const std::string& path) { return backends_->openAppUsageStoreToRead(path); },
-           &timeZone_},
+           &timeZone_, backends_->meteredConnections()},
           setupOnThisMachine(options)),
       demoSeeded_(seedDemo()),
       window_(model_, QSystemTrayIcon::isSystemTrayAvailable(), options.widgets),

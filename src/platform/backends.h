@@ -14,6 +14,7 @@
 #include "core/ports/desktop_notifier.h"
 #include "core/ports/file_system.h"
 #include "core/ports/instance_lock.h"
+#include "core/ports/metered_connections.h"
 #include "core/ports/network_info.h"
 #include "core/ports/ras_service.h"
 #include "core/ports/settings_store.h"
@@ -58,6 +59,8 @@ class Backends {
     virtual SocketUsageSource* socketUsage() { return nullptr; }
     // The kinds of online this platform adds to the core's own, each with its option, or none.
     virtual std::vector<PlatformSource> onlineSources() { return {}; }
+    // Whether a connection is metered, and marking it so, where the platform can tell; or none.
+    virtual MeteredConnections* meteredConnections() { return nullptr; }
     // Opens (making it when missing) the store of the usage per application at a path, or none.
     virtual std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& /*path*/) {
         return nullptr;

@@ -7,10 +7,14 @@
 #include <QGroupBox>
 #include <array>
 
+#include "core/caps/cap_hang_up.h"
 #include "core/caps/caps_model.h"
+#include "core/caps/metered_mark.h"
 #include "core/household/household_cap.h"
 
+class QCheckBox;
 class QFormLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,6 +30,8 @@ class CapsGroup final : public QGroupBox {
 
     // Copies the caps' view into the widgets; the group shows only while a cap is set.
     void showCaps(const CapsView& view);
+    // The counted connection's metered state and what marking it did, under the caps.
+    void showMetered(const MeteredMark& metered);
 
   private:
     struct Row {
@@ -33,16 +39,19 @@ class CapsGroup final : public QGroupBox {
         QProgressBar* bar;
         QLabel* figures;
         QLabel* pace;
+        QLabel* allowance;
     };
     std::array<Row, kCapCount> rows_{};
     QLabel* lblCapDaysLeft;
+    QLabel* lblCapMetered;
 };
 
 class CapSettingsGroup final : public QGroupBox {
     Q_OBJECT
 
   public:
-    explicit CapSettingsGroup(CapsModel& caps, QWidget* parent = nullptr);
+    CapSettingsGroup(CapsModel& caps, MeteredMark& metered, CapHangUp& hangUp,
+                     QWidget* parent = nullptr);
 
     // Adds the household's cap as the group's last cap.
     void addHouseholdCap(HouseholdCap& cap);
@@ -56,11 +65,18 @@ class CapSettingsGroup final : public QGroupBox {
   private:
     void capEdited(CapKind kind);
 
+    QLayout* meteredOption();
+
     CapsModel& caps_;
     HouseholdCap* household_ = nullptr;
     QFormLayout* fields_;
     QLineEdit* edCapHousehold = nullptr;
+    MeteredMark& metered_;
+    CapHangUp& hangUp_;
     std::array<QLineEdit*, kCapCount> edits_{};
+    QCheckBox* chkCapMarkMetered;
+    QSpinBox* seCapMarkMeteredAt;
+    QCheckBox* chkCapHangUp;
     std::array<QSpinBox*, 2> thresholds_{};
     QLabel* lblCapSettingsStatus;
 };

@@ -633,6 +633,7 @@ void MainWindow::refreshTray() {
 
 void MainWindow::refreshCaps() {
     gbCaps->showCaps(program_.caps().view());
+    gbCaps->showMetered(program_.metered());
     gbCapSettings->showSettings();
 }
 

@@ -189,7 +189,7 @@ QWidget* MainWindow::buildSettingsTab() {
     layout->addWidget(startup);
     layout->addWidget(buildAlertGroup());
     layout->addWidget(buildAdapterGroup());
-    gbCapSettings = new CapSettingsGroup(program_.caps());
+    gbCapSettings = new CapSettingsGroup(program_.caps(), program_.metered(), program_.capHangUp());
     gbCapSettings->addHouseholdCap(program_.household().cap());
     layout->addWidget(gbCapSettings);
     gbAppUsage = new AppUsageGroup(program_.appUsage());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -646,6 +647,49 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
     ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 10s)) << activeConnections();
     QTest::qWait(1500);
     EXPECT_EQ(p.recordCount(), 1u) << "no span";
+    EXPECT_TRUE(p.disconnectItems().isEmpty());
+}
+
+// The texts of the alert windows that show.
+QStringList alertTexts() {
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "AlertWindow" && widget->isVisible()) {
+            if (const auto* message = widget->findChild<QTextEdit*>("mMsg")) {
+                texts << message->toPlainText();
+            }
+        }
+    }
+    return texts;
+}
+
+// "Hang up the dial-up connection at 100 %": the VPN the program dialled is hung up through
+// the manager once its online-time cap is used up, with one alert saying why; the span ends.
+TEST_F(ProgramAgainstNetworkManager, ACapUsedUpHangsUpTheDialledVpnWithOneAlert) {
+    RunningProgram& p = *program_;
+    ASSERT_TRUE(waitFor([&] { return p.status() == "Not connected"; }, 5s));
+    p.model().caps().setCap(CapKind::OnlineTime, "0.002 h");  // 7 seconds
+    p.model().caps().setThreshold(0, 0);                      // the 100 % warning only
+    p.model().capHangUp().setOption(true);
+
+    p.prepareDial(vpn_, user_, password_);
+    if (HasFatalFailure()) {
+        return;
+    }
+    p.clickConnect();
+    ASSERT_TRUE(waitFor([&] { return p.model().dialup().isConnected(); }, 30s))
+        << p.status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !isActive(vpnId()); }, 20s)) << "the VPN is still up";
+    ASSERT_TRUE(waitFor([&] { return !p.model().dialup().isConnected(); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return !p.model().tracking().state().spanOpen; }, 5s));
+    const QStringList alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1) << alerts.join(" | ").toStdString();
+    EXPECT_TRUE(
+        alerts[0].contains("Cap reached\n\nOnline time: 100% of 00:00:07\n\nThe dial-up "
+                           "connection " +
+                           vpn_ + " was hung up"))
+        << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].startsWith("Cap warning")) << "the warning of the moment shares it";
     EXPECT_TRUE(p.disconnectItems().isEmpty());
 }
 

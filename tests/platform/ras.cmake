@@ -2,6 +2,7 @@
 # and one contract suite over the scripted service and that backend.
 kestro_gtest(test_platform_ras
     SOURCES
+        metered_nm_test.cpp
         ras_contract_test.cpp
         ras_nm_mock.cpp
         ras_nm_test.cpp

@@ -20,6 +20,7 @@
 #include "main_window_rig.h"
 #include "modal_box_answerer.h"
 #include "ui/alert_window.h"
+#include "ui/caps_group.h"
 #include "ui/kestro_application.h"
 
 namespace kestro::test {
@@ -87,6 +88,11 @@ class CapsWindowTest final : public QObject {
         // 4 GB in 20 of the period's 31 days: 6.2 GB by its last day.
         QCOMPARE(child<QLabel>(w, "lblCapDownloadedPace")->text(),
                  QString("at this pace: 6.20 GB by 2024/03/31"));
+        // 6 GB left of the cap over the 12 days from the 20th to the 31st.
+        QCOMPARE(child<QLabel>(w, "lblCapDownloadedAllowance")->text(),
+                 QString("left today: 512.00 MB (data left \u00f7 days left, today counted)"));
+        QVERIFY(child<QLabel>(w, "lblCapDownloadedAllowance")->isVisible());
+        QVERIFY2(!child<QLabel>(w, "lblCapOnlineTimeAllowance")->isVisible(), "bytes only");
         QVERIFY(!child<QLabel>(w, "lblCapUploaded")->isVisible());
         QVERIFY(!child<QProgressBar>(w, "pbCapUploaded")->isVisible());
         QCOMPARE(child<QLabel>(w, "lblCapTotal")->text(), QString("4.50 GB / 5.00 GB / 90%"));
@@ -96,7 +102,7 @@ class CapsWindowTest final : public QObject {
         QCOMPARE(child<QLabel>(w, "lblCapDaysLeft")->text(),
                  QString("12 days left in the period (last day 2024/03/31)"));
         QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(),
-                 QString("Qor Kestro v3.2\nTotal cap: 90%"));
+                 QString("Qor Kestro v3.2\nTotal cap: 90%, left today: 42.67 MB"));
 
         // The total passed 80 % before the start: one alert window says so.
         const QList<ui::AlertWindow*> alerts = rig->alertHost.alertWindows();
@@ -134,6 +140,16 @@ class CapsWindowTest final : public QObject {
         QVERIFY(!child<QGroupBox>(w, "gbCaps")->isHidden());  // on the "Main" tab
         QCOMPARE(child<QLabel>(w, "lblCapTotal")->text(), QString("0.00 B / 800.00 MB / 0%"));
 
+        // Where the user's next clicks land, before the refusal.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* download = child<QLineEdit>(w, "edCapDownloaded");
+        auto* adapters = child<QWidget>(w, "lstAdapters");
+        const QPoint totalAt = total->mapTo(&w, QPoint());
+        const QPoint downloadAt = download->mapTo(&w, QPoint());
+        const QPoint adaptersAt = adapters->mapTo(&w, QPoint());
+        saveGrab(&w, "caps-settings-before-refusal.png");
+
         total->clear();
         QTest::keyClicks(total, "lots");
         QTest::keyClick(total, Qt::Key_Return);
@@ -141,6 +157,16 @@ class CapsWindowTest final : public QObject {
         QVERIFY(!child<QLabel>(w, "lblCapSettingsStatus")->isHidden());
         QCOMPARE(child<QLabel>(w, "lblCapSettingsStatus")->text(),
                  QString("Total: Not a cap: type a number and a unit, e.g. 50 GB or 800 MB."));
+        QApplication::processEvents();
+        saveGrab(&w, "caps-settings-refused.png");
+        QCOMPARE(total->mapTo(&w, QPoint()), totalAt);
+        QCOMPARE(download->mapTo(&w, QPoint()), downloadAt);
+        QCOMPARE(adapters->mapTo(&w, QPoint()), adaptersAt);
+        // The user clicks into the next box: the refused text stays, to be mended.
+        QTest::mouseClick(download, Qt::LeftButton);
+        QVERIFY(download->hasFocus());
+        QApplication::processEvents();
+        QCOMPARE(total->text(), QString("lots"));
 
         child<QSpinBox>(w, "seCapWarnFirst")->setValue(90);
         QCOMPARE(QString::fromStdString(rig->stored("Cap Warning First")), QString("90"));
@@ -150,6 +176,31 @@ class CapsWindowTest final : public QObject {
         QCOMPARE(QString::fromStdString(rig->stored("Cap Total")), QString(""));
         QVERIFY(child<QGroupBox>(w, "gbCaps")->isHidden());
         QCOMPARE(child<QSystemTrayIcon>(w, "TrayIcon")->toolTip(), QString("Qor Kestro v3.2"));
+    }
+
+    // The group keeps its width as the figures grow over the period, and the window with it.
+    void theCapsGroupKeepsItsWidthAsItsFiguresGrow() {
+        ui::CapsGroup group;
+        const auto view = [](const char* figures, const char* pace, const char* allowance) {
+            CapsView v;
+            v.visible = true;
+            CapRow& total = v.rows[capIndex(CapKind::Total)];
+            total = {true, "Total", figures, pace, allowance, 10};
+            v.daysLeft = "12 days left in the period (last day 2024/03/31)";
+            v.trayLine = "Total cap: 10%";
+            return v;
+        };
+        group.showCaps(view("0.00 B / 800.00 MB / 0%", "at this pace: 0.00 B by 2024/03/31",
+                            "left today: 66.67 MB (data left \u00f7 days left, today counted)"));
+        group.adjustSize();
+        const int early = group.sizeHint().width();
+        saveGrab(&group, "caps-group-early.png");
+        group.showCaps(view("1,023.50 MB / 1,000.00 GB / 100%",
+                            "at this pace: 1,023.99 GB by 2024/03/31",
+                            "left today: 1,001.33 MB (data left \u00f7 days left, today counted)"));
+        group.adjustSize();
+        saveGrab(&group, "caps-group-late.png");
+        QCOMPARE(group.sizeHint().width(), early);
     }
 
     // A stored cap that cannot be read is in force nowhere: the settings say so under the boxes

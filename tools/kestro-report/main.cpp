@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps_report.h"
+#include "caps_report.h"
 #include "core/ports/locale_format.h"
 #include "core/reports/period_summary.h"
 #include "core/reports/usage_history.h"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "       kestro-report --periods [--csv | --json] FOLDER FOLDER...\n"
     "       kestro-report --apps [--csv | --json] FILE\n"
     "       kestro-report --prometheus [--machine=NAME] FILE\n"
+    "       kestro-report --caps [--cap KIND=CAP]... [--warn FIRST,SECOND] [--settings INI]\n"
+    "                    [--date yyyy/mm/dd] FILE\n"
     "       kestro-report --help | --version\n"
     "Prints the summary of a personal file (.kst): its period, first and last record, total\n"
     "time online and bytes, then the listing of its spans. FILE may be a pipe or a FIFO, and\n"
@@ -63,11 +66,18 @@ constexpr const char* kUsage =
     "             period's start and end, the caps of the settings and their used share, the\n"
     "             applications that moved the most; labelled with this machine's name\n"
     "  --machine=NAME  the name the --prometheus figures carry\n"
+    "  --caps     a line per cap: used / cap / percent, and for a byte cap what is left\n"
+    "             for today (data left over the days left, today counted); the caps are\n"
+    "             those of the program's settings, or only those given with --cap (KIND is\n"
+    "             down, up, total or hours: --cap total=50GB, --cap hours=40); the warning\n"
+    "             thresholds are the settings' (80,100 unless changed) or --warn's; --date\n"
+    "             counts the days from another day than today\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 summarised, 1 a file could not be summarised (with --periods: a file or\n"
     "folder could not be read and the report is incomplete; each is named on standard error),\n"
-    "2 bad usage.\n";
+    "2 bad usage. With --caps: 0 every cap below the first warning threshold, 1 a cap past\n"
+    "the first, 2 a cap past the second, 3 the file could not be summarised, 4 bad usage.\n";
 
 enum class Mode { Full, Summary, Csv, Json };
 constexpr std::string_view kMachineOption = "--machine=";
@@ -396,9 +406,12 @@ bool namesAHousehold(const Arguments& args) {
 int main(int argc, char** argv) {
     using namespace kestro::report;
     useBinaryStandardStreams();
+    const std::vector<std::string_view> given(argv + std::min(argc, 1), argv + argc);
+    if (asksForCaps(given)) {
+        return capsReportOn(given);
+    }
     std::string why;
-    const std::optional<Arguments> args =
-        parse(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc), why);
+    const std::optional<Arguments> args = parse(given, why);
     if (!args) {
         std::fprintf(stderr, "kestro-report: %s\n%s", why.c_str(), kUsage);
         return kBadUsage;

@@ -229,20 +229,22 @@ void CapsModel::buildView(const Usage* use) {
             row.figures = "- / " + capAmountText(kind, cap, locale_);
             continue;
         }
-        const std::uint64_t used = capFigure(*use, kind);
-        const std::uint64_t percent = capPercent(used, cap);
-        row.percent = static_cast<int>(std::min<std::uint64_t>(percent, 100));
-        row.figures = capAmountText(kind, used, locale_) + " / " +
-                      capAmountText(kind, cap, locale_) + " / " + std::to_string(percent) + "%";
-        if (days_) {
-            if (const std::optional<std::uint64_t> pace = projectedUse(used, *days_)) {
-                row.pace = "at this pace: " + capAmountText(kind, *pace, locale_) + " by " +
-                           shortDateOf(days_->lastDay, locale_);
-            }
+        const CapFigures figures = capFigures(kind, capFigure(*use, kind), cap, days_);
+        row.percent = static_cast<int>(std::min<std::uint64_t>(figures.percent, 100));
+        row.figures = capFiguresText(kind, figures, locale_);
+        if (figures.projected) {
+            row.pace = "at this pace: " + capAmountText(kind, *figures.projected, locale_) +
+                       " by " + shortDateOf(days_->lastDay, locale_);
         }
-        if (view_.trayLine.empty() || percent > highest) {
-            highest = percent;
-            view_.trayLine = row.name + " cap: " + std::to_string(percent) + "%";
+        if (figures.allowance) {
+            row.allowance = allowanceText(*figures.allowance, locale_);
+        }
+        if (view_.trayLine.empty() || figures.percent > highest) {
+            highest = figures.percent;
+            view_.trayLine = row.name + " cap: " + std::to_string(figures.percent) + "%";
+            if (figures.allowance) {
+                view_.trayLine += ", " + allowanceShortText(*figures.allowance, locale_);
+            }
         }
     }
     view_.daysLeft = view_.visible && use != nullptr ? daysLeftText() : std::string();

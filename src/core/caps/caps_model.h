@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/caps/cap_figures.h"
 #include "core/caps/cap_rules.h"
 #include "core/caps/cap_warnings.h"
 #include "core/caps/period_use.h"
@@ -35,14 +36,18 @@ struct CapRow {
     std::string name;     // "Downloaded"
     std::string figures;  // "12.00 GB / 50.00 GB / 24%", or "- / 50.00 GB" while the use is unknown
     std::string pace;     // "at this pace: 41.20 GB by 2024/03/31", or empty
-    int percent = 0;      // for the progress bar, 0..100
+    // "left today: 1.32 GB (data left ÷ days left, today counted)" for a byte cap while days
+    // of the period are left, or empty
+    std::string allowance;
+    int percent = 0;  // for the progress bar, 0..100
 };
 
 struct CapsView {
     bool visible = false;  // at least one cap is set
     std::array<CapRow, kCapCount> rows;
     std::string daysLeft;  // "12 days left in the period (last day 2024/03/31)"
-    std::string trayLine;  // "Total cap: 82%", the most-used cap, or empty
+    // The most-used cap: "Total cap: 82%, left today: 1.32 GB" ("Online time cap: 40%"), or empty
+    std::string trayLine;
 };
 
 // The tray hint's longest text: the platform with the shortest limit holds 127 characters.
@@ -75,7 +80,10 @@ class CapsModel {
     // stored text that cannot be read as it is stored.
     std::string typedCap(CapKind kind) const;
     std::optional<std::uint64_t> cap(CapKind kind) const { return caps_[capIndex(kind)]; }
+    const std::array<std::optional<std::uint64_t>, kCapCount>& caps() const { return caps_; }
     int threshold(std::size_t which) const { return thresholds_.at(which); }
+    // The cap's text, typed or stored, was not taken: the box keeps it to be mended.
+    bool capRefused(CapKind kind) const { return !problems_[capIndex(kind)].empty(); }
     // What is wrong with the caps typed or stored, a line per cap; empty when nothing is.
     std::string settingsStatus() const;
 

@@ -1,5 +1,7 @@
 #include "core/program/program_model.h"
 
+#include <utility>
+
 #include "core/text/stored_texts.h"
 #include "core/windows/main_menus.h"
 
@@ -40,11 +42,13 @@ ProgramModel::ProgramModel(ProgramPorts ports, ProgramSetup setup)
               *this),
       capAlert_(main_.alerts(), alertSound_, alertWindows_, alertHost_),
       caps_(settings_, ports_.fs, ports_.clock, ports_.locale,
-            [this](const std::string& message) { capAlert_.raise(message); }),
+            [this](const std::string& message) { capWarning_ = message; }),
       export_(settings_, {ports_.fs, ports_.clock, ports_.timeZone, ports_.readAppUsage},
               setup_.machineName),
       household_(settings_, ports_.fs, ports_.clock, ports_.locale, setup_.machineName,
                  [this](const std::string& message) { capAlert_.raise(message); }),
+      metered_(settings_, ports_.metered),
+      capHangUp_(settings_),
       folderHistory_(settings_, ports_.fs, ports_.dialogs),
       summaryTab_(ports_.fs, ports_.locale, ports_.dialogs, main_.profile()),
       history_(ports_.fs, ports_.locale),
@@ -93,13 +97,15 @@ void ProgramModel::startTracking() {
     caps_.loadSettings();
     export_.loadSettings();
     household_.loadSettings();
+    metered_.loadSettings();
+    capHangUp_.loadSettings();
     appUsage_.loadSettings();
     selection_.loadAlwaysRecordSetting();
     selection_.loadWatchModeSetting();
     selection_.loadTunnelSetting();
     syncTrackingOptions();
     engine_.reload();
-    caps_.update(engine_, main_.profile());
+    updateCaps();
     export_.update(engine_, caps_, main_.profile());
     household_.update(caps_, main_.profile());
     main_.enableTick();
@@ -119,7 +125,7 @@ void ProgramModel::syncTrackingOptions() {
 void ProgramModel::tick() {
     syncTrackingOptions();
     engine_.tick();
-    caps_.update(engine_, main_.profile());
+    updateCaps();
     appUsage_.tick();
     export_.update(engine_, caps_, main_.profile());
     household_.update(caps_, main_.profile());
@@ -133,6 +139,29 @@ int ProgramModel::secondsUntilNextTick() const {
                                             hourlyAlertDue(s.spanMinutes, s.nextAlertHour));
     needs.lookIn = appUsage_.secondsUntilLook();
     return kestro::secondsUntilNextTick(needs, ports_.clock.now());
+}
+
+// The caps follow the tick; the metered state follows the first adapter counted while online.
+void ProgramModel::updateCaps() {
+    caps_.update(engine_, main_.profile());
+    const NetworkReading& reading = sources_.reading();
+    const std::string counted = reading.adapterOnline
+                                    ? reading.adapterText.substr(0, reading.adapterText.find(','))
+                                    : std::string();
+    metered_.update(counted, caps_.use(), caps_.caps());
+    // Only a dial-up connection that is counted: never an adapter the program only watches.
+    const bool countsDialup = selection_.dialupMode() && dial_.isConnected();
+    std::string alert = std::exchange(capWarning_, {});
+    if (const std::optional<std::string> why =
+            capHangUp_.check(countsDialup ? dial_.connectedEntry() : std::string(), caps_.use(),
+                             caps_.caps(), ports_.locale)) {
+        dial_.disconnectFromTray();
+        alert += (alert.empty() ? "" : "\r\n\r\n") + *why;
+    }
+    // A warning and the hang-up of the same moment share one alert.
+    if (!alert.empty()) {
+        capAlert_.raise(alert);
+    }
 }
 
 void ProgramModel::resetSpan() {

@@ -15,7 +15,9 @@
 #include "core/apps/app_history.h"
 #include "core/apps/app_usage_model.h"
 #include "core/caps/cap_alert.h"
+#include "core/caps/cap_hang_up.h"
 #include "core/caps/caps_model.h"
+#include "core/caps/metered_mark.h"
 #include "core/dialup/dial_model.h"
 #include "core/dialup/dialup_source.h"
 #include "core/dialup/tray_menu.h"
@@ -63,6 +65,8 @@ struct ProgramPorts {
     AppHistory::StoreReader readAppUsage = {};
     // The machine's time zone, for the exported period's bounds, or none.
     const TimeZone* timeZone = nullptr;
+    // Whether a connection is metered, and marking it so, where the platform can; else none.
+    MeteredConnections* metered = nullptr;
 };
 
 struct ProgramSetup {
@@ -143,6 +147,9 @@ class ProgramModel final : private TickSources,
     const CapsModel& caps() const { return caps_; }
     ExportModel& figuresExport() { return export_; }
     HouseholdModel& household() { return household_; }
+    MeteredMark& metered() { return metered_; }
+    const MeteredMark& metered() const { return metered_; }
+    CapHangUp& capHangUp() { return capHangUp_; }
     AppUsageModel& appUsage() { return appUsage_; }
     const TrayMenu& trayMenu() const { return trayMenu_; }
     SummaryTabModel& summaryTab() { return summaryTab_; }
@@ -154,6 +161,7 @@ class ProgramModel final : private TickSources,
   private:
     void syncTrackingOptions();
     void registerOnlineSources();
+    void updateCaps();
 
     // TickSources
     NetworkReading pollNetwork() override { return sources_.poll(); }
@@ -209,6 +217,9 @@ class ProgramModel final : private TickSources,
     CapsModel caps_;
     ExportModel export_;  // the figures for Prometheus
     HouseholdModel household_;
+    MeteredMark metered_;
+    CapHangUp capHangUp_;
+    std::string capWarning_;  // given by the caps in this update, shown after it
     FolderHistory folderHistory_;
     SummaryTabModel summaryTab_;
     HistoryModel history_;              // the history window's

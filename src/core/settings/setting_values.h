@@ -42,6 +42,9 @@ enum class Setting : std::size_t {
     CheckTunnelInterfaces,
     PrometheusFolder,
     CapHousehold,
+    CheckCapMarkMetered,
+    CapMarkMeteredAt,
+    CheckCapHangUp,
 };
 
 enum class ValueRule {
@@ -96,6 +99,9 @@ inline constexpr std::array kSettingValues{
     SettingValue{Setting::CheckTunnelInterfaces,    "Check Tunnel Interfaces",   "0",           ValueRule::Flag},
     SettingValue{Setting::PrometheusFolder,         "Prometheus Folder",         "",            ValueRule::Text},
     SettingValue{Setting::CapHousehold,             "Cap Household",             "",            ValueRule::Text},
+    SettingValue{Setting::CheckCapMarkMetered,      "Check Cap Mark Metered",    "0",           ValueRule::Flag},
+    SettingValue{Setting::CapMarkMeteredAt,         "Cap Mark Metered At",       "80",          ValueRule::CapPercent},
+    SettingValue{Setting::CheckCapHangUp,           "Check Cap Hang Up",         "0",           ValueRule::Flag},
 };
 // clang-format on
 

@@ -3,7 +3,7 @@
 // local resolver's servers where resolv.conf names only its stub), the network manager's
 // connection profiles as the phone book, and the desktop's sound, document opener, notifications
 // and tray protocol, the TCP connections with their owners and the SQLite file of the usage per
-// application, and the tunnel interfaces that are up.
+// application, the tunnel interfaces that are up, and the connections' metered state.
 
 #include <chrono>
 
@@ -21,6 +21,7 @@
 #include "platform/linux/linux_settings_store.h"
 #include "platform/linux/network_info_linux.h"
 #include "platform/linux/network_notices.h"
+#include "platform/linux/nm/nm_metered.h"
 #include "platform/linux/nm/nm_ras_service.h"
 #include "platform/linux/resolved/resolved_dns_servers.h"
 #include "platform/linux/snapshot_network_info.h"
@@ -79,6 +80,12 @@ class LinuxBackends final : public Backends {
                                                                    kernel_.resolverFiles(), told);
         return kernel_.kernelReader() != nullptr && kernel_.kernelReader()->noticeDescriptor() >= 0;
     }
+    MeteredConnections* meteredConnections() override {
+        if (!metered_) {
+            metered_ = std::make_unique<nm::NmMeteredConnections>();
+        }
+        return metered_.get();
+    }
     std::unique_ptr<AppUsageStore> openAppUsageStore(const std::string& path) override {
         return openStore(path, sqlite::OpenMode::ReadWrite);
     }
@@ -115,6 +122,7 @@ class LinuxBackends final : public Backends {
     // names, also where the network manager's profile carries them.
     linux_backend::LinuxNetworkInfo plainKernel_;
     PlatformSources sources_ = addedOnlineSources(plainKernel_);
+    std::unique_ptr<nm::NmMeteredConnections> metered_;
     LoadedSoundPlayer sound_;
     QtShell shell_;
     DBusDesktopNotifier notifier_;

@@ -35,6 +35,17 @@ class CapsStory : public ::testing::Test {
              span("2024/03/02, 10:00:30 am", "2024/03/02, 10:30:45 am", 30, 3 * GiB, 100 * MiB),
              span("2024/03/05, 09:59:30 pm", "2024/03/05, 11:15:45 pm", 76, 512, 2048)});
     }
+    // The period with two spans under a total cap of 5 GB (61.95 %), started with these
+    // settings besides.
+    void startUnderAFiveGigabyteCap(
+        const std::vector<std::pair<std::string, std::string>>& settings) {
+        periodWithTwoSpans();
+        rig.setting("Cap Total", "5 GB");
+        for (const auto& [name, value] : settings) {
+            rig.setting(name, value);
+        }
+        ASSERT_TRUE(rig.start());
+    }
     static constexpr Usage kTwoSpans{1815 + 4575, 3 * GiB + 512, 100 * MiB + 2048};
 
     RigStep online() {
@@ -136,13 +147,11 @@ TEST_F(CapsStory, UseAgreesWithTheSummaryAfterEverySave) {
 }
 
 TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARestart) {
-    periodWithTwoSpans();  // 3.1 GB of a 5 GB cap: 61.95 %
-    rig.setting("Cap Total", "5 GB");
-    rig.setting("CheckAlertNoSound", "1");
-    rig.setting("Check Desktop Notifications", "1");
-    ASSERT_TRUE(rig.start());
+    startUnderAFiveGigabyteCap({{"CheckAlertNoSound", "1"}, {"Check Desktop Notifications", "1"}});
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(rig.alertHost.alerts.empty());
-    EXPECT_EQ(rig.program->caps().view().trayLine, "Total cap: 61%");
+    // 1,948 MB less 2,560 bytes left over the 12 days from the 20th to the 31st.
+    EXPECT_EQ(rig.program->caps().view().trayLine, "Total cap: 61%, left today: 162.33 MB");
 
     rig.play({{"2024/03/20 10:00:00", online()},
               {"2024/03/20 10:01:10", counters(GiB, 0)}},  // 4.1 GB: 81.95 %
@@ -152,7 +161,9 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
               std::vector<std::string>{"Cap warning\r\n\r\nTotal: 81% of 5.00 GB\r\n\r\n12 days "
                                        "left in the period (last day 2024/03/31)"});
     EXPECT_EQ(stored("Cap Warnings home.kst 2024/03/01"), "total80");
-    EXPECT_EQ(rig.program->caps().trayHint("Qor Kestro v3.2"), "Qor Kestro v3.2\nTotal cap: 81%");
+    // 924 MB less 2,560 bytes over 12 days: 77 MB less 213 bytes.
+    EXPECT_EQ(rig.program->caps().trayHint("Qor Kestro v3.2"),
+              "Qor Kestro v3.2\nTotal cap: 81%, left today: 77.00 MB");
     EXPECT_EQ(rig.notifier.notices,
               std::vector<std::string>{"Qor Kestro v3.2 Alert | Cap warning\n\nTotal: 81% of "
                                        "5.00 GB\n\n12 days left in the period (last day "
@@ -182,6 +193,29 @@ TEST_F(CapsStory, ThresholdsCrossedWhileASpanRunsWarnOncePerPeriodAlsoAfterARest
     EXPECT_TRUE(rig.sound.requested.empty()) << "the alert options' silence holds";
 }
 
+TEST_F(CapsStory, TheCountedAdapterIsMarkedMeteredOnceATotalCapReachesTheShare) {
+    startUnderAFiveGigabyteCap({{"Check Cap Mark Metered", "1"}, {"Cap Mark Metered At", "70"}});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(rig.metered.asked.empty()) << "nothing counted while offline";
+
+    rig.play({{"2024/03/20 10:00:00", online()}}, "2024/03/20 10:00:30");
+    ASSERT_EQ(rig.metered.asked, std::vector<std::string>{"eth0"});
+    rig.metered.answer(Metered::GuessNo);
+    rig.play({}, "2024/03/20 10:00:40");
+    EXPECT_EQ(rig.program->metered().stateLine(), "eth0: not metered (guessed)");
+    EXPECT_TRUE(rig.metered.marked.empty()) << "61 % is below 70 %";
+
+    // 512 MB more: 71 %.
+    rig.play({{"2024/03/20 10:01:00", counters(512 * MiB, 0)}}, "2024/03/20 10:01:30");
+    ASSERT_EQ(rig.metered.marked, std::vector<std::string>{"eth0"});
+    rig.metered.finishMark("");
+    EXPECT_EQ(rig.program->metered().markNote(),
+              "Marked the connection on eth0 metered at 70 % of the Total cap, until the network "
+              "manager forgets it; its stored profile is unchanged.");
+    rig.play({}, "2024/03/20 10:02:00");
+    EXPECT_EQ(rig.metered.marked.size(), 1u);
+}
+
 TEST_F(CapsStory, APeriodWithNoSpans) {
     rig.store.putFile("home.kst", {header("2024/03/20", "2024/04/01", 1, 31)});
     rig.setting("Cap Downloaded", "1 GB");
@@ -194,11 +228,14 @@ TEST_F(CapsStory, APeriodWithNoSpans) {
     EXPECT_TRUE(down.shown);
     EXPECT_EQ(down.figures, "0.00 B / 1.00 GB / 0%");
     EXPECT_EQ(down.pace, "at this pace: 0.00 B by 2024/03/31");
+    EXPECT_EQ(down.allowance, "left today: 85.33 MB (data left \u00f7 days left, today counted)")
+        << "1 GB over 12 days";
     EXPECT_FALSE(view.rows[capIndex(CapKind::Uploaded)].shown);
     EXPECT_FALSE(view.rows[capIndex(CapKind::Total)].shown);
     EXPECT_EQ(view.rows[capIndex(CapKind::OnlineTime)].figures, "00:00:00 / 10:00:00 / 0%");
     EXPECT_EQ(view.daysLeft, "12 days left in the period (last day 2024/03/31)");
-    EXPECT_EQ(view.trayLine, "Downloaded cap: 0%");
+    EXPECT_EQ(view.trayLine, "Downloaded cap: 0%, left today: 85.33 MB");
+    EXPECT_EQ(view.rows[capIndex(CapKind::OnlineTime)].allowance, "") << "bytes only";
     rig.play({}, "2024/03/20 09:59:30");
     EXPECT_TRUE(rig.alertHost.alerts.empty());
 }

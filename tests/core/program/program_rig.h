@@ -15,6 +15,7 @@
 #include "core/program/program_model.h"
 #include "fake_network_info.h"
 #include "fake_sound_player.h"
+#include "held_metered_connections.h"
 #include "memory_settings_store.h"
 #include "platform/sim/scripted_ras_service.h"
 #include "scripted_online_source.h"
@@ -74,6 +75,7 @@ class ProgramRig {
     SharedLock lock{lockHeld};
     RecordingAlertHost alertHost;
     RecordingNotifier notifier;
+    HeldMeteredConnections metered;
     ScriptedOnlineSource tunnel;  // the platform's tunnel interfaces
     std::unique_ptr<ProgramModel> program;
 
@@ -104,7 +106,10 @@ class ProgramRig {
                          alertHost,
                          &notifier,
                          nullptr,
-                         {{&tunnel, SourceOption::TunnelInterfaces}}},
+                         {{&tunnel, SourceOption::TunnelInterfaces}},
+                         {},
+                         nullptr,
+                         &metered},
             ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }
