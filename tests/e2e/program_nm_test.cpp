@@ -626,8 +626,8 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
     EXPECT_EQ(readFile(rig().value("RIG_AUTH_LOG")),
               authBefore + user_.toStdString() + " wrong " + password_.toStdString() + "\n")
         << "the server was offered the typed password once";
+    // The status moves on to "Not connected" once the line is hung up: the log keeps the end.
     if (plugin.loginRefused()) {
-        EXPECT_EQ(p.status(), denied) << p.log().join("\n").toStdString();
         EXPECT_TRUE(p.log().contains(denied + "  Error code = 691"))
             << p.log().join("\n").toStdString();
         EXPECT_FALSE(p.control<QTimer>(p.dial(), "RedialTimer")->isActive())
@@ -638,9 +638,14 @@ TEST_F(ProgramAgainstNetworkManager, AWrongPasswordEndsTheDialWithAccessDenied) 
             std::cout << " " << failure;
         }
         std::cout << "\n";
-        EXPECT_NE(p.status(), denied) << "a refusal the program was not told of";
+        EXPECT_FALSE(std::any_of(p.log().begin(), p.log().end(), [&](const QString& line) {
+            return line.startsWith(denied);
+        })) << "a refusal the program was not told of";
         // The manager's own reason: "service stopped" is the device error.
-        EXPECT_TRUE(p.log().contains(p.status() + "  Error code = 651") || !plugin.all().isEmpty())
+        EXPECT_TRUE(
+            p.log().contains(
+                "The modem or other connecting device reported an error.  Error code = 651") ||
+            !plugin.all().isEmpty())
             << p.log().join("\n").toStdString();
         QTest::mouseClick(p.control<QPushButton>(p.dialWindow(), "btnExit"), Qt::LeftButton);
     }

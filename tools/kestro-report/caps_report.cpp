@@ -168,7 +168,7 @@ int capsReportOn(const std::vector<std::string_view>& argv) {
     }
     const PeriodFigures& f = summary.figures;
     const CapReport report =
-        capReport({f.totalTime.inSeconds(), f.downloaded, f.uploaded}, args->limits, f.created,
+        capReport(f.total, args->limits, f.created,
                   f.rolloverDate, args->day.value_or(todayOnThisMachine()));
     Output out(stdout);
     for (const std::string& line : capReportText(report, StoredFormLocale())) {

@@ -29,7 +29,7 @@ ExportFigures figuresOf(const SummaryResult& summary, const std::string& given, 
     const PeriodFigures& period = summary.figures;
     ExportFigures figures;
     figures.machine = machine.empty() ? machineName() : machine;
-    figures.period = {period.totalTime.inSeconds(), period.downloaded, period.uploaded};
+    figures.period = period.total;
     figures.bounds = periodBounds(period.created, period.rolloverDate, platform::SystemTimeZone());
     const std::unique_ptr<SettingsStore> store = userSettings();
     const Settings settings(*store, SettingsKeys::decode());

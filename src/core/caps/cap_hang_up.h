@@ -13,7 +13,7 @@
 #include "core/caps/cap_rules.h"
 #include "core/ports/locale_format.h"
 #include "core/settings/settings_access.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

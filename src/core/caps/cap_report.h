@@ -14,7 +14,7 @@
 #include "core/caps/cap_warnings.h"
 #include "core/ports/clock.h"
 #include "core/settings/settings_access.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

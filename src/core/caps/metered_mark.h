@@ -15,7 +15,7 @@
 #include "core/caps/cap_rules.h"
 #include "core/ports/metered_connections.h"
 #include "core/settings/settings_access.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

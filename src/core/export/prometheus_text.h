@@ -15,7 +15,7 @@
 #include "core/caps/cap_rules.h"
 #include "core/ports/app_traffic.h"
 #include "core/ports/time_zone.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

@@ -187,7 +187,7 @@ std::optional<Usage> HouseholdMachine::use() const {
         return std::nullopt;
     }
     const PeriodFigures& f = history->figures();
-    return Usage{f.totalTime.inSeconds(), f.downloaded, f.uploaded};
+    return f.total;
 }
 
 Usage Household::total() const {

@@ -13,7 +13,7 @@
 
 #include "core/ports/file_system.h"
 #include "core/reports/usage_history.h"
-#include "core/store/usage.h"
+#include "core/ports/usage.h"
 
 namespace kestro {
 

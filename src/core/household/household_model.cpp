@@ -143,7 +143,7 @@ std::string HouseholdModel::statusText() const {
     Usage total = household_.total();
     if (own_) {
         const PeriodFigures& f = own_->figures();
-        total.add({f.totalTime.inSeconds(), f.downloaded, f.uploaded});
+        total.add(f.total);
     }
     std::string text = std::to_string(counted) + (counted == 1 ? " machine" : " machines") +
                        " and this one: " + friendlyBytes(total.bytes(), locale_);

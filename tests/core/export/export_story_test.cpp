@@ -60,8 +60,8 @@ class ExportStory : public ::testing::Test {
             PeriodSummarizer(rig.store.disk.fs, rig.locale).summarize(rig.store.path("home.kst"));
         EXPECT_TRUE(result.completed()) << result.message;
         const PeriodFigures& f = result.figures;
-        return {std::to_string(f.downloaded), std::to_string(f.uploaded),
-                std::to_string(f.totalTime.inSeconds())};
+        return {std::to_string(f.total.downloaded), std::to_string(f.total.uploaded),
+                std::to_string(f.total.seconds)};
     }
     std::vector<std::string> exportedFigures() const { return figuresIn(exported()); }
     static std::vector<std::string> figuresIn(const std::string& text) {
