@@ -115,10 +115,21 @@ class MainWindowRig {
 
     // Builds the models and the window and starts them; false when another copy runs.
     bool start(bool trayAvailable = true) {
-        program = std::make_unique<ProgramModel>(
-            ProgramPorts{fs, clock, dialogs, locale, store(), net, ras, sound, lock, alertHost,
-                         nullptr, appUsage, {}, readAppUsage},
-            ui::designedSetup(folder_, programFile));
+        program = std::make_unique<ProgramModel>(ProgramPorts{fs,
+                                                              clock,
+                                                              dialogs,
+                                                              locale,
+                                                              store(),
+                                                              net,
+                                                              ras,
+                                                              sound,
+                                                              lock,
+                                                              alertHost,
+                                                              nullptr,
+                                                              appUsage,
+                                                              {},
+                                                              readAppUsage},
+                                                 ui::designedSetup(folder_, programFile));
         window = std::make_unique<ui::MainWindow>(*program, trayAvailable, widgetBuild);
         dial = std::make_unique<ui::DialController>(program->dialup(), dialWindowBuild);
         ui::attachDialWindow(*window, *dial);

@@ -167,9 +167,8 @@ int capsReportOn(const std::vector<std::string_view>& argv) {
         return kCapsNotSummarised;
     }
     const PeriodFigures& f = summary.figures;
-    const CapReport report =
-        capReport(f.total, args->limits, f.created,
-                  f.rolloverDate, args->day.value_or(todayOnThisMachine()));
+    const CapReport report = capReport(f.total, args->limits, f.created, f.rolloverDate,
+                                       args->day.value_or(todayOnThisMachine()));
     Output out(stdout);
     for (const std::string& line : capReportText(report, StoredFormLocale())) {
         out.line(line);

@@ -12,8 +12,8 @@
 
 #include "core/caps/cap_rules.h"
 #include "core/ports/locale_format.h"
-#include "core/settings/settings_access.h"
 #include "core/ports/usage.h"
+#include "core/settings/settings_access.h"
 
 namespace kestro {
 

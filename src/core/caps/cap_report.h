@@ -13,8 +13,8 @@
 #include "core/caps/cap_figures.h"
 #include "core/caps/cap_warnings.h"
 #include "core/ports/clock.h"
-#include "core/settings/settings_access.h"
 #include "core/ports/usage.h"
+#include "core/settings/settings_access.h"
 
 namespace kestro {
 

@@ -14,8 +14,8 @@
 
 #include "core/caps/cap_rules.h"
 #include "core/ports/metered_connections.h"
-#include "core/settings/settings_access.h"
 #include "core/ports/usage.h"
+#include "core/settings/settings_access.h"
 
 namespace kestro {
 

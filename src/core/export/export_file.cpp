@@ -39,7 +39,8 @@ FsStatus writeExportFile(FileSystem& files, const std::string& folder, std::stri
     // A scratch file left by a write that was cut short could be longer than this text.
     files.removeFile(scratch);
     FsStatus status;
-    const std::unique_ptr<RecordFile> file = files.open(scratch, OpenMode::CreateForReaders, status);
+    const std::unique_ptr<RecordFile> file =
+        files.open(scratch, OpenMode::CreateForReaders, status);
     if (!file) {
         return status;
     }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/ports/file_system.h"
-#include "core/reports/usage_history.h"
 #include "core/ports/usage.h"
+#include "core/reports/usage_history.h"
 
 namespace kestro {
 

@@ -93,24 +93,24 @@ class ProgramRig {
     }
 
     bool start() {
-        program = std::make_unique<ProgramModel>(
-            ProgramPorts{store.disk.fs,
-                         store.clock,
-                         store.dialogs,
-                         locale,
-                         settings,
-                         net,
-                         ras,
-                         sound,
-                         lock,
-                         alertHost,
-                         &notifier,
-                         nullptr,
-                         {{&tunnel, SourceOption::TunnelInterfaces}},
-                         {},
-                         nullptr,
-                         &metered},
-            ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
+        program =
+            std::make_unique<ProgramModel>(ProgramPorts{store.disk.fs,
+                                                        store.clock,
+                                                        store.dialogs,
+                                                        locale,
+                                                        settings,
+                                                        net,
+                                                        ras,
+                                                        sound,
+                                                        lock,
+                                                        alertHost,
+                                                        &notifier,
+                                                        nullptr,
+                                                        {{&tunnel, SourceOption::TunnelInterfaces}},
+                                                        {},
+                                                        nullptr,
+                                                        &metered},
+                                           ProgramSetup{store.disk.root, '/', 0, 0, 100, 2.0f});
         return program->start();
     }
 

@@ -249,17 +249,18 @@ TEST(SaveFailureStory, RecordFilledWhileSavesFailWaitsItsTurn) {
         MemoryRig rig("2024/03/20 10:00:00");
         rig.createFile(1, 31, "2024/03/01", "2024/04/01");
         MemoryFileSystem& fs = rig.store().disk.fs;
-        rig.play({{"2024/03/20 10:00:10", rig.online()},
-                  {"2024/03/20 10:20:00",
-                   [&] {
-                       if (faulty) {
-                           fs.failWrites = FsStatus::failure(FsErrorKind::NoSpace, "Disk full");
-                       }
-                   }},
-                  {"2024/03/20 10:30:07", [&] { rig.sources.reading.counters.downloaded = fiveGiB; }},
-                  {"2024/03/20 10:35:00", [&] { fs.failWrites.reset(); }},
-                  {"2024/03/20 10:40:05", rig.offline()}},
-                 "2024/03/20 10:41:00");
+        rig.play(
+            {{"2024/03/20 10:00:10", rig.online()},
+             {"2024/03/20 10:20:00",
+              [&] {
+                  if (faulty) {
+                      fs.failWrites = FsStatus::failure(FsErrorKind::NoSpace, "Disk full");
+                  }
+              }},
+             {"2024/03/20 10:30:07", [&] { rig.sources.reading.counters.downloaded = fiveGiB; }},
+             {"2024/03/20 10:35:00", [&] { fs.failWrites.reset(); }},
+             {"2024/03/20 10:40:05", rig.offline()}},
+            "2024/03/20 10:41:00");
         EXPECT_EQ(rig.dialogs().boxes.size(), faulty ? 1u : 0u);
         return rig.store().bytesOf("home.kst");
     };
