@@ -422,6 +422,7 @@ void NmRasService::connected(Dial& dial) {
     if (notifier) {
         notifier(ras::Connected, ras::Success);
     }
+    emit connectionsChanged();  // the watch takes the dial's end up at its next run
 }
 
 void NmRasService::fail(Dial& dial, RasCode code) {
@@ -435,6 +436,9 @@ void NmRasService::fail(Dial& dial, RasCode code) {
     if (notifier) {
         notifier(dial.status.state, code);
     }
+    // The manager's own change of the connection may have been told before this ending: the
+    // watch takes the ending up at its next run, which this asks for.
+    emit connectionsChanged();
 }
 
 RasCode NmRasService::hangUp(RasHandle handle) {
