@@ -170,8 +170,9 @@ class PrometheusScrape(unittest.TestCase):
     def test_household_sum_and_caps_agree_with_the_reports(self):
         for machine in (self.laptop, self.desktop):
             exported = machine.export()
-            check = subprocess.run(["promtool", "check", "metrics"], stdin=open(exported),
-                                   capture_output=True, text=True)
+            with open(exported) as text:
+                check = subprocess.run(["promtool", "check", "metrics"], stdin=text,
+                                       capture_output=True, text=True)
             self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""))
         self.start_servers()
         self.wait_for_both_machines()
