@@ -412,7 +412,7 @@ class ProgramAgainstNetworkManager : public ::testing::Test {
     QString vpn_, deadVpn_, user_, password_;
 };
 
-// Parts 1 to 3: dialled from the window with the typed password, watched and recorded, hung
+// Dialled from the window with the typed password, watched and recorded, hung
 // up from the tray.
 TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheTray) {
     RunningProgram& p = *program_;
@@ -534,7 +534,7 @@ TEST_F(ProgramAgainstNetworkManager, DialsTheVpnRecordsItsSpanAndHangsUpFromTheT
     (void)connected;
 }
 
-// Part 4: a server that never answers: the dial times out with the no-answer error, records
+// A server that never answers: the dial times out with the no-answer error, records
 // nothing and leaves nothing behind.
 TEST_F(ProgramAgainstNetworkManager, ADeadServerTimesOutWithNoSpanAndNothingLeftBehind) {
     RunningProgram& p = *program_;
@@ -698,7 +698,7 @@ TEST_F(ProgramAgainstNetworkManager, ACapUsedUpHangsUpTheDialledVpnWithOneAlert)
     EXPECT_TRUE(p.disconnectItems().isEmpty());
 }
 
-// Parts 4 and 5: a connection made outside the program is seen within two seconds and opens
+// A connection made outside the program is seen within two seconds and opens
 // a span; brought down from outside, it closes the span like a dropped line.
 TEST_F(ProgramAgainstNetworkManager, AConnectionMadeAndEndedOutsideOpensAndClosesTheSpan) {
     RunningProgram& p = *program_;
