@@ -131,8 +131,10 @@ class WaylandDesktop {
         if (!owned_) {
             return false;
         }
-        writeOwned("bus.conf", busConfig());
-        writeOwned("sway.conf", bar ? "bar {\n    position top\n    tray_output *\n}\n" : "");
+        const QString swayConfig = bar ? "bar {\n    position top\n    tray_output *\n}\n" : "";
+        if (!writeOwned("bus.conf", busConfig()) || !writeOwned("sway.conf", swayConfig)) {
+            return false;
+        }
         bus_ = std::make_unique<Child>(QStringLiteral("setpriv"),
                                        asUser(session(), QStringLiteral("dbus-daemon"),
                                               {QStringLiteral("--config-file=") + file("bus.conf"),
@@ -224,9 +226,10 @@ class WaylandDesktop {
                    "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n")
             .arg(file("bus"));
     }
-    void writeOwned(const std::string& name, const QString& text) const {
+    // A file of the runtime folder that the user owns: false when it cannot be handed over.
+    bool writeOwned(const std::string& name, const QString& text) const {
         writeFile(runtime_.file(name), text.toStdString());
-        [[maybe_unused]] const int ignored = ::chown(runtime_.file(name).c_str(), uid_, gid_);
+        return ::chown(runtime_.file(name).c_str(), uid_, gid_) == 0;
     }
     QString runtimeEntry(const std::string& prefix, const std::string& notSuffix) const {
         std::error_code error;
